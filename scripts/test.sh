@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# TALLYVOX_BUILD_DIR and TALLYVOX_CMAKE_ARGS may point it at another build
+# (the ThreadSanitizer build, for one).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+build="${TALLYVOX_BUILD_DIR:-$root/build/asan}"
+jobs="$(nproc)"
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      ${TALLYVOX_CMAKE_ARGS:--DTALLYVOX_SANITIZE=ON} >/dev/null
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/scripts/tsan.supp:halt_on_error=1}"
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testutil {
+
+// Path of a file under tests/fixtures.
+QString Fixture(const QString &relative);
+
+// Whole content of a file as bytes (empty when missing).
+QByteArray ReadBytes(const QString &path);
+
+// Writes bytes to a file, creating folders; fails the test on error.
+void WriteBytes(const QString &path, const QByteArray &bytes);
+
+} // namespace testutil
