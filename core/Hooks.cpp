@@ -1,0 +1,102 @@
+#include "core/Hooks.h"
+
+#include "core/Exception.h"
+
+#include <QTextStream>
+
+#include <atomic>
+
+namespace Hooks {
+namespace {
+
+std::atomic<TTextLookup> gLookup{nullptr};
+std::atomic<TTextFormat> gFormat{nullptr};
+std::atomic<TErrorDetails> gDetails{nullptr};
+std::atomic<TErrorThrow> gThrow{nullptr};
+
+// Stand-in until the framework installs its formatter: replaces each "%s" or
+// "%d" with the next argument, in order.
+QString SimpleFormat(const QString &format, const QVariantList &args)
+{
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'%' && i + 1 < format.size()) {
+            const QChar spec = format.at(i + 1);
+            if (spec == u'%') {
+                result += u'%';
+                ++i;
+                continue;
+            }
+            if ((spec == u's' || spec == u'd') && next < args.size()) {
+                result += args.at(next++).toString();
+                ++i;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
+QString DescribeError(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return QStringLiteral("[%1] %2").arg(e.ClassName(), e.Message());
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+    return QString();
+}
+
+} // namespace
+
+void SetTextLookup(TTextLookup lookup) { gLookup.store(lookup); }
+void SetTextFormat(TTextFormat format) { gFormat.store(format); }
+
+void SetErrorSink(TErrorDetails details, TErrorThrow raise)
+{
+    gDetails.store(details);
+    gThrow.store(raise);
+}
+
+QString GetVar(const QString &key)
+{
+    const TTextLookup lookup = gLookup.load();
+    return lookup ? lookup(key) : key;
+}
+
+QString GetVarFormat(const QString &key, const QVariantList &args)
+{
+    const TTextFormat format = gFormat.load();
+    const QString text = GetVar(key);
+    return format ? format(text, args) : SimpleFormat(text, args);
+}
+
+void ExceptionDetails(const QString &detail)
+{
+    if (const TErrorDetails details = gDetails.load())
+        details(detail);
+    else
+        QTextStream(stderr) << detail << Qt::endl;
+}
+
+void ExceptionThrow(std::exception_ptr error) noexcept
+{
+    try {
+        if (const TErrorThrow raise = gThrow.load())
+            raise(error);
+        else
+            QTextStream(stderr) << DescribeError(error) << Qt::endl;
+    } catch (...) {
+        // Reporting an error must never raise another one.
+    }
+}
+
+} // namespace Hooks
