@@ -57,8 +57,14 @@ QString DescribeError(std::exception_ptr error)
 
 } // namespace
 
-void SetTextLookup(TTextLookup lookup) { gLookup.store(lookup); }
-void SetTextFormat(TTextFormat format) { gFormat.store(format); }
+void SetTextLookup(TTextLookup lookup)
+{
+    gLookup.store(lookup);
+}
+void SetTextFormat(TTextFormat format)
+{
+    gFormat.store(format);
+}
 
 void SetErrorSink(TErrorDetails details, TErrorThrow raise)
 {
