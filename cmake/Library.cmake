@@ -1,13 +1,23 @@
 # tallyvox_add_library(<name> [DEPENDS <targets>...])
 # One static library per subsystem folder: every .h/.cpp in the folder belongs to it.
+# It links every lower subsystem library that exists (TALLYVOX_LIBRARIES order).
 function(tallyvox_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${name} STATIC ${sources})
+  set(lower)
+  foreach(dir IN LISTS TALLYVOX_LIBRARIES)
+    if(dir STREQUAL name)
+      break()
+    endif()
+    if(TARGET ${dir})
+      list(APPEND lower ${dir})
+    endif()
+  endforeach()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS}
+  target_link_libraries(${name} PUBLIC ${lower} ${ARG_DEPENDS}
                         Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport)
   target_precompile_headers(${name} PRIVATE
       <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVariant>
