@@ -21,8 +21,6 @@
 
 // An index outside the items of a list.
 TALLYVOX_DECLARE_EXCEPTION(EArgumentOutOfRangeException, Exception)
-// An object of another class than the one asked for.
-TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)
 
 namespace DataListErrors {
 [[noreturn]] void RaiseIndexError(int Index, int Count);
@@ -31,8 +29,7 @@ namespace DataListErrors {
 [[noreturn]] void RaiseNotOwner();
 } // namespace DataListErrors
 
-template <class T>
-class TAbstractDataList : public IIniParserList<T>
+template <class T> class TAbstractDataList : public IIniParserList<T>
 {
     static_assert(std::is_base_of_v<TAbstractData, T>, "a data list holds data objects");
 
@@ -140,7 +137,8 @@ public:
     {
         if (!Value)
             return nullptr;
-        FItems.reserve(FItems.size() + 1); // nothing below allocates or throws
+        if (FItems.size() == FItems.capacity()) // so that nothing below allocates or throws
+            FItems.reserve(std::max<size_t>(16, FItems.capacity() * 2));
         const auto Where = IsValidIndex(Index) ? FItems.begin() + Index : FItems.end();
         FItems.insert(Where, std::unique_ptr<T>(Value));
         if (DoSort)
@@ -265,8 +263,7 @@ protected:
     TItemClass FItemClass;
 
     // A derived list makes its new items of a class derived from T.
-    template <class U>
-    void SetItemClass()
+    template <class U> void SetItemClass()
     {
         static_assert(std::is_base_of_v<T, U>, "items are made of T or a class derived from it");
         FItemClass = [] { return std::unique_ptr<TAbstractData>(std::make_unique<U>()); };
@@ -306,8 +303,7 @@ protected:
         FItems.clear();
     }
     // Reorders the items by a comparison answering whether Left goes first.
-    template <class Less>
-    void SortItems(Less &&LessThan)
+    template <class Less> void SortItems(Less &&LessThan)
     {
         // A merge sort: a comparison that is not a strict weak order can only
         // give an odd order, never a walk outside the items.

@@ -21,8 +21,7 @@ int CompareIDs(const TDataID &Left, const TDataID &Right);
 TColor RandomColor(const std::function<bool(TColor)> &IsTaken);
 } // namespace IDPropListDetail
 
-template <class T>
-class TBasicIDPropList : public TBasicPropList<T>, public IIDPropList
+template <class T> class TBasicIDPropList : public TBasicPropList<T>, public IIDPropList
 {
     static_assert(std::is_base_of_v<TBasicIDProp, T>, "an ID list holds identified objects");
     using Base = TBasicPropList<T>;
@@ -210,7 +209,10 @@ private:
     typename Base::TComparison FIDComparer;
     QHash<TDataID, T *> FIDHash;
 
-    TDataID Key(const TDataID &ID) const { return IDPropListDetail::HashKey(ID, FCaseSensitiveHash); }
+    TDataID Key(const TDataID &ID) const
+    {
+        return IDPropListDetail::HashKey(ID, FCaseSensitiveHash);
+    }
     // Drops the dictionary entry of the very object, wherever its identifier
     // has gone since it was recorded; an entry of another object stays.
     void Unhash(T *Value)
@@ -233,8 +235,7 @@ public:
 
 // --- implementation ----------------------------------------------------------
 
-template <class T>
-void TBasicIDPropList<T>::Assign(const TBasicPropList<T> &List, bool Copy)
+template <class T> void TBasicIDPropList<T>::Assign(const TBasicPropList<T> &List, bool Copy)
 {
     const bool WasHashed = UseIDHash;
     UseIDHash = false;
@@ -249,8 +250,7 @@ void TBasicIDPropList<T>::Assign(const TBasicPropList<T> &List, bool Copy)
         UpdateHash();
 }
 
-template <class T>
-void TBasicIDPropList<T>::UpdateHash()
+template <class T> void TBasicIDPropList<T>::UpdateHash()
 {
     FIDHash.clear();
     UseIDHash = false;

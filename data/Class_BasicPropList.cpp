@@ -108,8 +108,7 @@ double NumberKey(const QVariant &Value)
     return std::isnan(Number) ? First : Number;
 }
 
-template <class V>
-int CompareKeys(const V &Left, const V &Right)
+template <class V> int CompareKeys(const V &Left, const V &Right)
 {
     if (Left < Right)
         return -1;

@@ -29,7 +29,12 @@ class QItemSelectionModel;
 class IIDPropList;
 
 // Which item Crop removes.
-enum class TDataSelectType { dstFromStart, dstFromEnd, dstRandom };
+enum class TDataSelectType
+{
+    dstFromStart,
+    dstFromEnd,
+    dstRandom
+};
 
 // Every property list seen through the common class of its items, for code
 // that works on lists of any element class.
@@ -71,10 +76,8 @@ public:
 
 // The work of a list run for one item, the item's name for the progress
 // display, and the finishing callback that receives the list.
-template <class T>
-using TBasicProc = std::function<void(T *Item)>;
-template <class T>
-using TBasicStrFunc = std::function<QString(T *Item)>;
+template <class T> using TBasicProc = std::function<void(T *Item)>;
+template <class T> using TBasicStrFunc = std::function<QString(T *Item)>;
 using TBasicListProc = std::function<void(IPropList *List)>;
 
 // Keeps the runs over a list's items and the list apart in time: a run works
@@ -152,8 +155,7 @@ bool IsViewRowSelected(const QItemSelectionModel &View, int Row);
 void SetViewRowsSelected(QItemSelectionModel &View, const std::vector<bool> &Flags);
 } // namespace PropListDetail
 
-template <class T>
-class TBasicPropList : public TAbstractDataList<T>, public IPropList
+template <class T> class TBasicPropList : public TAbstractDataList<T>, public IPropList
 {
     static_assert(std::is_base_of_v<TBasicProp, T>, "a property list holds property objects");
     using Base = TAbstractDataList<T>;
@@ -262,7 +264,10 @@ public:
     virtual void SaveToFolder(const QString &AFolder);
     bool LoadFromPath(const QString &APath, bool Recurse) override;
     void SaveToPath(const QString &APath) override;
-    virtual bool ReloadItem(T *Data, const QString &FileName) { return Data->LoadFromFile(FileName); }
+    virtual bool ReloadItem(T *Data, const QString &FileName)
+    {
+        return Data->LoadFromFile(FileName);
+    }
     // The first item from StartIndex on whose file has the name part of FileName.
     int IndexOfFileName(const QString &FileName, int StartIndex = 0) const;
     T *FindByFileName(const QString &FileName, int StartIndex = 0) const
@@ -317,8 +322,8 @@ public:
     T *RandomItem() const
     {
         return IsEmpty() ? nullptr
-                         : Base::Items(static_cast<int>(QRandomGenerator::global()->bounded(
-                               static_cast<quint32>(Count()))));
+                         : Base::Items(static_cast<int>(
+                               QRandomGenerator::global()->bounded(static_cast<quint32>(Count()))));
     }
     IPropList *AsList() { return static_cast<IPropList *>(this); }
     IIDPropList *AsIDList() override;
@@ -415,8 +420,7 @@ public:
 
 // --- implementation ----------------------------------------------------------
 
-template <class T>
-bool TBasicPropList<T>::AppendFromFile(const QString &AFileName)
+template <class T> bool TBasicPropList<T>::AppendFromFile(const QString &AFileName)
 {
     TBasicPropList<T> Loaded(true);
     if (!Loaded.LoadFromFile(AFileName))
@@ -478,8 +482,7 @@ bool TBasicPropList<T>::LoadFromFolder(const QString &AFolder, bool Recurse, boo
     return Changed;
 }
 
-template <class T>
-void TBasicPropList<T>::SaveToFolder(const QString &AFolder)
+template <class T> void TBasicPropList<T>::SaveToFolder(const QString &AFolder)
 {
     if (Base::DataFile.FileMask.isEmpty())
         throw Exception(QStringLiteral("FileMask is not set for") + this->ClassName());
@@ -495,16 +498,14 @@ void TBasicPropList<T>::SaveToFolder(const QString &AFolder)
     PropListDetail::RemoveStaleFiles(Base::DataFile.Folder, Base::DataFile.FileMask, Written);
 }
 
-template <class T>
-bool TBasicPropList<T>::LoadFromPath(const QString &APath, bool Recurse)
+template <class T> bool TBasicPropList<T>::LoadFromPath(const QString &APath, bool Recurse)
 {
     if (TFileUtil::IsFolder(APath))
         return LoadFromFolder(APath, Recurse, false);
     return LoadFromFile(APath);
 }
 
-template <class T>
-void TBasicPropList<T>::SaveToPath(const QString &APath)
+template <class T> void TBasicPropList<T>::SaveToPath(const QString &APath)
 {
     if (TFileUtil::IsFolder(APath))
         SaveToFolder(APath);
@@ -525,8 +526,7 @@ int TBasicPropList<T>::IndexOfFileName(const QString &FileName, int StartIndex) 
     return -1;
 }
 
-template <class T>
-T *TBasicPropList<T>::AddCopy(const T *Value, bool DoSort, int Index)
+template <class T> T *TBasicPropList<T>::AddCopy(const T *Value, bool DoSort, int Index)
 {
     if (!Value)
         return nullptr;
@@ -560,8 +560,7 @@ void TBasicPropList<T>::AddItems(const TBasicPropList<T> &List, bool DoSort, int
         Sort();
 }
 
-template <class T>
-void TBasicPropList<T>::Assign(const TBasicPropList<T> &List, bool Copy)
+template <class T> void TBasicPropList<T>::Assign(const TBasicPropList<T> &List, bool Copy)
 {
     if (&List == this)
         return;
@@ -570,8 +569,7 @@ void TBasicPropList<T>::Assign(const TBasicPropList<T> &List, bool Copy)
     Base::DataFile.Assign(List.DataFile);
 }
 
-template <class T>
-void TBasicPropList<T>::Crop(int NewCount, TDataSelectType DeleteMode)
+template <class T> void TBasicPropList<T>::Crop(int NewCount, TDataSelectType DeleteMode)
 {
     NewCount = std::max(NewCount, 0);
     while (Count() > NewCount) {
@@ -593,8 +591,7 @@ void TBasicPropList<T>::Crop(int NewCount, TDataSelectType DeleteMode)
     }
 }
 
-template <class T>
-void TBasicPropList<T>::OnCheckBeforeWrite()
+template <class T> void TBasicPropList<T>::OnCheckBeforeWrite()
 {
     Base::OnCheckBeforeWrite();
     Sort();
@@ -636,8 +633,7 @@ void TBasicPropList<T>::GetSelection(TBasicPropList<T> &SelectedList, bool DoCop
     }
 }
 
-template <class T>
-void TBasicPropList<T>::SetSelection(const TBasicPropList<T> &SelectedList)
+template <class T> void TBasicPropList<T>::SetSelection(const TBasicPropList<T> &SelectedList)
 {
     QSet<const T *> Chosen;
     for (T *Item : SelectedList)
@@ -646,8 +642,7 @@ void TBasicPropList<T>::SetSelection(const TBasicPropList<T> &SelectedList)
         Item->Selected = Chosen.contains(Item);
 }
 
-template <class T>
-IIDPropList *TBasicPropList<T>::AsIDList()
+template <class T> IIDPropList *TBasicPropList<T>::AsIDList()
 {
     return dynamic_cast<IIDPropList *>(static_cast<IPropList *>(this));
 }
@@ -722,8 +717,7 @@ void TBasicPropList<T>::SelectionFromListView(const QItemSelectionModel &ListVie
         Base::Items(I)->Selected = PropListDetail::IsViewRowSelected(ListView, I);
 }
 
-template <class T>
-void TBasicPropList<T>::SelectionToListView(QItemSelectionModel &ListView) const
+template <class T> void TBasicPropList<T>::SelectionToListView(QItemSelectionModel &ListView) const
 {
     const int Rows = std::min(Count(), PropListDetail::ViewRowCount(ListView));
     std::vector<bool> Flags;

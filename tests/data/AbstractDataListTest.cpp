@@ -31,8 +31,8 @@ TEST(AbstractDataList, AddInsertsAtAValidIndexAndAppendsOtherwise)
         int Index;
         const char *Expected;
     };
-    const Case Cases[] = {{-1, "a,b,c,x"}, {3, "a,b,c,x"}, {100, "a,b,c,x"},
-                          {0, "x,a,b,c"}, {2, "a,b,x,c"}};
+    const Case Cases[] = {
+        {-1, "a,b,c,x"}, {3, "a,b,c,x"}, {100, "a,b,c,x"}, {0, "x,a,b,c"}, {2, "a,b,x,c"}};
     for (const Case &C : Cases) {
         TPlainList List;
         Fill(List, {"a", "b", "c"});

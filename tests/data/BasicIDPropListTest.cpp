@@ -18,8 +18,9 @@ QStringList Lines(const char *Text)
 
 QString EnglishText(const QString &Key)
 {
-    return Key == QLatin1String("DuplicateValue") ? QStringLiteral("The value \"%s\" already exists.")
-                                                  : Key;
+    return Key == QLatin1String("DuplicateValue")
+               ? QStringLiteral("The value \"%s\" already exists.")
+               : Key;
 }
 
 } // namespace
@@ -53,9 +54,9 @@ TEST(BasicIDPropList, ASecondItemWithTheSameIDIsRefused)
 TEST(BasicIDPropList, TheDuplicateTextIsInBothLanguageFiles)
 {
     for (const char *File : {"CommonENG.lng", "CommonRUS.lng"}) {
-        const QByteArray Text = testutil::ReadBytes(QStringLiteral(TALLYVOX_SOURCE_DIR) +
-                                                    QStringLiteral("/resources/Language/") +
-                                                    QLatin1String(File));
+        const QByteArray Text =
+            testutil::ReadBytes(QStringLiteral(TALLYVOX_SOURCE_DIR) +
+                                QStringLiteral("/resources/Language/") + QLatin1String(File));
         EXPECT_TRUE(Text.contains("\nDuplicateValue=")) << File;
     }
 }
@@ -82,10 +83,11 @@ TEST(BasicIDPropList, CaseInsensitiveKeysFoldOnlyAToZ)
         const char16_t *First, *Second;
         bool Collide;
     };
-    const Case Cases[] = {{u"Abc", u"aBC", true},
-                          {u"ID-7", u"id-7", true},
-                          {u"\u00C9t\u00E9", u"\u00E9t\u00E9", false}, // letters outside A..Z keep their case
-                          {u"\u0416", u"\u0436", false}};
+    const Case Cases[] = {
+        {u"Abc", u"aBC", true},
+        {u"ID-7", u"id-7", true},
+        {u"\u00C9t\u00E9", u"\u00E9t\u00E9", false}, // letters outside A..Z keep their case
+        {u"\u0416", u"\u0436", false}};
     for (const Case &C : Cases) {
         TItemList List;
         List.SetCaseSensitiveHash(false);
@@ -220,7 +222,11 @@ TEST(BasicIDPropList, ExtractedItemsLeaveTheDictionary)
     EXPECT_FALSE(List.HasID(QStringLiteral("a")));
     EXPECT_NO_THROW(List.Add(std::move(A)));
 
+    std::vector<std::unique_ptr<TItem>> Taken; // whoever extracts all items owns them
+    for (TItem *Item : List)
+        Taken.emplace_back(Item);
     List.ExtractAll();
+    EXPECT_EQ(List.Count(), 0);
     EXPECT_FALSE(List.HasID(QStringLiteral("b")));
 }
 
@@ -233,7 +239,6 @@ TEST(BasicIDPropList, AssignDropsLaterDuplicatesAndSwitchesTheDictionaryOn)
     EXPECT_EQ(IDs(List), "a,b,");
     EXPECT_TRUE(List.UseIDHash);
     EXPECT_TRUE(List.HasID(QStringLiteral("b")));
-
 
     // A dictionary that was off stays off: nothing is dropped until UpdateHash.
     TItemList Unhashed;

@@ -182,7 +182,7 @@ TEST_F(PropListFolder, SaveLeavesExactlyTheListsFiles)
     List.LoadFromFolder(Folder, false, false);
     List.Remove(QStringLiteral("c"));
     List.FindByID(QStringLiteral("b"))->SetID(QStringLiteral("b2")); // a rename...
-    List.UpdateHash();                                                // ...as the editor does it
+    List.UpdateHash();                                               // ...as the editor does it
     List.SaveToFolder(QString());
 
     EXPECT_EQ(FilesIn(Folder), QStringList({"a.item", "b2.item", "notes.txt"}));

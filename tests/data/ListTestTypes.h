@@ -73,7 +73,7 @@ public:
             throw Exception(QStringLiteral("no space left for ") + ID());
         TBasicIDProp::Write(AStrings, AddSection);
         TStringTypeHelper::WriteParam(A, AStrings, QStringLiteral("A"));
-        TIntegerTypeHelper::WriteParam(B, AStrings, QStringLiteral("B"));
+        TIntegerTypeHelper::WriteParam(B, AStrings, QStringLiteral("B"), 0);
     }
     using TBasicIDProp::ReportValue;
     bool ReportValue(QString VarName, QVariant &Value, const QString &Prefix) override
@@ -141,8 +141,7 @@ public:
 };
 
 // The identifiers of a list in order, joined by ",".
-template <class L>
-QString IDs(const L &List)
+template <class L> QString IDs(const L &List)
 {
     QStringList Result;
     for (TItem *Item : List)
@@ -151,8 +150,7 @@ QString IDs(const L &List)
 }
 
 // Fills a list with items of the given identifiers, in order.
-template <class L>
-void Fill(L &List, const QStringList &IDs)
+template <class L> void Fill(L &List, const QStringList &IDs)
 {
     for (const QString &ID : IDs)
         List.Add(TItem::Make(ID, QStringLiteral("text ") + ID));

@@ -129,14 +129,15 @@ TEST(PropListSort, TheListAnswersItsCount)
         const char *Name, *Prefix;
         bool Answers;
     };
-    const Case Cases[] = {{"count", "", true},       {"COUNT", "", true},
+    const Case Cases[] = {{"count", "", true},          {"COUNT", "", true},
                           {"List.Count", "List", true}, {"list.count", "List", true},
                           {"List", "List", false},      {"Other.Count", "List", false},
                           {"Count", "List", false},     {"Counts", "", false}};
     for (const Case &C : Cases) {
         QVariant Value = QStringLiteral("untouched");
-        EXPECT_EQ(List.ReportValue(QString::fromLatin1(C.Name), Value, QString::fromLatin1(C.Prefix)),
-                  C.Answers)
+        EXPECT_EQ(
+            List.ReportValue(QString::fromLatin1(C.Name), Value, QString::fromLatin1(C.Prefix)),
+            C.Answers)
             << C.Name << " / " << C.Prefix;
         EXPECT_EQ(Value, C.Answers ? QVariant(2) : QVariant(QStringLiteral("untouched")));
     }
