@@ -454,8 +454,9 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
     if (!QDir(folder).exists())
         return false;
     // Written beside the file and renamed over it: a failure leaves the old file whole.
+    // Unbuffered, so that a short write (disk full) shows in the count written.
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                 .arg(QDir::toNativeSeparators(FileName), file.errorString()));
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text(self), Encoding);
@@ -472,10 +473,10 @@ bool AppendToFile(const QStringList &self, const QString &FileName, TTextEncodin
         if (!QFileInfo::exists(FileName))
             return SaveToFileUTF8(self, FileName, Encoding);
         QFile file(FileName);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         const QByteArray bytes = EncodeText(Text(self), Encoding);
-        return file.write(bytes) == bytes.size() && file.flush();
+        return file.write(bytes) == bytes.size();
     } catch (const std::exception &) {
         return false;
     }
@@ -1048,13 +1049,30 @@ void WriteParam(const qint64 &self, QStringList &SL, const QString &ID, qint64 D
 namespace TBytesTypeHelper {
 namespace {
 
+// Standard alphabet, groups of four, "=" only as the padding of the last group.
+bool IsStrictBase64(QStringView text)
+{
+    if (text.size() % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    while (padding < 2 && padding < text.size() && text.at(text.size() - 1 - padding) == u'=')
+        ++padding;
+    for (qsizetype i = 0; i < text.size() - padding; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool valid = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
 QByteArray DecodeBase64(const QString &Text)
 {
-    for (QChar c : Text)
-        if (c.unicode() > 127)
-            throw EBase64Error(QStringLiteral("Invalid Base64 text"));
-    auto decoded =
-        QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!IsStrictBase64(Text))
+        throw EBase64Error(QStringLiteral("Invalid Base64 text"));
+    auto decoded = QByteArray::fromBase64Encoding(Text.toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw EBase64Error(QStringLiteral("Invalid Base64 text"));
     return std::move(decoded.decoded);
