@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -210,6 +211,27 @@ void AppendLine(QStringList &SL, const QString &ID, const QString &value)
     SL.append(std::move(line));
 }
 
+// Cuts text at CR LF, CR or LF into lines made by make(start, length); a
+// final line break gives no empty line.
+template <typename Ch, typename Make>
+void SplitLines(const Ch *p, qsizetype n, QStringList &lines, Make make)
+{
+    lines.clear();
+    lines.reserve(std::count(p, p + n, Ch('\n')) + 1);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Ch c = p[i];
+        if (c != Ch('\r') && c != Ch('\n'))
+            continue;
+        lines.append(make(p + start, i - start));
+        if (c == Ch('\r') && i + 1 < n && p[i + 1] == Ch('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(make(p + start, n - start));
+}
+
 } // namespace
 
 // --- colours ---------------------------------------------------------------
@@ -389,21 +411,9 @@ QString Text(const QStringList &self)
 
 void SetText(QStringList &self, QStringView Text)
 {
-    self.clear();
-    const char16_t *p = Text.utf16();
-    const qsizetype n = Text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        self.append(Text.sliced(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        self.append(Text.sliced(start).toString());
+    SplitLines(Text.utf16(), Text.size(), self, [](const char16_t *p, qsizetype n) {
+        return QString(reinterpret_cast<const QChar *>(p), n);
+    });
 }
 
 void AddKey(QStringList &self, const QString &Key, const QString &Prefix)
@@ -438,9 +448,14 @@ bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (TryDecodeUtf8(bytes, text))
-        SetText(self, text);
+    // Strict UTF-8, decoded line by line straight from the bytes (no copy of the
+    // whole text); a line break byte never lies inside a UTF-8 sequence.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype bom = bytes.startsWith(Utf8Bom()) ? 3 : 0;
+    SplitLines(bytes.constData() + bom, bytes.size() - bom, self,
+               [&](const char *p, qsizetype n) { return utf8.decode(QByteArrayView(p, n)); });
+    if (utf8.hasError())
+        self.clear();
     if (self.isEmpty())
         SetText(self, DecodeAnsiOrBom(bytes));
     return !self.isEmpty();
@@ -1071,8 +1086,8 @@ QByteArray DecodeBase64(const QString &Text)
 {
     if (!IsStrictBase64(Text))
         throw EBase64Error(QStringLiteral("Invalid Base64 text"));
-    auto decoded = QByteArray::fromBase64Encoding(Text.toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw EBase64Error(QStringLiteral("Invalid Base64 text"));
     return std::move(decoded.decoded);

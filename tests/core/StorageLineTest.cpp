@@ -31,7 +31,9 @@ TEST(StorageLine, SplitAtFirstDelimiter)
         // Escaped delimiters are no split points and come out bare.
         {"a\\/b/c", "/", false, true, "a/b", "c", true},
         {"a\\/b\\/c", "/", false, true, "a/b/c", "", true},
-        {"a\x1D" "b/c", "/", false, true, "a/b", "c", true},
+        {"a\x1D"
+         "b/c",
+         "/", false, true, "a/b", "c", true},
         {"a\\/b/c", "/", false, false, "a\\", "b/c", true},
         // Multi-character delimiter.
         {"k::v::w", "::", false, false, "k", "v::w", true},
@@ -118,8 +120,11 @@ TEST(StorageLine, DottedKeys)
     {
         const char *Self, *Next, *Result;
     } joins[] = {
-        {"Media", "", "Media."}, {"Media", "Info", "Media.Info."}, {"", "Tag", "Tag."},
-        {"Media.", "Info.", "Media.Info."}, {"", "", ""},
+        {"Media", "", "Media."},
+        {"Media", "Info", "Media.Info."},
+        {"", "Tag", "Tag."},
+        {"Media.", "Info.", "Media.Info."},
+        {"", "", ""},
     };
     for (const JoinCase &c : joins)
         EXPECT_EQ(TStringTypeHelper::JoinKey(c.Self, c.Next), c.Result) << c.Self << "|" << c.Next;

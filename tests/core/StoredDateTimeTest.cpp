@@ -126,7 +126,7 @@ TEST_P(StoredDateTime, TimeTextsReadTheSameUnderEveryLocale)
         {"23:59:59", Time(23, 59, 59)},
         {"00:00:00.1", 100 * Ms},
         {"00:00:01.1234", Time(0, 0, 2, 234)}, // a longer run of digits counts whole
-        {"01:02:03.x", Time(1, 2, 3)},           // milliseconds that are no number count 0
+        {"01:02:03.x", Time(1, 2, 3)},         // milliseconds that are no number count 0
         {"[x] 01:00:00", Time(1, 0, 0)},
         {" 01:00:00", Time(1, 0, 0)},
         {"25:00:00", -7},
@@ -154,7 +154,7 @@ TEST(StoredTime, WrittenWithDaysAndMilliseconds)
         {2 + Time(1, 0, 0), "[2] 01:00:00"},
         {Time(23, 59, 59, 999), "23:59:59.999"},
         {1000.25, "[1000] 06:00:00"},
-        {1001.25, "06:00:00"},                           // more than 1000 days: no prefix
+        {1001.25, "06:00:00"},                             // more than 1000 days: no prefix
         {Date(2024, 6, 1) + Time(13, 14, 15), "13:14:15"}, // a date-time gives its time of day
         {1 - 0.2 * Ms, "[1] 00:00:00"},                    // rounds up into the next day
         {Time(0, 0, 1, 500) + 0.4 * Ms, "00:00:01.500"},

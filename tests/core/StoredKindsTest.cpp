@@ -15,7 +15,7 @@ TEST(StoredBoolean, TextAndDigitForms)
         const char *Text;
         bool Named, Digit;
     } cases[] = {
-        {"True", true, false}, {"TRUE", true, false}, {"true", true, false},
+        {"True", true, false}, {"TRUE", true, false},   {"true", true, false},
         {"1", false, true},    {"False", false, false}, {"yes", false, false},
         {"", false, false},    {" True", false, false}, {"01", false, false},
     };
@@ -48,10 +48,12 @@ TEST(StoredDayType, NamesNumbersAndFallback)
         const char *Text;
         TDayType Kind;
     } cases[] = {
-        {"", TDayType::dtUnknown},   {"Holiday", TDayType::dtEvery}, {"7", TDayType::dtSunday},
-        {"3", TDayType::dtWednesday}, {"sunday", TDayType::dtSunday}, {"MONDAY", TDayType::dtMonday},
-        {"Every", TDayType::dtEvery}, {"0", TDayType::dtEvery},      {"8", TDayType::dtEvery},
-        {"-1", TDayType::dtEvery},   {" 3", TDayType::dtEvery},     {"03", TDayType::dtWednesday},
+        {"", TDayType::dtUnknown},      {"Holiday", TDayType::dtEvery},
+        {"7", TDayType::dtSunday},      {"3", TDayType::dtWednesday},
+        {"sunday", TDayType::dtSunday}, {"MONDAY", TDayType::dtMonday},
+        {"Every", TDayType::dtEvery},   {"0", TDayType::dtEvery},
+        {"8", TDayType::dtEvery},       {"-1", TDayType::dtEvery},
+        {" 3", TDayType::dtEvery},      {"03", TDayType::dtWednesday},
     };
     for (const Case &c : cases) {
         TDayType d = TDayType::dtFriday;
@@ -83,11 +85,11 @@ TEST(StoredDayType, DatesCompareAndSet)
         double Date;
         TDayType Kind;
     } cases[] = {
-        {0, TDayType::dtEvery},     {3.9, TDayType::dtWednesday}, {7, TDayType::dtSunday},
-        {7.5, TDayType::dtSaturday}, // a date: 6 January 1900
-        {45657, TDayType::dtTuesday},  // 31 December 2024
-        {45662.75, TDayType::dtSunday}, // 5 January 2025, evening
-        {-1, TDayType::dtFriday},       // 29 December 1899
+        {0, TDayType::dtEvery},         {3.9, TDayType::dtWednesday},
+        {7, TDayType::dtSunday},        {7.5, TDayType::dtSaturday}, // a date: 6 January 1900
+        {45657, TDayType::dtTuesday},                                // 31 December 2024
+        {45662.75, TDayType::dtSunday},                              // 5 January 2025, evening
+        {-1, TDayType::dtFriday},                                    // 29 December 1899
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TDayTypeHelper::FromDate(d, c.Date), c.Kind) << c.Date;
@@ -107,7 +109,10 @@ TEST(StoredDayType, DatesCompareAndSet)
     EXPECT_FALSE(all.Contains(TDayType::dtUnknown));
 }
 
-QString Translated(const QString &key) { return "<" + key + ">"; }
+QString Translated(const QString &key)
+{
+    return "<" + key + ">";
+}
 
 TEST(Captions, EnglishDefaultsUntilTranslated)
 {
@@ -135,11 +140,14 @@ TEST(StoredColor, NamesAndIntegerTexts)
         const char *Text;
         TColor Color;
     } cases[] = {
-        {"clRed", clRed},           {"CLRED", clRed},          {"$000000FF", clRed},
-        {"255", clRed},             {"0xFF", clRed},           {"clBtnFace", 0xFF00000F},
-        {"$FF00000F", clBtnFace},   {"clNone", 0x1FFFFFFF},    {"clDefault", 0x20000000},
-        {"$FF000019", 0xFF000019},  {"-1", 0xFFFFFFFF},        {"#FF0000", clLime /*kept*/},
-        {"red", clLime},            {"", clLime},              {"$1FFFFFFFF", clLime},
+        {"clRed", clRed},          {"CLRED", clRed},
+        {"$000000FF", clRed},      {"255", clRed},
+        {"0xFF", clRed},           {"clBtnFace", 0xFF00000F},
+        {"$FF00000F", clBtnFace},  {"clNone", 0x1FFFFFFF},
+        {"clDefault", 0x20000000}, {"$FF000019", 0xFF000019},
+        {"-1", 0xFFFFFFFF},        {"#FF0000", clLime /*kept*/},
+        {"red", clLime},           {"", clLime},
+        {"$1FFFFFFFF", clLime},
     };
     for (const Case &c : cases) {
         TColor color = clLime;
@@ -160,10 +168,12 @@ TEST(StoredColor, WritesNamesElseEightHexDigits)
         TColor Color;
         const char *Text;
     } cases[] = {
-        {clRed, "clRed"},           {clBtnFace, "clBtnFace"},     {0xFF00000F, "clBtnFace"},
-        {clSilver, "clSilver"},     {clGray, "clGray"},           {clNone, "clNone"},
-        {0x123456, "$00123456"},    {0xFF000019, "$FF000019"},    {0xabcdef, "$00ABCDEF"},
-        {cl3DDkShadow, "cl3DDkShadow"}, {clMenuBar, "clMenuBar"},
+        {clRed, "clRed"},          {clBtnFace, "clBtnFace"},
+        {0xFF00000F, "clBtnFace"}, {clSilver, "clSilver"},
+        {clGray, "clGray"},        {clNone, "clNone"},
+        {0x123456, "$00123456"},   {0xFF000019, "$FF000019"},
+        {0xabcdef, "$00ABCDEF"},   {cl3DDkShadow, "cl3DDkShadow"},
+        {clMenuBar, "clMenuBar"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TColorTypeHelper::ToString(c.Color), c.Text);
@@ -258,7 +268,12 @@ TEST(Sets, UnionDifferenceIntersection)
     EXPECT_EQ(c, (S{TFontStyle::fsItalic, TFontStyle::fsUnderline}));
 
     // Ordinals beyond one 64-bit word.
-    enum class E { e0 = 0, e70 = 70, e99 = 99 };
+    enum class E
+    {
+        e0 = 0,
+        e70 = 70,
+        e99 = 99
+    };
     TSet<E, 100> big{E::e70, E::e99};
     EXPECT_TRUE(big.Contains(E::e70));
     EXPECT_FALSE(big.Contains(E::e0));

@@ -13,10 +13,10 @@ TEST(StoredFloat, ReadsCommaOrPointAndFallsBackToTheDefault)
         const char *Text;
         double Result;
     } cases[] = {
-        {"1.5", 1.5},   {"1,5", 1.5},      {"-2,25", -2.25}, {"+3", 3},      {"5E-6", 5e-6},
-        {"1,5e3", 1500}, {" 7 ", 7},       {",5", 0.5},      {"5.", 5},      {"0", 0},
-        {"1,5,0", -1},  {"1.5.0", -1},     {"abc", -1},      {"", -1},       {"1 000", -1},
-        {"1E", -1},     {"E5", -1},        {"--1", -1},      {"0x10", -1},   {"1e999", -1},
+        {"1.5", 1.5},    {"1,5", 1.5},  {"-2,25", -2.25}, {"+3", 3},    {"5E-6", 5e-6},
+        {"1,5e3", 1500}, {" 7 ", 7},    {",5", 0.5},      {"5.", 5},    {"0", 0},
+        {"1,5,0", -1},   {"1.5.0", -1}, {"abc", -1},      {"", -1},     {"1 000", -1},
+        {"1E", -1},      {"E5", -1},    {"--1", -1},      {"0x10", -1}, {"1e999", -1},
     };
     for (const Case &c : cases) {
         double v = 99;
@@ -68,19 +68,19 @@ TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndCutsNegatives)
         int N;
         double Result;
     } cases[] = {
-        {1.23456746, 6, 1.234568},   // remainder 0.46 of the last step rounds up
-        {1.2345674, 6, 1.234567},    // 0.4 does not
-        {1.23456745, 6, 1.234567},   // 0.45 (ties to even on 4.5) does not
-        {1.234567451, 6, 1.234568},  // just above 0.45 does
+        {1.23456746, 6, 1.234568},  // remainder 0.46 of the last step rounds up
+        {1.2345674, 6, 1.234567},   // 0.4 does not
+        {1.23456745, 6, 1.234567},  // 0.45 (ties to even on 4.5) does not
+        {1.234567451, 6, 1.234568}, // just above 0.45 does
         {0.1234567, 6, 0.123457},
         {-1.23456746, 6, -1.234567}, // negatives are cut towards zero
         {-0.1234567, 6, -0.123456},
         {2.5, 1, 2.5},
         {1.96, 1, 2.0},
-        {0.149, 1, 0.2},             // 0.49 of a step is above the threshold
+        {0.149, 1, 0.2}, // 0.49 of a step is above the threshold
         {0.144, 1, 0.1},
         {0.146, 2, 0.15},
-        {12.3456, -2, 12.35},        // |N| counts
+        {12.3456, -2, 12.35}, // |N| counts
     };
     for (const Case &c : cases) {
         double v = c.Value;
@@ -101,9 +101,17 @@ TEST(StoredFloat, FixedDecimals)
         int N;
         const char *Text;
     } cases[] = {
-        {1.5, 0, "2"},    {2.5, 0, "3"},        {1.005, 2, "1,01"},      {0.125, 2, "0,13"},
-        {1, 3, "1,000"},  {-1.25, 1, "-1,3"},   {-0.001, 2, "0,00"},     {99.995, 2, "100,00"},
-        {0, 2, "0,00"},   {1234567.891, 1, "1234567,9"},  {0.5, 12, "0,5000000000"},
+        {1.5, 0, "2"},
+        {2.5, 0, "3"},
+        {1.005, 2, "1,01"},
+        {0.125, 2, "0,13"},
+        {1, 3, "1,000"},
+        {-1.25, 1, "-1,3"},
+        {-0.001, 2, "0,00"},
+        {99.995, 2, "100,00"},
+        {0, 2, "0,00"},
+        {1234567.891, 1, "1234567,9"},
+        {0.5, 12, "0,5000000000"},
         {5e-7, 6, "0,000001"},
     };
     for (const Case &c : cases)
@@ -207,8 +215,16 @@ TEST(StoredDuration, SecondsTexts)
         const char *Text;
         TDurationMs Ms;
     } reads[] = {
-        {"1,5", 1500}, {"1.5", 1500}, {"2", 2000}, {"0,0005", 0}, {"0,0015", 2}, {"-1,25", -1250},
-        {"61,234", 61234}, {"junk", 3000}, {"", 3000}, {"1E300", std::numeric_limits<qint64>::max()},
+        {"1,5", 1500},
+        {"1.5", 1500},
+        {"2", 2000},
+        {"0,0005", 0},
+        {"0,0015", 2},
+        {"-1,25", -1250},
+        {"61,234", 61234},
+        {"junk", 3000},
+        {"", 3000},
+        {"1E300", std::numeric_limits<qint64>::max()},
         {"-1E300", std::numeric_limits<qint64>::min()},
     };
     for (const Case &c : reads) {
@@ -269,7 +285,8 @@ TEST(StoredBytes, Base64IsStrict)
     EXPECT_EQ(back, bytes);
     EXPECT_EQ(TBytesTypeHelper::FromBase64(back, ""), QByteArray());
 
-    for (const char *bad : {"AAH+aGVsbG8*", "AA H+", "A", "AAH", "Zm9v\r\nYmFy", "Zg=a", "Z===", "=AAA"})
+    for (const char *bad :
+         {"AAH+aGVsbG8*", "AA H+", "A", "AAH", "Zm9v\r\nYmFy", "Zg=a", "Z===", "=AAA"})
         EXPECT_THROW(TBytesTypeHelper::FromBase64(back, bad), EBase64Error) << bad;
     EXPECT_THROW(TBytesTypeHelper::FromBase64(back, QString::fromUtf8("Zm9vЖ")), EBase64Error);
 }
@@ -282,8 +299,9 @@ TEST(StoredBytes, CompressedTextRoundTripsAndRejectsBadStreams)
     QByteArray back;
     EXPECT_EQ(TBytesTypeHelper::FromBase64Compressed(back, text), bytes);
     QByteArray empty;
-    EXPECT_EQ(TBytesTypeHelper::FromBase64Compressed(back, TBytesTypeHelper::ToBase64Compressed(empty)),
-              QByteArray());
+    EXPECT_EQ(
+        TBytesTypeHelper::FromBase64Compressed(back, TBytesTypeHelper::ToBase64Compressed(empty)),
+        QByteArray());
 
     const QByteArray stream = QByteArray::fromBase64(text.toLatin1());
     const QString truncated = QString::fromLatin1(stream.left(stream.size() - 6).toBase64());

@@ -30,7 +30,8 @@ TEST_F(TextFile, SaveWritesBomAndCrLfAfterEveryLine)
     const QStringList lines{QString::fromUtf8("[Files]"), QString::fromUtf8("Title=Песня"), ""};
     ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8(lines, Path("a.txt")));
     EXPECT_EQ(ReadBytes(Path("a.txt")),
-              Bom + QByteArray("[Files]\r\nTitle=\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F\r\n\r\n"));
+              Bom +
+                  QByteArray("[Files]\r\nTitle=\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F\r\n\r\n"));
 
     // A save replaces the whole file and leaves nothing else beside it.
     ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"x"}, Path("a.txt")));
@@ -45,7 +46,9 @@ TEST_F(TextFile, SaveWritesBomAndCrLfAfterEveryLine)
 TEST_F(TextFile, SaveInOtherEncodingsUsesTheirMarks)
 {
     ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"A"}, Path("le.txt"), TTextEncoding::UTF16LE));
-    EXPECT_EQ(ReadBytes(Path("le.txt")), QByteArray("\xFF\xFE" "A\0\r\0\n\0", 8));
+    EXPECT_EQ(ReadBytes(Path("le.txt")), QByteArray("\xFF\xFE"
+                                                    "A\0\r\0\n\0",
+                                                    8));
     ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"A"}, Path("be.txt"), TTextEncoding::UTF16BE));
     EXPECT_EQ(ReadBytes(Path("be.txt")), QByteArray("\xFE\xFF\0A\0\r\0\n", 8));
     ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({QString::fromUtf8("Ж€")}, Path("ansi.txt"),
@@ -94,8 +97,8 @@ TEST_F(TextFile, AppendWritesTheBomOnceForANewFile)
     EXPECT_EQ(ReadBytes(log), Bom + "first\r\n");
     ASSERT_TRUE(TStringsTypeHelper::AppendToFile({QString::fromUtf8("второй"), "third"}, log));
     ASSERT_TRUE(TStringsTypeHelper::AppendToFile({}, log));
-    EXPECT_EQ(ReadBytes(log), Bom + "first\r\n" + QString::fromUtf8("второй").toUtf8() +
-                                  "\r\nthird\r\n");
+    EXPECT_EQ(ReadBytes(log),
+              Bom + "first\r\n" + QString::fromUtf8("второй").toUtf8() + "\r\nthird\r\n");
 
     WriteBytes(Path("plain"), "x");
     EXPECT_FALSE(TStringsTypeHelper::AppendToFile({"a"}, Path("plain/sub.log")));
@@ -112,14 +115,22 @@ TEST_F(TextFile, LoadReadsUtf8ThenTheAnsiCodePage)
         {"utf8", Bom + "a=1\r\nb=\xD0\x96\r\n", {"a=1", QString::fromUtf8("b=Ж")}},
         {"utf8-no-bom", "a\nb", {"a", "b"}},
         // Windows-1251 with Cyrillic: invalid as UTF-8, so read in the ANSI code page.
-        {"cp1251", "Title=\xCF\xE5\xF1\xED\xFF\r\n\xB8\xA8\r\n",
+        {"cp1251",
+         "Title=\xCF\xE5\xF1\xED\xFF\r\n\xB8\xA8\r\n",
          {QString::fromUtf8("Title=Песня"), QString::fromUtf8("ёЁ")}},
-        {"utf16le", QByteArray("\xFF\xFE" "a\0=\0\x16\x04\r\0\n\0b\0", 14),
+        {"utf16le",
+         QByteArray("\xFF\xFE"
+                    "a\0=\0\x16\x04\r\0\n\0b\0",
+                    14),
          {QString::fromUtf8("a=Ж"), "b"}},
         {"utf16be", QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10), {"a", "b"}},
         // A byte the code page lacks does not lose the rest.
         {"cp1251-hole", "\xC0\x98\xC1", {QString::fromUtf8("А\uFFFDБ")}},
         {"only-break", "\r\n", {""}},
+        // Anything short of strict UTF-8 is read in the code page.
+        {"truncated", "a\xD0\r\nb", {QString::fromUtf8("aР"), "b"}},
+        {"overlong", "\xC0\xAF", {QString::fromUtf8("АЇ")}},
+        {"surrogate", "\xED\xA0\x80", {QString::fromUtf8("н\u00A0Ђ")}},
     };
     for (const Case &c : cases) {
         WriteBytes(Path(c.Name), c.Bytes);
@@ -151,7 +162,8 @@ TEST_F(TextFile, TextFilesRoundTrip)
 TEST(CompressedText, IsOnePlainZlibStream)
 {
     const QByteArray bytes = QByteArray("Path=/music/a.mp3\r\n").repeated(100);
-    const QByteArray stream = QByteArray::fromBase64(TBytesTypeHelper::ToBase64Compressed(bytes).toLatin1());
+    const QByteArray stream =
+        QByteArray::fromBase64(TBytesTypeHelper::ToBase64Compressed(bytes).toLatin1());
     // RFC 1950 header: deflate with a 32K window, default level.
     ASSERT_GE(stream.size(), 6);
     EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
