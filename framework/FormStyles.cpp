@@ -82,7 +82,10 @@ void TFromStyles::RestoreForms()
     }
 }
 
-int TFromStyles::Depth() { return static_cast<int>(Frames().size()); }
+int TFromStyles::Depth()
+{
+    return static_cast<int>(Frames().size());
+}
 
 int ShowModalNormalized(QDialog *Form)
 {

@@ -8,7 +8,12 @@
 
 class QGridLayout;
 
-enum class TSizeStyle { ssAbsolute, ssPercent, ssAuto };
+enum class TSizeStyle
+{
+    ssAbsolute,
+    ssPercent,
+    ssAuto
+};
 
 struct TCellItem
 {

@@ -8,7 +8,10 @@ namespace {
 
 constexpr int PlaceMargin = 10;
 
-int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
 
 // Keeps [pos, pos + size) inside [low, high) with the margin; reports whether it moved.
 int KeepInside(int pos, int size, int low, int high, bool &fitted)
@@ -69,8 +72,7 @@ TFormPlacement PlaceRectAt(const QRect &WorkArea, const QRect &Reference, const 
         throw Exception(QStringLiteral("Unsupported align"));
     }
     TFormPlacement result;
-    result.Pos.setX(
-        KeepInside(x, w, WorkArea.x(), WorkArea.x() + WorkArea.width(), result.Fitted));
+    result.Pos.setX(KeepInside(x, w, WorkArea.x(), WorkArea.x() + WorkArea.width(), result.Fitted));
     result.Pos.setY(
         KeepInside(y, h, WorkArea.y(), WorkArea.y() + WorkArea.height(), result.Fitted));
     return result;

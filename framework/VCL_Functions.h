@@ -15,7 +15,8 @@ int ScaleValueByDPI(int Value, int PixelsPerInch);
 int UnscaleValueByDPI(int Value, int PixelsPerInch);
 
 // Where PlaceFormAtControl puts the child relative to the reference.
-enum TPlaceAlign : int {
+enum TPlaceAlign : int
+{
     paAbove = 1,
     paBelow = 2,
     paLeftOf = 3,

@@ -61,12 +61,6 @@ QRect ScreenRectOf(const QWidget *control)
     return QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
 }
 
-bool IsForm(const QWidget *w)
-{
-    const Qt::WindowType type = w->windowType();
-    return type == Qt::Window || type == Qt::Dialog;
-}
-
 } // namespace
 
 // --- Tags and margins ----------------------------------------------------------------
@@ -94,12 +88,21 @@ void SetControlMargins(QWidget *Control, const QMargins &Margins)
         Control->setProperty(MarginsProperty, QVariant::fromValue(Margins));
 }
 
-bool IsControlVisible(const QWidget *Control) { return Control && !Control->isHidden(); }
+bool IsControlVisible(const QWidget *Control)
+{
+    return Control && !Control->isHidden();
+}
 
 // --- Main window ------------------------------------------------------------------------
 
-void SetApplicationMainForm(QWidget *Form) { gMainForm = Form; }
-QWidget *ApplicationMainForm() { return gMainForm.data(); }
+void SetApplicationMainForm(QWidget *Form)
+{
+    gMainForm = Form;
+}
+QWidget *ApplicationMainForm()
+{
+    return gMainForm.data();
+}
 
 // --- DPI ---------------------------------------------------------------------------------
 
@@ -164,8 +167,7 @@ int ControlTextWidth(const QWidget *Control, const QString &Text)
     const QFontMetrics metrics(Control->font());
     int widest = 0;
     for (const QString &line : TextLines(Text)) {
-        const QRect box =
-            metrics.boundingRect(QRect(0, 0, 9999, 9999), Qt::TextExpandTabs, line);
+        const QRect box = metrics.boundingRect(QRect(0, 0, 9999, 9999), Qt::TextExpandTabs, line);
         widest = std::max(widest, box.width());
     }
     return widest;
@@ -275,7 +277,10 @@ bool PlaceFormAtControl(QWidget *Control, QWidget *Child, int Align, QWidget *Fo
     return placement.Fitted;
 }
 
-void CenterFormOnScreen(QWidget *Form) { PlaceFormAtControl(nullptr, Form, paCenter, nullptr); }
+void CenterFormOnScreen(QWidget *Form)
+{
+    PlaceFormAtControl(nullptr, Form, paCenter, nullptr);
+}
 
 void CenterFormOnOwner(QWidget *Form, QObject *Owner, QWidget *PinPanel)
 {
@@ -311,7 +316,8 @@ void EnsureFormOnScreen(QWidget *Form)
 void SetFormSizeLimited(QWidget *Form, int Width, int Height, double Fraction, bool SetMinimum)
 {
     const QRect workArea = WorkAreaOf(Form);
-    const int width = std::min(Width, static_cast<int>(std::nearbyint(workArea.width() * Fraction)));
+    const int width =
+        std::min(Width, static_cast<int>(std::nearbyint(workArea.width() * Fraction)));
     const int height =
         std::min(Height, static_cast<int>(std::nearbyint(workArea.height() * Fraction)));
     Form->resize(width, height);
@@ -325,7 +331,10 @@ void BringFormToTop(QWidget *Form)
     Form->raise();
 }
 
-void SetPinButtonQuery(TPinButtonQuery Query) { gPinQuery.store(Query); }
+void SetPinButtonQuery(TPinButtonQuery Query)
+{
+    gPinQuery.store(Query);
+}
 
 // --- Windows and focus ----------------------------------------------------------------------
 
@@ -430,7 +439,10 @@ void FixGridPanelDPI(TGridPanel *Panel)
     Panel->ScaleToPixelsPerInch(GetControlPixelsPerInch(Panel));
 }
 
-void RealignGridPanel(TGridPanel *Panel) { Panel->Realign(); }
+void RealignGridPanel(TGridPanel *Panel)
+{
+    Panel->Realign();
+}
 
 void FixDPIScale(QWidget *Form)
 {
@@ -484,7 +496,10 @@ void EmbedForm(QWidget *Form, QObject *Owner, bool FillClient, QWidget *AfterCon
 
 // --- Translation ---------------------------------------------------------------------------------
 
-void SetFormTranslator(TFormTranslator Translator) { gTranslator.store(Translator); }
+void SetFormTranslator(TFormTranslator Translator)
+{
+    gTranslator.store(Translator);
+}
 
 void TranslateFormIfPossible(QWidget *Form)
 {

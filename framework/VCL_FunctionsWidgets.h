@@ -70,8 +70,7 @@ void CenterFormOnScreen(QWidget *Form);
 // area; nothing while the pin button of PinPanel is down.
 void CenterFormOnOwner(QWidget *Form, QObject *Owner, QWidget *PinPanel = nullptr);
 void EnsureFormOnScreen(QWidget *Form);
-void SetFormSizeLimited(QWidget *Form, int Width, int Height, double Fraction,
-                        bool SetMinimum);
+void SetFormSizeLimited(QWidget *Form, int Width, int Height, double Fraction, bool SetMinimum);
 void BringFormToTop(QWidget *Form);
 
 // The pin button of a pin panel (control state in settings files) answers whether the
