@@ -2,14 +2,14 @@
 // A pair of plus and minus buttons that repeat while held: one step at the press,
 // the next after 300 ms, then one every 100 ms until release. They report to the
 // control they belong to (a spin edit, a time picker) and give it the focus.
+#include "core/Thread_Functions.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QTimer;
-
-using TNotifyEvent = std::function<void(QObject *Sender)>;
 
 // The self-painted repeating button.
 class TTimerSpeedButton : public QWidget

@@ -1,6 +1,7 @@
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include "core/Exception.h"
+#include "core/Sys_Functions.h"
 #include "framework/GridPanel.h"
 #include "framework/VCL_Functions.h"
 
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -252,16 +252,7 @@ void SetActivePageSafe(QTabWidget *PageControl, int Index)
 
 QRect WorkAreaOf(const QWidget *Control)
 {
-    const QScreen *screen = nullptr;
-    if (Control) {
-        const QWidget *window = Control->window();
-        screen = QGuiApplication::screenAt(ScreenRectOf(window).center());
-        if (!screen)
-            screen = window->screen();
-    }
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return TSysUtil::GetWorkAreaRect(Control ? Control->window()->windowHandle() : nullptr);
 }
 
 bool PlaceFormAtControl(QWidget *Control, QWidget *Child, int Align, QWidget *FocusControl)
@@ -375,7 +366,7 @@ void FocusControlIfPossible(QWidget *Control)
 
 void RepaintIfMainThread(QWidget *Control)
 {
-    if (Control && QThread::currentThread() == QCoreApplication::instance()->thread())
+    if (Control && TSysUtil::IsMainThread())
         Control->repaint();
 }
 
