@@ -73,7 +73,8 @@ QWidget *Panel(QWidget *parent, const char *name)
 TDialogMessage::TDialogMessage(QWidget *AOwner)
     : QDialog(AOwner ? AOwner->window() : nullptr), FMessageImage(new QLabel(this)),
       FPanelMessage(Panel(this, "Panel_Message")), FLabelMessage(new QLabel(FPanelMessage)),
-      FEditString(new QLineEdit(FPanelMessage)), FPanelCheckBoxes(Panel(FPanelMessage, "Panel_CheckBoxes")),
+      FEditString(new QLineEdit(FPanelMessage)),
+      FPanelCheckBoxes(Panel(FPanelMessage, "Panel_CheckBoxes")),
       FEditSpin(new TOVSpinEdit(FPanelMessage)), FPanelBottom(new QFrame(this)),
       FPanelButtons(Panel(FPanelBottom, "Panel_Buttons")), FTimer(new QTimer(this)), FOwner(AOwner)
 {
@@ -106,7 +107,10 @@ TDialogMessage::TDialogMessage(QWidget *AOwner)
 
 TDialogMessage::~TDialogMessage() = default;
 
-int TDialogMessage::Scaled(int Value) const { return ScaleByDPI(this, Value); }
+int TDialogMessage::Scaled(int Value) const
+{
+    return ScaleByDPI(this, Value);
+}
 
 int TDialogMessage::GetImageWidth() const
 {
@@ -147,12 +151,14 @@ void TDialogMessage::CreateButtons(const TMessageBoxButtons &Buttons)
         button->setAutoDefault(false);
         if (id == mrCancel)
             FHasCancelButton = true;
-        const int width = std::max(Scaled(100), ControlTextWidth(button, button->text()) + Scaled(30));
+        const int width =
+            std::max(Scaled(100), ControlTextWidth(button, button->text()) + Scaled(30));
         SetControlMargins(button, QMargins(Scaled(ButtonGap), 0, 0, 0));
         x += Scaled(ButtonGap);
         button->setGeometry(x, 0, width, Scaled(ButtonRowHeight));
         x += width;
-        connect(button, &QPushButton::clicked, this, [this, button, id] { ButtonClicked(button, id); });
+        connect(button, &QPushButton::clicked, this,
+                [this, button, id] { ButtonClicked(button, id); });
         FButtonList.append(button);
         if (id == buttons.DefaultID && !FDefaultButton)
             FDefaultButton = button;
@@ -240,8 +246,10 @@ void TDialogMessage::ArrangeControls()
     QSize text(0, 0);
     if (!FLabelMessage->text().isEmpty()) {
         const QFontMetrics metrics(FLabelMessage->font());
-        text = metrics.boundingRect(QRect(0, 0, std::max(maxText, 1), 100000), Qt::TextWordWrap,
-                                    FLabelMessage->text()).size();
+        text = metrics
+                   .boundingRect(QRect(0, 0, std::max(maxText, 1), 100000), Qt::TextWordWrap,
+                                 FLabelMessage->text())
+                   .size();
     }
     FLabelMessage->setVisible(!FLabelMessage->text().isEmpty());
     FLabelMessage->resize(text.width(), text.height());
@@ -251,9 +259,8 @@ void TDialogMessage::ArrangeControls()
                                      gap + FPanelButtons->width());
     const int messageWidth = clientWidth - imageWidth - margin;
     const int content = ArrangeMessagePanel(messageWidth);
-    const int clientHeight =
-        std::clamp(2 * margin + content + bottom, Scaled(MinClientHeight),
-                   std::max(Scaled(MinClientHeight), workArea.height() - 20));
+    const int clientHeight = std::clamp(2 * margin + content + bottom, Scaled(MinClientHeight),
+                                        std::max(Scaled(MinClientHeight), workArea.height() - 20));
 
     const int contentArea = clientHeight - bottom;
     FPanelMessage->setGeometry(imageWidth, std::max(0, (contentArea - content) / 2), messageWidth,
@@ -335,7 +342,8 @@ int TDialogMessage::ShowSpinEditInput(const QString &Title, const QString &Quest
     return result;
 }
 
-// --- Buttons, keys, count-down, closing -----------------------------------------------------------
+// --- Buttons, keys, count-down, closing
+// -----------------------------------------------------------
 
 void TDialogMessage::ButtonClicked(QPushButton *, int ID)
 {

@@ -32,9 +32,8 @@ public:
     explicit TDialogMessage(QWidget *AOwner);
     ~TDialogMessage() override;
 
-    int ShowMessage(const QString &Title, const QString &MsgText,
-                    const TMessageBoxButtons &Buttons, TMessageBoxIcon DialogIcon,
-                    const TCheckBoxes &ACheckBox);
+    int ShowMessage(const QString &Title, const QString &MsgText, const TMessageBoxButtons &Buttons,
+                    TMessageBoxIcon DialogIcon, const TCheckBoxes &ACheckBox);
     int ShowMessageTimer(const QString &Title, const QString &MsgText,
                          const TMessageBoxButtons &Buttons, TMessageBoxIcon DialogIcon,
                          int TimerModalResult, int ReactionTime, const TCheckBoxes &ACheckBox);

@@ -83,7 +83,7 @@ void TMessageBoxButtons::AddButton(const QString &Caption, int ID)
 void TMessageBoxButtons::AddButtons(const TMessageBoxButtonSet &AButtons)
 {
     for (const TStandardButton &standard : StandardButtons)
-        if (AButtons.count(standard.Button))
+        if (AButtons.Contains(standard.Button))
             AddButton(Hooks::GetVar(QLatin1String(standard.Key)), standard.ID);
 }
 
@@ -182,9 +182,8 @@ int TMessageBox::Warning(QWidget *AOwner, const QString &MsgText, const QVariant
 bool TMessageBox::OkCancel(QWidget *AOwner, const QString &MsgText, const TCheckBoxes &ACheckBox,
                            TMessageBoxIcon DialogIcon, const QString &Title)
 {
-    return Custom(AOwner, MsgText, Title,
-                  {TMessageBoxButton::mbxOK, TMessageBoxButton::mbxCancel}, DialogIcon,
-                  ACheckBox) == mrOk;
+    return Custom(AOwner, MsgText, Title, {TMessageBoxButton::mbxOK, TMessageBoxButton::mbxCancel},
+                  DialogIcon, ACheckBox) == mrOk;
 }
 
 bool TMessageBox::OkCancel(QWidget *AOwner, const QString &MsgText, TMessageBoxIcon DialogIcon,
@@ -206,14 +205,13 @@ bool TMessageBox::YesNo(QWidget *AOwner, const QString &MsgText, TMessageBoxIcon
     return YesNo(AOwner, MsgText, TCheckBoxes(), DialogIcon, Title);
 }
 
-int TMessageBox::YesNoCancel(QWidget *AOwner, const QString &MsgText,
-                             const TCheckBoxes &ACheckBox, TMessageBoxIcon DialogIcon,
-                             const QString &Title)
+int TMessageBox::YesNoCancel(QWidget *AOwner, const QString &MsgText, const TCheckBoxes &ACheckBox,
+                             TMessageBoxIcon DialogIcon, const QString &Title)
 {
-    return Custom(AOwner, MsgText, Title,
-                  {TMessageBoxButton::mbxYes, TMessageBoxButton::mbxNo,
-                   TMessageBoxButton::mbxCancel},
-                  DialogIcon, ACheckBox);
+    return Custom(
+        AOwner, MsgText, Title,
+        {TMessageBoxButton::mbxYes, TMessageBoxButton::mbxNo, TMessageBoxButton::mbxCancel},
+        DialogIcon, ACheckBox);
 }
 
 int TMessageBox::YesNoCancel(QWidget *AOwner, const QString &MsgText, TMessageBoxIcon DialogIcon,

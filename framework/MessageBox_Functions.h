@@ -3,13 +3,14 @@
 // or one number. Every box is modal, is built and shown on the main thread (a
 // call from a worker hands itself over and waits) and answers the modal result
 // of the button that closed it.
+#include "core/Sets.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <initializer_list>
-#include <set>
 
 class QCheckBox;
 class QWidget;
@@ -22,7 +23,8 @@ constexpr int mrYes = 6;
 constexpr int mrNo = 7;
 
 // The picture and the default title of a box.
-enum class TMessageBoxIcon {
+enum class TMessageBoxIcon
+{
     mbiNone,
     mbiDefault,
     mbiWarning,
@@ -33,8 +35,14 @@ enum class TMessageBoxIcon {
 };
 
 // The standard buttons, in the order they appear in a box.
-enum class TMessageBoxButton { mbxOK, mbxYes, mbxNo, mbxCancel };
-using TMessageBoxButtonSet = std::set<TMessageBoxButton>;
+enum class TMessageBoxButton
+{
+    mbxOK,
+    mbxYes,
+    mbxNo,
+    mbxCancel
+};
+using TMessageBoxButtonSet = TSet<TMessageBoxButton>;
 
 // The buttons of one box: their modal results, captions and the default one.
 struct TMessageBoxButtons
@@ -117,8 +125,8 @@ public:
 
     // Asks for one text; InText takes the field's text whatever button closed the box.
     static int Text(QWidget *AOwner, const QString &MsgText, TMessageBoxIcon DialogIcon,
-                    QString &InText, const QVariantList &Buttons,
-                    const TCheckBoxes &ACheckBox = {}, const QString &Title = {});
+                    QString &InText, const QVariantList &Buttons, const TCheckBoxes &ACheckBox = {},
+                    const QString &Title = {});
     static int Text(QWidget *AOwner, const QString &MsgText, TMessageBoxIcon DialogIcon,
                     QString &InText, const TMessageBoxButtons &Buttons,
                     const TCheckBoxes &ACheckBox = {}, const QString &Title = {});

@@ -1,5 +1,7 @@
 #include "framework/OVSpin.h"
 
+#include "core/Type_Functions.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -10,31 +12,22 @@
 
 namespace {
 
-// PLACEHOLDER until the storage format lands: rounding and parsing of numbers.
 double RoundToDigits(double value, int digits)
 {
-    if (digits == 0)
-        return std::trunc(value);
-    const double c = std::pow(10.0, std::abs(digits));
-    const double whole = std::trunc(value);
-    const double d = (value - whole) * c;
-    const double e = std::nearbyint((d - std::trunc(d)) * 10);
-    return whole + (std::trunc(d) + (e >= 5 ? 1 : 0)) / c;
+    return TDoubleTypeHelper::RoundDigits(value, digits);
 }
 
+// "," and "." are both taken as the decimal separator.
 double ParseNumber(const QString &text, double fallback)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    return ok ? value : fallback;
+    double value = 0;
+    return TDoubleTypeHelper::FromString(value, text.trimmed(), fallback);
 }
 
 // The user's locale supplies the decimal separator; no digit grouping.
-QLocale UserLocale()
+QLocale NumberLocale()
 {
-    QLocale locale;
+    QLocale locale = UserLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
@@ -84,7 +77,7 @@ void TOVSpinEdit::SetValue(double AValue)
     double r = ClampValue(AValue);
     if (r == 0)
         r = 0; // no "-0"
-    const QString text = UserLocale().toString(r, 'f', FDecimalDigits);
+    const QString text = NumberLocale().toString(r, 'f', FDecimalDigits);
     if (lineEdit()->text() != text)
         lineEdit()->setText(text);
 }
@@ -129,7 +122,7 @@ bool TOVSpinEdit::IsAllowedChar(QChar Key) const
     if (!FEditorEnabled)
         return false;
     return c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') ||
-           Key == UserLocale().decimalPoint().front();
+           Key == NumberLocale().decimalPoint().front();
 }
 
 void TOVSpinEdit::stepBy(int Steps)

@@ -457,7 +457,7 @@ void FixFormControls(QWidget *Form)
     FixDPIScale(Form);
 }
 
-void EmbedForm(QWidget *Form, QObject *Owner, bool FillClient, QWidget *AfterControl)
+void EmbedForm(QWidget *Form, QObject *Owner, TAlign Align, QWidget *AfterControl)
 {
     if (!Owner)
         return;
@@ -474,7 +474,7 @@ void EmbedForm(QWidget *Form, QObject *Owner, bool FillClient, QWidget *AfterCon
     }
     if (layout) {
         const int after = AfterControl ? layout->indexOf(AfterControl) : -1;
-        const int stretch = FillClient ? 1 : 0;
+        const int stretch = Align == TAlign::alClient ? 1 : 0;
         if (after >= 0)
             layout->insertWidget(after + 1, Form, stretch);
         else

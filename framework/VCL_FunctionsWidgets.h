@@ -7,6 +7,8 @@
 // any widget carries them: "Tag" (an integer; -1 on a window whose stay-on-top
 // style is set aside while a modal window runs) and "Margins" (the outer
 // spacing a control keeps from its neighbours when lined up by these helpers).
+#include "core/Type_Functions.h"
+
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -100,9 +102,10 @@ void FixDPIScale(QWidget *Form);
 void RealignAll(QWidget *Form);
 void FixFormControls(QWidget *Form);
 
-// Shows Form inside Owner after AfterControl (or at the end), filling the owner's width
-// (alTop/alBottom) or all of it (alClient). Raises Exception for an owner that is no widget.
-void EmbedForm(QWidget *Form, QObject *Owner, bool FillClient, QWidget *AfterControl = nullptr);
+// Shows Form inside Owner, in the owner's box layout after AfterControl (or at the end);
+// alClient lets it take all the free space. Nothing without an owner; raises Exception for
+// an owner that is no widget.
+void EmbedForm(QWidget *Form, QObject *Owner, TAlign Align, QWidget *AfterControl = nullptr);
 
 // --- Translation of whole windows ------------------------------------------------------------
 // The language layer installs the translation of a window by its component names; every

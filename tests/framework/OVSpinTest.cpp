@@ -1,4 +1,5 @@
 #include "framework/OVSpin.h"
+#include "core/FormatSettings.h"
 #include "framework/OVSpinButtons.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ namespace {
 class SpinEditTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale::c()); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    void SetUp() override { SetUserLocale(QLocale::c()); }
+    void TearDown() override { ResetUserLocale(); }
 
     static QString Text(const TOVSpinEdit &edit) { return edit.text(); }
 
@@ -70,7 +71,7 @@ TEST_F(SpinEditTest, WritingRoundsClampsAndFormats)
 
 TEST_F(SpinEditTest, DecimalSeparatorComesFromTheUserLocale)
 {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    SetUserLocale(QLocale(QLocale::Russian, QLocale::Russia));
     TOVSpinEdit edit;
     edit.SetDecimalDigits(2);
     edit.SetValue(1.236);
