@@ -1,5 +1,7 @@
 #include "core/Class_NullTypes.h"
 
+#include "core/Type_Functions.h"
+
 #include <QCollator>
 #include <QDateTime>
 #include <QLocale>
@@ -10,17 +12,13 @@
 
 namespace {
 
-QLocale UserLocale()
-{
-    return QLocale();
-}
-
 [[noreturn]] void CastError(const QVariant &V, const char *target)
 {
     const QString from =
         VarIsNullOrEmpty(V) ? QStringLiteral("Null") : QString::fromLatin1(V.typeName());
-    throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                                    .arg(from, QString::fromLatin1(target)));
+    throw EVariantTypeCastError(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+            .arg(from, QString::fromLatin1(target)));
 }
 
 // Unassigned reads as the zero; a null value (a database NULL) must be handled
@@ -87,38 +85,29 @@ bool DoubleToInt64(double d, qint64 &out)
     return true;
 }
 
-TDateTime QDateTimeToTDateTime(const QDateTime &dt)
+// A date or time from the database, as wall-clock time without a time zone.
+bool DateKindToTDateTime(const QVariant &V, TDateTime &result)
 {
-    static const QDate epoch(1899, 12, 30);
-    const qint64 days = epoch.daysTo(dt.date());
-    const double time = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + time : days - time;
-}
-
-TDateTime DateKindToTDateTime(const QVariant &V)
-{
-    switch (V.metaType().id()) {
-    case QMetaType::QDate:
-        return QDateTimeToTDateTime(QDateTime(V.toDate(), QTime(0, 0)));
-    case QMetaType::QTime:
-        return V.toTime().msecsSinceStartOfDay() / 86400000.0;
-    default:
-        return QDateTimeToTDateTime(V.toDateTime());
+    QDate date(1899, 12, 30);
+    QTime time(0, 0);
+    if (V.metaType().id() == QMetaType::QDate)
+        date = V.toDate();
+    else if (V.metaType().id() == QMetaType::QTime)
+        time = V.toTime();
+    else {
+        date = V.toDateTime().date();
+        time = V.toDateTime().time();
     }
+    TDateTime days = 0, fraction = 0;
+    if (!TryEncodeDate(date.year(), date.month(), date.day(), days) ||
+        !TryEncodeTime(time.hour(), time.minute(), time.second(), time.msec(), fraction))
+        return false;
+    // Before day 0 the time of day still counts away from zero.
+    result = days < 0 ? days - fraction : days + fraction;
+    return true;
 }
 
-QString TrimControls(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
-template <typename T>
-int Sign(T a, T b)
+template <typename T> int Sign(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -155,9 +144,10 @@ qint64 VarToInt64(const QVariant &V)
     qint64 out = 0;
     if (IsFloatKind(V))
         d = V.toDouble();
-    else if (IsDateKind(V))
-        d = DateKindToTDateTime(V);
-    else if (IsTextKind(V)) {
+    else if (IsDateKind(V)) {
+        if (!DateKindToTDateTime(V, d))
+            CastError(V, "Int64");
+    } else if (IsTextKind(V)) {
         bool ok = false;
         out = V.toString().trimmed().toLongLong(&ok);
         if (ok)
@@ -190,9 +180,9 @@ double VarToDouble(const QVariant &V)
     if (IsIntegerKind(V) || IsFloatKind(V) || V.metaType().id() == QMetaType::ULongLong ||
         V.metaType().id() == QMetaType::ULong)
         return V.toDouble();
-    if (IsDateKind(V))
-        return DateKindToTDateTime(V);
     double d = 0;
+    if (IsDateKind(V) && DateKindToTDateTime(V, d))
+        return d;
     if (IsTextKind(V) && TextToDouble(V.toString(), d))
         return d;
     CastError(V, "Double");
@@ -200,17 +190,14 @@ double VarToDouble(const QVariant &V)
 
 TDateTime VarToDateTime(const QVariant &V)
 {
+    // A text is read as a date-time in the user's format (as AsString writes
+    // it), then in the stored format, and only then as a number of days.
+    TDateTime result = 0;
     if (IsTextKind(V) && !V.isNull()) {
-        const QLocale locale = UserLocale();
-        const QString text = V.toString().trimmed();
-        QDateTime dt = locale.toDateTime(text, locale.dateTimeFormat(QLocale::ShortFormat));
-        if (!dt.isValid())
-            dt = locale.toDateTime(text, locale.dateFormat(QLocale::ShortFormat) + u' ' +
-                                             locale.timeFormat(QLocale::LongFormat));
-        if (!dt.isValid())
-            dt = QDateTime(locale.toDate(text, QLocale::ShortFormat), QTime(0, 0));
-        if (dt.isValid())
-            return QDateTimeToTDateTime(dt);
+        const QString text = TStringTypeHelper::Trim(V.toString());
+        if (TryStrToDateTime(text, result, UserFormatSettings()) ||
+            TryStrToDateTime(text, result, StorageFormatSettings()))
+            return result;
     }
     return VarToDouble(V);
 }
@@ -363,10 +350,8 @@ QString TDTime::AsString() const
     const TDateTime t = AsDateTime();
     if (t == 0)
         return {};
-    const QLocale locale = UserLocale();
-    const QDateTime dt = TDateTimeToQDateTime(t);
-    return locale.toString(dt.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(dt.time(), QLocale::LongFormat);
+    const TFormatSettings format = UserFormatSettings();
+    return FormatDateTime(format.ShortDateFormat + u' ' + format.LongTimeFormat, t, format);
 }
 
 bool TDTime::CheckCommon(const QVariant &AValue)
@@ -418,7 +403,7 @@ QString TString::AsString() const
 
 bool TString::IsNullOrEmpty() const
 {
-    return IsNull() || TrimControls(AsString()).isEmpty();
+    return IsNull() || TStringTypeHelper::Trim(AsString()).isEmpty();
 }
 
 bool TString::CheckCommon(const QVariant &AValue)
@@ -479,7 +464,7 @@ void TBoolean::FromString(const QString &AValue)
 
 bool TBoolean::Read(const QString &ID, const QString &Param, const QString &Value)
 {
-    if (!SameKey(ID, Param))
+    if (!TStringTypeHelper::SameText(ID, Param))
         return false;
     FromString(Value);
     return true;
@@ -487,7 +472,7 @@ bool TBoolean::Read(const QString &ID, const QString &Param, const QString &Valu
 
 void TBoolean::Write(QStringList &SL, const QString &ID) const
 {
-    SL << ID + u'=' + AsString();
+    TStringTypeHelper::WriteParam(AsString(), SL, ID);
 }
 
 TBoolean TBoolean::NullValue()

@@ -4,13 +4,12 @@
 // whether all rows share the value (IsCommon) and whether the user changed the
 // field (IsMarked); only marked fields are written back to the group.
 #include "core/Exception.h"
+#include "core/FormatSettings.h"
 
 #include <QStringList>
 #include <QVariant>
 
 #include <compare>
-
-using TDateTime = double;
 
 TALLYVOX_DECLARE_EXCEPTION(EVariantTypeCastError, Exception)
 
@@ -53,8 +52,7 @@ protected:
     }
     // The merge rule of CheckCommon; Same tells whether the converted value
     // equals this record's value.
-    template <typename Same>
-    bool MergeCommon(const QVariant &AValue, Same same)
+    template <typename Same> bool MergeCommon(const QVariant &AValue, Same same)
     {
         if (IsCommon && !IsNull())
             IsCommon = !VarIsNullOrEmpty(AValue) && same(AValue);

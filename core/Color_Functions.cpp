@@ -34,8 +34,7 @@ int RoundHalfEven(double v)
     return int(std::nearbyint(v));
 }
 
-template <typename F>
-TColor PerChannel(TColor color, F f)
+template <typename F> TColor PerChannel(TColor color, F f)
 {
     const TRGB c = Channels(ColorToRGB(color));
     return FromChannels(f(c.R), f(c.G), f(c.B));

@@ -2,9 +2,6 @@
 
 #include "core/Exception.h"
 
-#include <QDate>
-#include <QLocale>
-
 #include <array>
 #include <cmath>
 
@@ -84,7 +81,7 @@ TTimeAccuracy TTimeAccuracyHelper::FromString(TTimeAccuracy &Self, const QString
     if (isNumber && ordinal >= 1 && ordinal <= 3)
         Self = TTimeAccuracy(ordinal);
     for (size_t i = 0; i < AccuracyInfo.size(); ++i) {
-        if (SameText(Text, QLatin1String(AccuracyInfo[i].Name))) {
+        if (TStringTypeHelper::SameText(Text, QString::fromLatin1(AccuracyInfo[i].Name))) {
             Self = TTimeAccuracy(i);
             break;
         }
@@ -154,7 +151,9 @@ bool TTimeUtil::IsNewHour(TDateTime ATime, bool UseMSec) const
 
 int TTimeUtil::ToYear(TDateTime ATime) const
 {
-    return TDateTimeToQDate(ATime).year();
+    int year = 0, month = 0, day = 0;
+    DecodeDate(ATime, year, month, day);
+    return year;
 }
 
 TDateTime TTimeUtil::MSecToTime(TDurationMs AMSec) const
@@ -213,7 +212,7 @@ TDateTime TTimeUtil::RoundMin(TDateTime ATime) const
 
 TDateTime TTimeUtil::NextTime(TDateTime ADateTime, int ADay) const
 {
-    const int weekday = TDateTimeToQDate(ADateTime).dayOfWeek();
+    const int weekday = DayOfTheWeek(ADateTime);
     if (weekday == ADay)
         return ADateTime;
     int days = ADay - weekday;
@@ -255,7 +254,7 @@ QString TTimeUtil::ToStr(TDateTime ATime, TTimeAccuracy Accuracy, bool UseHMS,
     if (std::fabs(ATime) > 100000)
         return ToStr(0, Accuracy, false, NoMinTime).replace(u'0', u'-');
 
-    const TUserFormat format = UserFormat();
+    const TFormatSettings format = UserFormatSettings();
     const qint64 ms = qint64(std::nearbyint(std::fabs(ATime) * MSecsPerDay));
     const qint64 wholeDays = ms / MSecsPerDay;
     const qint64 rest = ms % MSecsPerDay;
@@ -310,8 +309,8 @@ QString TTimeUtil::ToStrMinSec(TDateTime ATime) const
     // Counted in whole milliseconds, so that 75 minutes stay 75 and do not
     // become 74 through the binary fraction.
     const qint64 ms = RoundToInt64(std::fabs(ATime) * MSecsPerDay);
-    const QString text =
-        QString::number(ms / 60000) + UserFormat().TimeSeparator + TwoDigits(ms / 1000 % 60);
+    const QString text = QString::number(ms / 60000) + UserFormatSettings().TimeSeparator +
+                         TwoDigits(ms / 1000 % 60);
     return ATime < 0 && ms > 0 ? u'-' + text : text;
 }
 
@@ -320,7 +319,8 @@ QString TTimeUtil::ToStrDate(TDateTime ATime) const
     const double days = std::trunc(ATime);
     if (!(days > 0))
         return {};
-    return UserLocale().toString(TDateTimeToQDate(days), QLocale::ShortFormat);
+    const TFormatSettings format = UserFormatSettings();
+    return FormatDateTime(format.ShortDateFormat, days, format);
 }
 
 QString TTimeUtil::ToStrDateTime(TDateTime ATime, double AMinValue) const
@@ -375,16 +375,14 @@ QString TTimeUtil::SecToDateTimeStr(double ASec) const
 {
     if (ASec == 0)
         return {};
-    TDateTime time = SecToTime(ASec);
-    return TDateTimeTypeHelper::ToDateTimeString(time);
+    return TDateTimeTypeHelper::ToDateTimeString(SecToTime(ASec));
 }
 
 QString TTimeUtil::MSecToDateTimeStr(TDurationMs AMSec) const
 {
     if (AMSec == 0)
         return {};
-    TDateTime time = MSecToTime(AMSec);
-    return TDateTimeTypeHelper::ToDateTimeString(time);
+    return TDateTimeTypeHelper::ToDateTimeString(MSecToTime(AMSec));
 }
 
 TTimeUtil &TimeUtil()

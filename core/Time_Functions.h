@@ -7,7 +7,13 @@
 #include <limits>
 
 // How many fraction-of-a-second digits a time text shows.
-enum class TTimeAccuracy { taSec, taDSec, taSSec, taMSec };
+enum class TTimeAccuracy
+{
+    taSec,
+    taDSec,
+    taSSec,
+    taMSec
+};
 
 // Passed as AMinValue: every number is above it, so only NaN gives an empty text.
 inline constexpr double NoMinTime = std::numeric_limits<double>::lowest();
