@@ -1,0 +1,507 @@
+#include "core/IniFiles32.h"
+
+#include "core/Hooks.h"
+#include "core/OVCrypt.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// FILEIO-BEGIN (temporary until the storage-format text files land)
+QStringList SplitTextLines(const QString &Text)
+{
+    QString t = Text;
+    t.replace("\r\n", "\n").replace('\r', '\n');
+    if (t.endsWith('\n'))
+        t.chop(1);
+    return t.isEmpty() ? QStringList() : t.split('\n');
+}
+QStringList ReadFileLines(const QString &FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray b = f.readAll();
+    if (b.startsWith("\xEF\xBB\xBF"))
+        b.remove(0, 3);
+    return SplitTextLines(QString::fromUtf8(b));
+}
+QString ReadFileText(const QString &FileName)
+{
+    const QStringList l = ReadFileLines(FileName);
+    return l.isEmpty() ? QString() : l.join("\r\n") + "\r\n";
+}
+void WriteFileLines(const QString &FileName, const QStringList &Lines, TTextEncoding)
+{
+    if (!QDir().mkpath(QFileInfo(FileName).absolutePath()))
+        throw Exception("cannot create folder of " + FileName);
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Exception("cannot create " + FileName);
+    QByteArray b = "\xEF\xBB\xBF";
+    for (const QString &l : Lines)
+        b += (l + "\r\n").toUtf8();
+    if (f.write(b) != b.size() || !f.commit())
+        throw Exception("cannot write " + FileName);
+}
+// FILEIO-END
+
+// Trimming of section lines: blanks and control characters, nothing else.
+QStringView TrimControl(QStringView Text)
+{
+    qsizetype first = 0;
+    qsizetype last = Text.size();
+    while (first < last && Text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && Text.at(last - 1).unicode() <= 32)
+        --last;
+    return Text.sliced(first, last - first);
+}
+
+bool IsSectionLine(const QString &Line)
+{
+    const QStringView t = TrimControl(Line);
+    return t.size() >= 2 && t.front() == u'[' && t.back() == u']';
+}
+
+QString SectionName(const QString &Line)
+{
+    const QStringView t = TrimControl(Line);
+    return TrimControl(t.sliced(1, t.size() - 2)).toString();
+}
+
+QString SectionLine(const QString &Section)
+{
+    return u'[' + Section + u']';
+}
+
+// The key of a line; a null string for a line without "=", which no lookup finds.
+QStringView KeyOf(const QString &Line)
+{
+    const qsizetype eq = Line.indexOf(u'=');
+    return eq < 0 ? QStringView() : QStringView(Line).first(eq);
+}
+
+QString ValueOf(const QString &Line)
+{
+    const qsizetype eq = Line.indexOf(u'=');
+    return eq < 0 ? QString() : Line.mid(eq + 1);
+}
+
+bool HasLineBreak(const QString &Text)
+{
+    return Text.contains(u'\r') || Text.contains(u'\n');
+}
+
+// One section of the buffer as the normalised save writes it.
+struct TSectionBlock
+{
+    QString Name;
+    QStringList Lines;
+};
+
+} // namespace
+
+TIniFile32Common::TIniFile32Common(const QString &FileName, TTextEncoding AEncoding,
+                                   bool AAutoSaveOnDestroy)
+    : FAutoSaveOnDestroy(AAutoSaveOnDestroy), FEncoding(AEncoding)
+{
+    if (!FileName.isEmpty())
+        SetFileName(FileName);
+}
+
+TIniFile32Common::~TIniFile32Common()
+{
+    try {
+        SaveIfChanged();
+    } catch (...) {
+        Hooks::ExceptionThrow(std::current_exception());
+    }
+}
+
+void TIniFile32Common::SetFileName(const QString &Value)
+{
+    if (Value == FFileName)
+        return;
+    if (Value.isEmpty()) {
+        FFileName.clear();
+        return;
+    }
+    SaveIfChanged();
+    FFileName = Value;
+    LoadFromFile();
+}
+
+QString TIniFile32Common::Buffer() const
+{
+    return FFileBuffer.join(QStringLiteral("\r\n"));
+}
+
+void TIniFile32Common::LoadFromFile()
+{
+    FFileBuffer = ReadFileLines(FFileName);
+    BufferChanged();
+    FChanged = false;
+}
+
+void TIniFile32Common::LoadFromString(const QString &Value)
+{
+    FFileBuffer = SplitTextLines(Value);
+    BufferChanged();
+    FChanged = false;
+}
+
+void TIniFile32Common::Clear()
+{
+    FFileBuffer.clear();
+    BufferChanged();
+    FChanged = true;
+}
+
+void TIniFile32Common::SaveIfChanged()
+{
+    if (FAutoSaveOnDestroy && FChanged)
+        SaveToFile();
+}
+
+void TIniFile32Common::SaveToFile()
+{
+    SaveToFile(FEncoding);
+}
+
+void TIniFile32Common::SaveToFile(TTextEncoding AEncoding)
+{
+    if (FFileName.isEmpty())
+        return;
+    NormalizeBuffer();
+    const QString text = FFileBuffer.isEmpty() ? QString() : Buffer() + QStringLiteral("\r\n");
+    if (ReadFileText(FFileName) != text)
+        WriteFileLines(FFileName, FFileBuffer, AEncoding);
+    FChanged = false;
+}
+
+void TIniFile32Common::NormalizeBuffer()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto less = [&collator](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    };
+
+    // Every section line heads its own block, so a name that occurs twice
+    // keeps both blocks' lines. A section line with blanks around or inside its
+    // brackets is written under its trimmed name; its lines are dropped, as no
+    // lookup could ever reach them.
+    std::vector<TSectionBlock> blocks;
+    bool reachable = false;
+    for (const QString &line : std::as_const(FFileBuffer)) {
+        if (IsSectionLine(line)) {
+            blocks.push_back({SectionName(line), {}});
+            reachable = line == SectionLine(blocks.back().Name);
+        } else if (!blocks.empty() && reachable && !line.isEmpty()) {
+            blocks.back().Lines.append(line);
+        }
+    }
+    std::stable_sort(
+        blocks.begin(), blocks.end(),
+        [&less](const TSectionBlock &a, const TSectionBlock &b) { return less(a.Name, b.Name); });
+
+    QStringList result;
+    for (TSectionBlock &block : blocks) {
+        if (!result.isEmpty())
+            result.append(QString());
+        result.append(SectionLine(block.Name));
+        std::stable_sort(block.Lines.begin(), block.Lines.end(), less);
+        result.append(block.Lines);
+    }
+    FFileBuffer = std::move(result);
+    BufferChanged();
+}
+
+void TIniFile32Common::BufferChanged()
+{
+    FSectionIndexValid = false;
+}
+
+qsizetype TIniFile32Common::FindSection(const QString &Section) const
+{
+    if (!FSectionIndexValid) {
+        FSectionIndex.clear();
+        for (qsizetype i = 0; i < FFileBuffer.size(); ++i)
+            if (IsSectionLine(FFileBuffer.at(i))) {
+                const QString key = FFileBuffer.at(i).toCaseFolded();
+                if (!FSectionIndex.contains(key))
+                    FSectionIndex.insert(key, i);
+            }
+        FSectionIndexValid = true;
+    }
+    return FSectionIndex.value(SectionLine(Section).toCaseFolded(), -1);
+}
+
+qsizetype TIniFile32Common::SectionEnd(qsizetype SectionLine) const
+{
+    qsizetype i = SectionLine + 1;
+    while (i < FFileBuffer.size() && !IsSectionLine(FFileBuffer.at(i)))
+        ++i;
+    return i;
+}
+
+qsizetype TIniFile32Common::FindKey(const QString &Section, const QString &Ident) const
+{
+    if (Ident.isEmpty())
+        return -1;
+    const qsizetype start = FindSection(Section);
+    if (start < 0)
+        return -1;
+    const qsizetype end = SectionEnd(start);
+    for (qsizetype i = start + 1; i < end; ++i)
+        if (KeyOf(FFileBuffer.at(i)) == Ident)
+            return i;
+    return -1;
+}
+
+bool TIniFile32Common::HasSection(const QString &Section) const
+{
+    return FindSection(Section) >= 0;
+}
+
+bool TIniFile32Common::HasKey(const QString &Section, const QString &Ident) const
+{
+    return FindKey(Section, Ident) >= 0;
+}
+
+bool TIniFile32Common::ValueExists(const QString &Section, const QString &Ident) const
+{
+    return HasKey(Section, Ident);
+}
+
+void TIniFile32Common::ReadSections(QStringList &Strings) const
+{
+    Strings.clear();
+    for (const QString &line : FFileBuffer)
+        if (IsSectionLine(line))
+            Strings.append(SectionName(line));
+}
+
+void TIniFile32Common::ReadSectionNames(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    const qsizetype start = FindSection(Section);
+    if (start < 0)
+        return;
+    const qsizetype end = SectionEnd(start);
+    for (qsizetype i = start + 1; i < end; ++i)
+        if (!FFileBuffer.at(i).isEmpty())
+            Strings.append(KeyOf(FFileBuffer.at(i)).toString());
+}
+
+void TIniFile32Common::ReadSectionValues(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    const qsizetype start = FindSection(Section);
+    if (start < 0)
+        return;
+    const qsizetype end = SectionEnd(start);
+    for (qsizetype i = start + 1; i < end; ++i)
+        if (!FFileBuffer.at(i).isEmpty())
+            Strings.append(ValueOf(FFileBuffer.at(i)));
+}
+
+void TIniFile32Common::DeleteKey(const QString &Section, const QString &Ident)
+{
+    const qsizetype i = FindKey(Section, Ident);
+    if (i < 0)
+        return;
+    FFileBuffer.removeAt(i);
+    BufferChanged();
+    FChanged = true;
+}
+
+void TIniFile32Common::DeleteSection(const QString &Section)
+{
+    const qsizetype start = FindSection(Section);
+    if (start < 0)
+        return;
+    FFileBuffer.remove(start, SectionEnd(start) - start);
+    if (start > 0)
+        FFileBuffer.insert(start, QString());
+    BufferChanged();
+    FChanged = true;
+}
+
+void TIniFile32Common::DeleteSections(const QString &StartsWith)
+{
+    QStringList names;
+    ReadSections(names);
+    for (const QString &name : std::as_const(names))
+        if (name.startsWith(StartsWith, Qt::CaseInsensitive))
+            DeleteSection(name);
+}
+
+void TIniFile32Common::CopySection(const QString &FromSection, const QString &ToSection)
+{
+    if (!HasSection(FromSection))
+        return;
+    QStringList names;
+    QStringList values;
+    ReadSectionNames(FromSection, names);
+    ReadSectionValues(FromSection, values);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        StringWrite(ToSection, names.at(i), values.at(i));
+    FChanged = true;
+}
+
+void TIniFile32Common::MoveSection(const QString &FromSection, const QString &ToSection)
+{
+    // Both names finding the same section (they differ in case only) would
+    // copy it onto itself and then delete it.
+    const qsizetype from = FindSection(FromSection);
+    if (from >= 0 && from == FindSection(ToSection))
+        return;
+    CopySection(FromSection, ToSection);
+    DeleteSection(FromSection);
+}
+
+bool TIniFile32Common::CopyKey(const QString &Section, const QString &Ident,
+                               const QString &NewSction, const QString &NewIdent, bool IfNotExists)
+{
+    return MoveKey(Section, Ident, NewSction, NewIdent, IfNotExists, true);
+}
+
+bool TIniFile32Common::MoveKey(const QString &Section, const QString &Ident,
+                               const QString &NewSction, const QString &NewIdent, bool IfNotExists,
+                               bool KeepOld)
+{
+    const qsizetype from = FindKey(Section, Ident);
+    if (from < 0)
+        return false;
+    const qsizetype to = FindKey(NewSction, NewIdent);
+    if (IfNotExists && to >= 0)
+        return false;
+    // Moving a key onto itself would write it and then delete it.
+    if (to == from)
+        return true;
+    StringWrite(NewSction, NewIdent, ValueOf(FFileBuffer.at(from)));
+    if (!KeepOld)
+        DeleteKey(Section, Ident);
+    return true;
+}
+
+bool TIniFile32Common::RenameKey(const QString &Section, const QString &Ident,
+                                 const QString &NewIdent, const QString &ValuePrefix,
+                                 const QString &ValueSuffix)
+{
+    qsizetype from = FindKey(Section, Ident);
+    if (from < 0)
+        return false;
+    const QString line =
+        NewIdent + u'=' + ValuePrefix + ValueOf(FFileBuffer.at(from)) + ValueSuffix;
+    CheckOneLine(Section, NewIdent, line);
+    const qsizetype other = FindKey(Section, NewIdent);
+    if (other >= 0 && other != from) {
+        FFileBuffer.removeAt(other);
+        if (other < from)
+            --from;
+    }
+    FFileBuffer[from] = line;
+    BufferChanged();
+    FChanged = true;
+    return true;
+}
+
+bool TIniFile32Common::EncryptKey(const QString &Section, const QString &Ident,
+                                  const QString &NewIdent)
+{
+    const qsizetype i = FindKey(Section, Ident);
+    if (i < 0)
+        return false;
+    const QString scrambled = EncryptText(ValueOf(FFileBuffer.at(i)));
+    DeleteKey(Section, Ident);
+    StringWrite(Section, NewIdent.isEmpty() ? Ident : NewIdent, scrambled);
+    return true;
+}
+
+QString TIniFile32Common::StringRead(const QString &Section, const QString &Ident) const
+{
+    return StringRead(Section, Ident, QString());
+}
+
+QString TIniFile32Common::StringRead(const QString &Section, const QString &Ident,
+                                     const QString &Default) const
+{
+    QString wanted = Ident;
+    if (Ident.contains(u'|')) {
+        FSplitStrings = Ident.split(u'|');
+        const auto found = std::find_if(FSplitStrings.cbegin(), FSplitStrings.cend(),
+                                        [&](const QString &key) { return HasKey(Section, key); });
+        if (found == FSplitStrings.cend())
+            return Default;
+        wanted = *found;
+    }
+    const qsizetype i = FindKey(Section, wanted);
+    if (i < 0)
+        return Default;
+    const QString value = ValueOf(FFileBuffer.at(i));
+    return value.isEmpty() ? Default : value;
+}
+
+void TIniFile32Common::CheckOneLine(const QString &Section, const QString &Ident,
+                                    const QString &Line)
+{
+    // The value itself stays out of the message: it may be a password.
+    if (HasLineBreak(Section) || HasLineBreak(Line))
+        throw EIniFileError(Hooks::GetVarFormat(QStringLiteral("IniLineBreak"), {Ident, Section}));
+    if (IsSectionLine(Line))
+        throw EIniFileError(
+            Hooks::GetVarFormat(QStringLiteral("IniKeyLikeSection"), {Ident, Section}));
+}
+
+void TIniFile32Common::StringWrite(const QString &Section, const QString &Ident,
+                                   const QString &Value)
+{
+    if (Ident.isEmpty())
+        return;
+    const QString line = Ident + u'=' + Value;
+    CheckOneLine(Section, Ident, line);
+
+    const qsizetype start = FindSection(Section);
+    if (start < 0) {
+        if (!FFileBuffer.isEmpty())
+            FFileBuffer.append(QString());
+        FFileBuffer.append(SectionLine(Section));
+        FFileBuffer.append(line);
+    } else if (const qsizetype i = FindKey(Section, Ident); i >= 0) {
+        FFileBuffer[i] = line;
+    } else {
+        const qsizetype end = SectionEnd(start);
+        // Before the empty line that separates a normalised section from the next.
+        const qsizetype at = end == FFileBuffer.size() ? end : std::max(start + 1, end - 1);
+        FFileBuffer.insert(at, line);
+    }
+    BufferChanged();
+    FChanged = true;
+}
+
+QString TIniFile32Common::Merge(const QStringList &Values, const QString &Delimeter)
+{
+    QStringList parts;
+    for (const QString &value : Values)
+        if (!value.isEmpty())
+            parts.append(value);
+    return parts.join(Delimeter);
+}
+
+QString TIniFile32::StringRead(const QString &FileName, const QString &Section,
+                               const QString &Ident, const QString &Default)
+{
+    if (!QFileInfo::exists(FileName))
+        return Default;
+    const TIniFile32 ini(FileName);
+    return ini.StringRead(Section, Ident, Default);
+}
