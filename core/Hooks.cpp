@@ -13,6 +13,9 @@ std::atomic<TTextLookup> gLookup{nullptr};
 std::atomic<TTextFormat> gFormat{nullptr};
 std::atomic<TErrorDetails> gDetails{nullptr};
 std::atomic<TErrorThrow> gThrow{nullptr};
+std::atomic<TThreadNaming> gThreadName{nullptr};
+std::atomic<TThreadNaming> gTimerName{nullptr};
+std::atomic<TErrorActive> gActive{nullptr};
 
 // Stand-in until the framework installs its formatter: replaces each "%s" or
 // "%d" with the next argument, in order.
@@ -57,13 +60,30 @@ QString DescribeError(std::exception_ptr error)
 
 } // namespace
 
-void SetTextLookup(TTextLookup lookup) { gLookup.store(lookup); }
-void SetTextFormat(TTextFormat format) { gFormat.store(format); }
+void SetTextLookup(TTextLookup lookup)
+{
+    gLookup.store(lookup);
+}
+void SetTextFormat(TTextFormat format)
+{
+    gFormat.store(format);
+}
 
 void SetErrorSink(TErrorDetails details, TErrorThrow raise)
 {
     gDetails.store(details);
     gThrow.store(raise);
+}
+
+void SetThreadNaming(TThreadNaming threadName, TThreadNaming timerName)
+{
+    gThreadName.store(threadName);
+    gTimerName.store(timerName);
+}
+
+void SetErrorActive(TErrorActive active)
+{
+    gActive.store(active);
 }
 
 QString GetVar(const QString &key)
@@ -97,6 +117,24 @@ void ExceptionThrow(std::exception_ptr error) noexcept
     } catch (...) {
         // Reporting an error must never raise another one.
     }
+}
+
+void ExceptionThreadName(const QString &name)
+{
+    if (const TThreadNaming naming = gThreadName.load())
+        naming(name);
+}
+
+void ExceptionTimerName(const QString &name)
+{
+    if (const TThreadNaming naming = gTimerName.load())
+        naming(name);
+}
+
+bool ExceptionIsActive()
+{
+    const TErrorActive active = gActive.load();
+    return active ? active() : true;
 }
 
 } // namespace Hooks

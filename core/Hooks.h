@@ -15,11 +15,17 @@ using TTextLookup = QString (*)(const QString &key);
 using TTextFormat = QString (*)(const QString &format, const QVariantList &args);
 using TErrorDetails = void (*)(const QString &detail);
 using TErrorThrow = void (*)(std::exception_ptr error);
+using TThreadNaming = void (*)(const QString &name);
+using TErrorActive = bool (*)();
 
 // Installing nullptr restores the built-in behaviour.
 void SetTextLookup(TTextLookup lookup);
 void SetTextFormat(TTextFormat format);
 void SetErrorSink(TErrorDetails details, TErrorThrow raise);
+// The crash reporting's naming of worker threads and of timer threads, and
+// whether it is switched on (timers report their errors only while it is).
+void SetThreadNaming(TThreadNaming threadName, TThreadNaming timerName);
+void SetErrorActive(TErrorActive active);
 
 // The language text of a key; the key itself while no language is loaded.
 QString GetVar(const QString &key);
@@ -31,5 +37,11 @@ QString GetVarFormat(const QString &key, const QVariantList &args);
 void ExceptionDetails(const QString &detail);
 // Hands an exception to the error reporting; never throws.
 void ExceptionThrow(std::exception_ptr error) noexcept;
+// Names the calling worker thread for error reports; an empty name clears it.
+void ExceptionThreadName(const QString &name);
+// Names the calling timer thread for error reports; an empty name clears it.
+void ExceptionTimerName(const QString &name);
+// Whether the error reporting is switched on; true until the framework decides.
+bool ExceptionIsActive();
 
 } // namespace Hooks

@@ -1,5 +1,5 @@
-#include "core/Exception.h"
 #include "core/Hooks.h"
+#include "core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,10 @@ namespace {
 QStringList gDetails;
 QString gThrown;
 
-void RecordDetails(const QString &d) { gDetails << d; }
+void RecordDetails(const QString &d)
+{
+    gDetails << d;
+}
 void RecordThrow(std::exception_ptr e)
 {
     try {
@@ -16,7 +19,10 @@ void RecordThrow(std::exception_ptr e)
         gThrown = ex.Message();
     }
 }
-QString Upper(const QString &key) { return key.toUpper(); }
+QString Upper(const QString &key)
+{
+    return key.toUpper();
+}
 } // namespace
 
 TEST(Hooks, KeysAnswerThemselvesUntilALookupIsInstalled)
@@ -39,4 +45,36 @@ TEST(Hooks, ErrorsReachTheInstalledSink)
     EXPECT_EQ(gThrown, "boom");
     // Without a sink nothing raises.
     Hooks::ExceptionThrow(std::make_exception_ptr(Exception("ignored")));
+}
+
+namespace {
+QStringList gNames;
+void RecordThreadName(const QString &name)
+{
+    gNames << "thread:" + name;
+}
+void RecordTimerName(const QString &name)
+{
+    gNames << "timer:" + name;
+}
+bool Inactive()
+{
+    return false;
+}
+} // namespace
+
+TEST(Hooks, ThreadNamingAndTheActiveSwitchReachTheInstalledReporting)
+{
+    // Without a reporting, naming does nothing and errors count as reported.
+    Hooks::ExceptionThreadName("ignored");
+    EXPECT_TRUE(Hooks::ExceptionIsActive());
+    Hooks::SetThreadNaming(&RecordThreadName, &RecordTimerName);
+    Hooks::SetErrorActive(&Inactive);
+    Hooks::ExceptionThreadName("worker");
+    Hooks::ExceptionTimerName("timer");
+    EXPECT_FALSE(Hooks::ExceptionIsActive());
+    Hooks::SetThreadNaming(nullptr, nullptr);
+    Hooks::SetErrorActive(nullptr);
+    EXPECT_EQ(gNames, (QStringList{"thread:worker", "timer:timer"}));
+    EXPECT_TRUE(Hooks::ExceptionIsActive());
 }
