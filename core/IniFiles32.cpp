@@ -5,52 +5,11 @@
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace {
-
-// FILEIO-BEGIN (temporary until the storage-format text files land)
-QStringList SplitTextLines(const QString &Text)
-{
-    QString t = Text;
-    t.replace("\r\n", "\n").replace('\r', '\n');
-    if (t.endsWith('\n'))
-        t.chop(1);
-    return t.isEmpty() ? QStringList() : t.split('\n');
-}
-QStringList ReadFileLines(const QString &FileName)
-{
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray b = f.readAll();
-    if (b.startsWith("\xEF\xBB\xBF"))
-        b.remove(0, 3);
-    return SplitTextLines(QString::fromUtf8(b));
-}
-QString ReadFileText(const QString &FileName)
-{
-    const QStringList l = ReadFileLines(FileName);
-    return l.isEmpty() ? QString() : l.join("\r\n") + "\r\n";
-}
-void WriteFileLines(const QString &FileName, const QStringList &Lines, TTextEncoding)
-{
-    if (!QDir().mkpath(QFileInfo(FileName).absolutePath()))
-        throw Exception("cannot create folder of " + FileName);
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Exception("cannot create " + FileName);
-    QByteArray b = "\xEF\xBB\xBF";
-    for (const QString &l : Lines)
-        b += (l + "\r\n").toUtf8();
-    if (f.write(b) != b.size() || !f.commit())
-        throw Exception("cannot write " + FileName);
-}
-// FILEIO-END
 
 // Trimming of section lines: blanks and control characters, nothing else.
 QStringView TrimControl(QStringView Text)
@@ -145,14 +104,14 @@ QString TIniFile32Common::Buffer() const
 
 void TIniFile32Common::LoadFromFile()
 {
-    FFileBuffer = ReadFileLines(FFileName);
+    TStringsTypeHelper::LoadFromFileUTF8(FFileBuffer, FFileName);
     BufferChanged();
     FChanged = false;
 }
 
 void TIniFile32Common::LoadFromString(const QString &Value)
 {
-    FFileBuffer = SplitTextLines(Value);
+    TStringsTypeHelper::SetText(FFileBuffer, Value);
     BufferChanged();
     FChanged = false;
 }
@@ -180,9 +139,12 @@ void TIniFile32Common::SaveToFile(TTextEncoding AEncoding)
     if (FFileName.isEmpty())
         return;
     NormalizeBuffer();
-    const QString text = FFileBuffer.isEmpty() ? QString() : Buffer() + QStringLiteral("\r\n");
-    if (ReadFileText(FFileName) != text)
-        WriteFileLines(FFileName, FFileBuffer, AEncoding);
+    if (LoadTextFile(FFileName) != TStringsTypeHelper::Text(FFileBuffer) &&
+        !TStringsTypeHelper::SaveToFileUTF8(FFileBuffer, FFileName, AEncoding))
+        // The settings would be lost without a word: a folder that cannot be
+        // made is reported like a file that cannot be created.
+        throw EFCreateError(Hooks::GetVarFormat(QStringLiteral("IniFolderNotCreated"),
+                                                {QDir::toNativeSeparators(FFileName)}));
     FChanged = false;
 }
 
@@ -486,6 +448,135 @@ void TIniFile32Common::StringWrite(const QString &Section, const QString &Ident,
     }
     BufferChanged();
     FChanged = true;
+}
+
+qint32 TIniFile32Common::IntegerRead(const QString &Section, const QString &Ident,
+                                     qint32 Default) const
+{
+    QString text = StringRead(Section, Ident);
+    if (text.size() > 2 && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        text = u'$' + text.mid(2);
+    qint32 value = Default;
+    return TIntegerTypeHelper::FromString(value, text, Default);
+}
+
+void TIniFile32Common::IntegerWrite(const QString &Section, const QString &Ident, qint32 Value)
+{
+    StringWrite(Section, Ident, TIntegerTypeHelper::ToString(Value));
+}
+
+bool TIniFile32Common::BooleanRead(const QString &Section, const QString &Ident, bool Default) const
+{
+    bool value = Default;
+    return TBooleanTypeHelper::FromString(
+        value, StringRead(Section, Ident, TBooleanTypeHelper::ToString(Default)));
+}
+
+void TIniFile32Common::BooleanWrite(const QString &Section, const QString &Ident, bool Value)
+{
+    StringWrite(Section, Ident, TBooleanTypeHelper::ToString(Value));
+}
+
+bool TIniFile32Common::BoolRead(const QString &Section, const QString &Ident, bool Default) const
+{
+    return IntegerRead(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TIniFile32Common::BoolWrite(const QString &Section, const QString &Ident, bool Value)
+{
+    StringWrite(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TIniFile32Common::DoubleRead(const QString &Section, const QString &Ident,
+                                    double Default) const
+{
+    double value = Default;
+    return TDoubleTypeHelper::FromString(value, StringRead(Section, Ident), Default);
+}
+
+void TIniFile32Common::DoubleWrite(const QString &Section, const QString &Ident, double Value)
+{
+    StringWrite(Section, Ident, TDoubleTypeHelper::ToString(Value));
+}
+
+TDateTime TIniFile32Common::DateRead(const QString &Section, const QString &Ident,
+                                     TDateTime Default) const
+{
+    TDateTime value = Default;
+    return TDateTimeTypeHelper::FromDateString(value, StringRead(Section, Ident), Default);
+}
+
+void TIniFile32Common::DateWrite(const QString &Section, const QString &Ident, TDateTime Value)
+{
+    StringWrite(Section, Ident, TDateTimeTypeHelper::ToDateString(Value));
+}
+
+TDateTime TIniFile32Common::DateTimeRead(const QString &Section, const QString &Ident,
+                                         TDateTime Default) const
+{
+    TDateTime value = Default;
+    return TDateTimeTypeHelper::FromDateTimeString(value, StringRead(Section, Ident), Default);
+}
+
+void TIniFile32Common::DateTimeWrite(const QString &Section, const QString &Ident, TDateTime Value)
+{
+    StringWrite(Section, Ident, TDateTimeTypeHelper::ToDateTimeString(Value));
+}
+
+TDateTime TIniFile32Common::TimeRead(const QString &Section, const QString &Ident,
+                                     TDateTime Default) const
+{
+    TDateTime value = Default;
+    return TDateTimeTypeHelper::FromTimeString(value, StringRead(Section, Ident), Default);
+}
+
+void TIniFile32Common::TimeWrite(const QString &Section, const QString &Ident, TDateTime Value)
+{
+    StringWrite(Section, Ident, TDateTimeTypeHelper::ToTimeString(Value));
+}
+
+TColor TIniFile32Common::ColorRead(const QString &Section, const QString &Ident,
+                                   TColor Default) const
+{
+    TColor value = Default;
+    return TColorTypeHelper::FromString(value, StringRead(Section, Ident), Default);
+}
+
+void TIniFile32Common::ColorWrite(const QString &Section, const QString &Ident, TColor Value)
+{
+    StringWrite(Section, Ident, TColorTypeHelper::ToString(Value));
+}
+
+TAlign TIniFile32Common::AlignRead(const QString &Section, const QString &Ident,
+                                   TAlign Default) const
+{
+    TAlign value = Default;
+    return TAlignTypeHelper::FromString(
+        value, StringRead(Section, Ident, TAlignTypeHelper::ToString(Default)));
+}
+
+void TIniFile32Common::AlignWrite(const QString &Section, const QString &Ident, TAlign Value)
+{
+    StringWrite(Section, Ident, TAlignTypeHelper::ToString(Value));
+}
+
+void TIniFile32Common::FontRead(const QString &Section, const QString &Ident, TFont &Font) const
+{
+    const QString style = StringRead(Section, Ident + QStringLiteral("Style"),
+                                     TFontStylesTypeHelper::ToString(Font.Style));
+    Font.Name = StringRead(Section, Ident + QStringLiteral("Name"), Font.Name);
+    Font.Size = IntegerRead(Section, Ident + QStringLiteral("Size"), Font.Size);
+    TFontStylesTypeHelper::FromString(Font.Style, style);
+    Font.Color = ColorRead(Section, Ident + QStringLiteral("Color"), Font.Color);
+}
+
+void TIniFile32Common::FontWrite(const QString &Section, const QString &Ident, const TFont &Value)
+{
+    StringWrite(Section, Ident + QStringLiteral("Name"), Value.Name);
+    IntegerWrite(Section, Ident + QStringLiteral("Size"), Value.Size);
+    StringWrite(Section, Ident + QStringLiteral("Style"),
+                TFontStylesTypeHelper::ToString(Value.Style));
+    ColorWrite(Section, Ident + QStringLiteral("Color"), Value.Color);
 }
 
 QString TIniFile32Common::Merge(const QStringList &Values, const QString &Delimeter)

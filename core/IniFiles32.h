@@ -6,6 +6,7 @@
 // empty line between sections) and only when that text differs from the file.
 #include "core/Exception.h"
 #include "core/TextEncoding.h"
+#include "core/Type_Functions.h"
 
 #include <QHash>
 #include <QString>
@@ -13,6 +14,15 @@
 
 // Raised for a section, key or value that cannot be stored as one line.
 TALLYVOX_DECLARE_EXCEPTION(EIniFileError, Exception)
+
+// The stored parts of a font: what a window or list keeps of the font it shows.
+struct TFont
+{
+    QString Name;
+    int Size = 0;
+    TFontStyles Style;
+    TColor Color = clWindowText;
+};
 
 class TIniFile32Common
 {
@@ -69,6 +79,33 @@ public:
     // Raises EIniFileError when Section, Ident or Value holds a line break, or
     // when the line would read back as a section line.
     void StringWrite(const QString &Section, const QString &Ident, const QString &Value);
+
+    // Typed values in the texts of the storage format; a missing key, an empty
+    // value or a text that does not parse reads as Default.
+    qint32 IntegerRead(const QString &Section, const QString &Ident, qint32 Default) const;
+    void IntegerWrite(const QString &Section, const QString &Ident, qint32 Value);
+    // "True" or "False"; only "True" (any case) reads as true.
+    bool BooleanRead(const QString &Section, const QString &Ident, bool Default) const;
+    void BooleanWrite(const QString &Section, const QString &Ident, bool Value);
+    // "1" or "0"; any non-zero number reads as true.
+    bool BoolRead(const QString &Section, const QString &Ident, bool Default) const;
+    void BoolWrite(const QString &Section, const QString &Ident, bool Value);
+    double DoubleRead(const QString &Section, const QString &Ident, double Default) const;
+    void DoubleWrite(const QString &Section, const QString &Ident, double Value);
+    TDateTime DateRead(const QString &Section, const QString &Ident, TDateTime Default) const;
+    void DateWrite(const QString &Section, const QString &Ident, TDateTime Value);
+    TDateTime DateTimeRead(const QString &Section, const QString &Ident, TDateTime Default) const;
+    void DateTimeWrite(const QString &Section, const QString &Ident, TDateTime Value);
+    TDateTime TimeRead(const QString &Section, const QString &Ident, TDateTime Default) const;
+    void TimeWrite(const QString &Section, const QString &Ident, TDateTime Value);
+    TColor ColorRead(const QString &Section, const QString &Ident, TColor Default) const;
+    void ColorWrite(const QString &Section, const QString &Ident, TColor Value);
+    TAlign AlignRead(const QString &Section, const QString &Ident, TAlign Default) const;
+    void AlignWrite(const QString &Section, const QString &Ident, TAlign Value);
+    // Four keys: Ident + "Name", "Size", "Style" and "Color"; reading keeps the
+    // font's current value for each key that is missing.
+    void FontRead(const QString &Section, const QString &Ident, TFont &Font) const;
+    void FontWrite(const QString &Section, const QString &Ident, const TFont &Value);
 
     // The non-empty elements of Values joined by Delimeter.
     static QString Merge(const QStringList &Values, const QString &Delimeter);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -248,6 +249,157 @@ TEST_F(IniFile, EncryptsAKeyInPlace)
     EXPECT_TRUE(Ini.EncryptKey("Other", "Dup"));
     EXPECT_EQ(DecryptText(Ini.StringRead("Other", "Dup")), "other");
     EXPECT_FALSE(Ini.EncryptKey("Settings", "Missing"));
+}
+
+// Typed values read from texts written by hand, as older files and other
+// programs leave them.
+class IniFileTyped : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Ini.LoadFromString(Lines({
+            "[Settings]",
+            "MySQL.Port=3306",
+            "Hex=0x1F",
+            "HexUpper=0X1f",
+            "HexAlone=0x",
+            "Dollar=$FF",
+            "Negative=-12",
+            "Trailing=12a",
+            "Huge=4294967296",
+            "Empty=",
+            "True=TRUE",
+            "One=1",
+            "Two=2",
+            "Zero=0",
+            "Point=1.5",
+            "Comma=2,25",
+            "Date=31.12.2024",
+            "BadDate=31.02.2024",
+            "DateTime=31.12.2024 13:45:10",
+            "Time=[1] 12:00:00.030",
+            "ShortTime=12:34",
+            "Red=clRed",
+            "RedHex=$000000FF",
+            "RedNumber=255",
+            "Html=#FF0000",
+            "Align=alclient",
+            "BadAlign=alSideways",
+            "FontName=DejaVu Sans",
+            "FontStyle=[ fsItalic , fsBold ]",
+            "FontColor=clNavy",
+        }));
+    }
+    // Days since 30 December 1899, computed apart from the code under test.
+    static double Day(int y, int m, int d) { return QDate(1899, 12, 30).daysTo(QDate(y, m, d)); }
+
+    TIniFile32 Ini;
+};
+
+TEST_F(IniFileTyped, IntegersReadDecimalAndHexadecimal)
+{
+    const struct
+    {
+        const char *Ident;
+        qint32 Expected;
+    } cases[] = {
+        {"MySQL.Port", 3306}, {"Hex", 31},      {"HexUpper", 31}, {"HexAlone", -7}, {"Dollar", 255},
+        {"Negative", -12},    {"Trailing", -7}, {"Huge", -7},     {"Empty", -7},    {"Missing", -7},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Ini.IntegerRead("settings", c.Ident, -7), c.Expected) << c.Ident;
+    EXPECT_EQ(Ini.IntegerRead("Settings", "mysql.port", -7), -7);
+}
+
+TEST_F(IniFileTyped, BooleansInBothForms)
+{
+    const struct
+    {
+        const char *Ident;
+        bool Default;
+        bool Boolean; // BooleanRead: only "True" is true
+        bool Bool;    // BoolRead: any non-zero number is true
+    } cases[] = {
+        {"True", false, true, false}, {"One", false, false, true},   {"Two", false, false, true},
+        {"Zero", true, false, false}, {"Missing", true, true, true}, {"Empty", true, true, true},
+        {"Point", true, false, true}, // "1.5" is no integer: BoolRead falls back to its default
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Ini.BooleanRead("Settings", c.Ident, c.Default), c.Boolean) << c.Ident;
+        EXPECT_EQ(Ini.BoolRead("Settings", c.Ident, c.Default), c.Bool) << c.Ident;
+    }
+}
+
+TEST_F(IniFileTyped, NumbersDatesTimesColoursAndAlignments)
+{
+    EXPECT_DOUBLE_EQ(Ini.DoubleRead("Settings", "Point", 0), 1.5);
+    EXPECT_DOUBLE_EQ(Ini.DoubleRead("Settings", "Comma", 0), 2.25);
+    EXPECT_DOUBLE_EQ(Ini.DoubleRead("Settings", "Trailing", 9.5), 9.5);
+    EXPECT_DOUBLE_EQ(Ini.DateRead("Settings", "Date", 0), Day(2024, 12, 31));
+    EXPECT_DOUBLE_EQ(Ini.DateRead("Settings", "BadDate", 7), 7);
+    EXPECT_DOUBLE_EQ(Ini.DateRead("Settings", "Empty", 7), 7);
+    EXPECT_NEAR(Ini.DateTimeRead("Settings", "DateTime", 0),
+                Day(2024, 12, 31) + (13 * 3600 + 45 * 60 + 10) / 86400.0, 1e-9);
+    EXPECT_NEAR(Ini.TimeRead("Settings", "Time", 0), 1.5 + 0.030 / 86400, 1e-9);
+    EXPECT_NEAR(Ini.TimeRead("Settings", "ShortTime", 0), (12 * 60 + 34) / 86400.0, 1e-9);
+    EXPECT_EQ(Ini.ColorRead("Settings", "Red", clBlack), clRed);
+    EXPECT_EQ(Ini.ColorRead("Settings", "RedHex", clBlack), clRed);
+    EXPECT_EQ(Ini.ColorRead("Settings", "RedNumber", clBlack), clRed);
+    EXPECT_EQ(Ini.ColorRead("Settings", "Html", clGreen), clGreen);
+    EXPECT_EQ(Ini.AlignRead("Settings", "Align", TAlign::alTop), TAlign::alClient);
+    EXPECT_EQ(Ini.AlignRead("Settings", "Missing", TAlign::alTop), TAlign::alTop);
+    EXPECT_EQ(Ini.AlignRead("Settings", "BadAlign", TAlign::alTop), TAlign::alNone);
+}
+
+TEST_F(IniFileTyped, FontTakesItsCurrentValuesAsDefaults)
+{
+    TFont font{"Sans", 9, {TFontStyle::fsUnderline}, clRed};
+    Ini.FontRead("Settings", "Font", font);
+    EXPECT_EQ(font.Name, "DejaVu Sans");
+    EXPECT_EQ(font.Size, 9); // no "FontSize" key
+    EXPECT_EQ(font.Style, TFontStyles({TFontStyle::fsBold, TFontStyle::fsItalic}));
+    EXPECT_EQ(font.Color, clNavy);
+}
+
+TEST(IniFileTypedWrite, WritesTheStorageTexts)
+{
+    TIniFile32 ini;
+    ini.IntegerWrite("S", "Int", -42);
+    ini.BooleanWrite("S", "Boolean", true);
+    ini.BoolWrite("S", "Bool", false);
+    ini.DoubleWrite("S", "Double", 1.5);
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2024, 3, 9));
+    ini.DateWrite("S", "Date", day + 0.75);
+    ini.DateTimeWrite("S", "DateTime", day + 0.75);
+    ini.TimeWrite("S", "Time", 1.5 + 0.030 / 86400);
+    ini.ColorWrite("S", "Named", clRed);
+    ini.ColorWrite("S", "Rgb", 0x00123456);
+    ini.AlignWrite("S", "Align", TAlign::alClient);
+    ini.FontWrite("S", "Font",
+                  TFont{"Mono", 11, {TFontStyle::fsItalic, TFontStyle::fsBold}, clBlue});
+    EXPECT_EQ(ini.Buffer(), Lines({
+                                "[S]",
+                                "Int=-42",
+                                "Boolean=True",
+                                "Bool=0",
+                                "Double=1,5",
+                                "Date=09.03.2024",
+                                "DateTime=09.03.2024 18:00:00",
+                                "Time=[1] 12:00:00.030",
+                                "Named=clRed",
+                                "Rgb=$00123456",
+                                "Align=alClient",
+                                "FontName=Mono",
+                                "FontSize=11",
+                                "FontStyle=[fsBold, fsItalic]",
+                                "FontColor=clBlue",
+                            }));
+    TFont back;
+    ini.FontRead("S", "Font", back);
+    EXPECT_EQ(back.Size, 11);
+    EXPECT_EQ(back.Style, TFontStyles({TFontStyle::fsBold, TFontStyle::fsItalic}));
+    EXPECT_NEAR(ini.TimeRead("S", "Time", 0), 1.5 + 0.030 / 86400, 1e-9);
 }
 
 TEST(IniFileMerge, SkipsEmptyParts)
