@@ -6,33 +6,23 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-// Trimming of section lines: blanks and control characters, nothing else.
-QStringView TrimControl(QStringView Text)
-{
-    qsizetype first = 0;
-    qsizetype last = Text.size();
-    while (first < last && Text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && Text.at(last - 1).unicode() <= 32)
-        --last;
-    return Text.sliced(first, last - first);
-}
-
+// Blanks and control characters around the brackets still make a section line.
 bool IsSectionLine(const QString &Line)
 {
-    const QStringView t = TrimControl(Line);
+    const QString t = TStringTypeHelper::Trim(Line);
     return t.size() >= 2 && t.front() == u'[' && t.back() == u']';
 }
 
 QString SectionName(const QString &Line)
 {
-    const QStringView t = TrimControl(Line);
-    return TrimControl(t.sliced(1, t.size() - 2)).toString();
+    const QString t = TStringTypeHelper::Trim(Line);
+    return TStringTypeHelper::Trim(t.sliced(1, t.size() - 2));
 }
 
 QString SectionLine(const QString &Section)
@@ -58,11 +48,22 @@ bool HasLineBreak(const QString &Text)
     return Text.contains(u'\r') || Text.contains(u'\n');
 }
 
+// A storage-format conversion that parses Text into a variable, with Default
+// for a text that does not parse.
+template <typename T> using TParse = T (*)(T &, const QString &, T);
+
+template <typename T> T Parsed(TParse<T> Parse, const QString &Text, T Default)
+{
+    T value = Default;
+    return Parse(value, Text, Default);
+}
+
 // One section of the buffer as the normalised save writes it.
 struct TSectionBlock
 {
     QString Name;
     QStringList Lines;
+    bool Reachable; // its line is found by its name
 };
 
 } // namespace
@@ -161,15 +162,28 @@ void TIniFile32Common::NormalizeBuffer()
     // brackets is written under its trimmed name; its lines are dropped, as no
     // lookup could ever reach them.
     std::vector<TSectionBlock> blocks;
-    bool reachable = false;
     for (const QString &line : std::as_const(FFileBuffer)) {
         if (IsSectionLine(line)) {
-            blocks.push_back({SectionName(line), {}});
-            reachable = line == SectionLine(blocks.back().Name);
-        } else if (!blocks.empty() && reachable && !line.isEmpty()) {
+            const QString name = SectionName(line);
+            blocks.push_back({name, {}, line == SectionLine(name)});
+        } else if (!blocks.empty() && blocks.back().Reachable && !line.isEmpty()) {
             blocks.back().Lines.append(line);
         }
     }
+    // Nor may such an empty block come to stand before a section of its name
+    // and hide it, so it is only kept when no other block bears that name.
+    QSet<QString> names;
+    for (const TSectionBlock &block : blocks)
+        if (block.Reachable)
+            names.insert(block.Name.toCaseFolded());
+    std::erase_if(blocks, [&names](const TSectionBlock &block) {
+        if (block.Reachable)
+            return false;
+        const QString key = block.Name.toCaseFolded();
+        const bool taken = names.contains(key);
+        names.insert(key);
+        return taken;
+    });
     std::stable_sort(
         blocks.begin(), blocks.end(),
         [&less](const TSectionBlock &a, const TSectionBlock &b) { return less(a.Name, b.Name); });
@@ -251,28 +265,31 @@ void TIniFile32Common::ReadSections(QStringList &Strings) const
             Strings.append(SectionName(line));
 }
 
-void TIniFile32Common::ReadSectionNames(const QString &Section, QStringList &Strings) const
+QStringList TIniFile32Common::SectionLines(const QString &Section) const
 {
-    Strings.clear();
+    QStringList lines;
     const qsizetype start = FindSection(Section);
     if (start < 0)
-        return;
+        return lines;
     const qsizetype end = SectionEnd(start);
     for (qsizetype i = start + 1; i < end; ++i)
         if (!FFileBuffer.at(i).isEmpty())
-            Strings.append(KeyOf(FFileBuffer.at(i)).toString());
+            lines.append(FFileBuffer.at(i));
+    return lines;
+}
+
+void TIniFile32Common::ReadSectionNames(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    for (const QString &line : SectionLines(Section))
+        Strings.append(KeyOf(line).toString());
 }
 
 void TIniFile32Common::ReadSectionValues(const QString &Section, QStringList &Strings) const
 {
     Strings.clear();
-    const qsizetype start = FindSection(Section);
-    if (start < 0)
-        return;
-    const qsizetype end = SectionEnd(start);
-    for (qsizetype i = start + 1; i < end; ++i)
-        if (!FFileBuffer.at(i).isEmpty())
-            Strings.append(ValueOf(FFileBuffer.at(i)));
+    for (const QString &line : SectionLines(Section))
+        Strings.append(ValueOf(line));
 }
 
 void TIniFile32Common::DeleteKey(const QString &Section, const QString &Ident)
@@ -456,8 +473,7 @@ qint32 TIniFile32Common::IntegerRead(const QString &Section, const QString &Iden
     QString text = StringRead(Section, Ident);
     if (text.size() > 2 && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         text = u'$' + text.mid(2);
-    qint32 value = Default;
-    return TIntegerTypeHelper::FromString(value, text, Default);
+    return Parsed<qint32>(&TIntegerTypeHelper::FromString, text, Default);
 }
 
 void TIniFile32Common::IntegerWrite(const QString &Section, const QString &Ident, qint32 Value)
@@ -490,8 +506,7 @@ void TIniFile32Common::BoolWrite(const QString &Section, const QString &Ident, b
 double TIniFile32Common::DoubleRead(const QString &Section, const QString &Ident,
                                     double Default) const
 {
-    double value = Default;
-    return TDoubleTypeHelper::FromString(value, StringRead(Section, Ident), Default);
+    return Parsed<double>(&TDoubleTypeHelper::FromString, StringRead(Section, Ident), Default);
 }
 
 void TIniFile32Common::DoubleWrite(const QString &Section, const QString &Ident, double Value)
@@ -502,8 +517,8 @@ void TIniFile32Common::DoubleWrite(const QString &Section, const QString &Ident,
 TDateTime TIniFile32Common::DateRead(const QString &Section, const QString &Ident,
                                      TDateTime Default) const
 {
-    TDateTime value = Default;
-    return TDateTimeTypeHelper::FromDateString(value, StringRead(Section, Ident), Default);
+    return Parsed<TDateTime>(&TDateTimeTypeHelper::FromDateString, StringRead(Section, Ident),
+                             Default);
 }
 
 void TIniFile32Common::DateWrite(const QString &Section, const QString &Ident, TDateTime Value)
@@ -514,8 +529,8 @@ void TIniFile32Common::DateWrite(const QString &Section, const QString &Ident, T
 TDateTime TIniFile32Common::DateTimeRead(const QString &Section, const QString &Ident,
                                          TDateTime Default) const
 {
-    TDateTime value = Default;
-    return TDateTimeTypeHelper::FromDateTimeString(value, StringRead(Section, Ident), Default);
+    return Parsed<TDateTime>(&TDateTimeTypeHelper::FromDateTimeString, StringRead(Section, Ident),
+                             Default);
 }
 
 void TIniFile32Common::DateTimeWrite(const QString &Section, const QString &Ident, TDateTime Value)
@@ -526,8 +541,8 @@ void TIniFile32Common::DateTimeWrite(const QString &Section, const QString &Iden
 TDateTime TIniFile32Common::TimeRead(const QString &Section, const QString &Ident,
                                      TDateTime Default) const
 {
-    TDateTime value = Default;
-    return TDateTimeTypeHelper::FromTimeString(value, StringRead(Section, Ident), Default);
+    return Parsed<TDateTime>(&TDateTimeTypeHelper::FromTimeString, StringRead(Section, Ident),
+                             Default);
 }
 
 void TIniFile32Common::TimeWrite(const QString &Section, const QString &Ident, TDateTime Value)
@@ -538,8 +553,7 @@ void TIniFile32Common::TimeWrite(const QString &Section, const QString &Ident, T
 TColor TIniFile32Common::ColorRead(const QString &Section, const QString &Ident,
                                    TColor Default) const
 {
-    TColor value = Default;
-    return TColorTypeHelper::FromString(value, StringRead(Section, Ident), Default);
+    return Parsed<TColor>(&TColorTypeHelper::FromString, StringRead(Section, Ident), Default);
 }
 
 void TIniFile32Common::ColorWrite(const QString &Section, const QString &Ident, TColor Value)

@@ -115,6 +115,8 @@ protected:
     qsizetype FindSection(const QString &Section) const;
     // The index after the last line of the section that starts at SectionLine.
     qsizetype SectionEnd(qsizetype SectionLine) const;
+    // The non-empty lines of the section, none when it is not found.
+    QStringList SectionLines(const QString &Section) const;
     // Index of the first line of the section whose key is Ident, -1 when none.
     qsizetype FindKey(const QString &Section, const QString &Ident) const;
 

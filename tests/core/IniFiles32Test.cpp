@@ -426,6 +426,8 @@ TEST_F(IniFileOnDisk, NormalisedSaveMatchesGoldenBytes)
 {
     const QString file = Path("Normal.ini");
     testutil::WriteBytes(file, "Orphan=dropped\n"
+                               " [ zeta ]\n"
+                               "gone=1\n"
                                "[zeta]\n"
                                "b=2\n"
                                "a=1\n"
@@ -472,6 +474,7 @@ TEST_F(IniFileOnDisk, NormalisedSaveMatchesGoldenBytes)
                                          "b=2\r\n");
     EXPECT_FALSE(ini.Changed());
     EXPECT_EQ(ini.StringRead("ALPHA", "alpha"), "a");
+    EXPECT_EQ(ini.StringRead("Zeta", "a"), "1");
 }
 
 TEST_F(IniFileOnDisk, SortFollowsTheUsersLocale)
