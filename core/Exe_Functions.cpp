@@ -15,12 +15,14 @@
 
 namespace {
 
-QString ProgramOf(const QString &ExeName) { return TFileUtil::DeleteQuotes(ExeName.trimmed()); }
+QString ProgramOf(const QString &ExeName)
+{
+    return TFileUtil::DeleteQuotes(ExeName.trimmed());
+}
 
 [[noreturn]] void RaiseCantRun(const QString &ExeName, const QString &Reason)
 {
-    throw EProcessError(
-        Hooks::GetVarFormat(QStringLiteral("CantRunProgram"), {ExeName, Reason}));
+    throw EProcessError(Hooks::GetVarFormat(QStringLiteral("CantRunProgram"), {ExeName, Reason}));
 }
 
 int ExitCodeOf(const QProcess &Process)
@@ -40,7 +42,10 @@ QStringList ElevatedCommand(const QString &Program, const QStringList &Params)
     return QStringList{pkexec, full} + Params;
 }
 
-bool OpenUrl(const QUrl &Url) { return Url.isValid() && QDesktopServices::openUrl(Url); }
+bool OpenUrl(const QUrl &Url)
+{
+    return Url.isValid() && QDesktopServices::openUrl(Url);
+}
 
 // "scheme:" of at least two letters, so that "C:" stays a drive.
 bool LooksLikeUrl(const QString &Text)
@@ -55,7 +60,8 @@ bool ShowInFileManager(const QString &AbsolutePath)
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(AbsolutePath).toString()} << QString();
     return bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
@@ -148,7 +154,10 @@ bool ShellOpen(const QString &FileName, const QString &Params, const QString &Fo
     return OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-bool ShellOpenFile(const QString &FileOrAddress) { return ShellOpen(FileOrAddress); }
+bool ShellOpenFile(const QString &FileOrAddress)
+{
+    return ShellOpen(FileOrAddress);
+}
 
 bool SendMail(const QString &Address, const QString &Subject)
 {

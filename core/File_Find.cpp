@@ -13,7 +13,10 @@
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= u' '; }
+bool IsBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= u' ';
+}
 
 // One compiled mask: a run of tokens matched against a case-folded name.
 class TMask
@@ -36,15 +39,18 @@ public:
         }
     }
 
-    bool Matches(const QString &AName) const
-    {
-        return FMatchAll || Match(AName.toCaseFolded());
-    }
+    bool Matches(const QString &AName) const { return FMatchAll || Match(AName.toCaseFolded()); }
 
 private:
     struct TToken
     {
-        enum TKind { Literal, Any, Star, Set } Kind;
+        enum TKind
+        {
+            Literal,
+            Any,
+            Star,
+            Set
+        } Kind;
         bool Negated = false;
         std::vector<std::pair<QChar, QChar>> Ranges;
 
@@ -135,15 +141,14 @@ class TWalk
 public:
     TWalk(const std::vector<TMask> &AMasks, bool AFolders, bool ARecurse, QStringList &AFound)
         : FMasks(AMasks), FFolders(AFolders), FRecurse(ARecurse), FFound(AFound)
-    {
-    }
+    {}
 
     // Symbolic links to folders are listed but never entered: no loop can
     // trap the walk, and a deletion by search cannot reach outside the tree.
     void Run(const QString &AFolder, const QString &APrefix)
     {
-        QDirIterator it(AFolder, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
+        QDirIterator it(AFolder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
             const QFileInfo info = it.fileInfo();
@@ -171,7 +176,7 @@ private:
 
 void SortList(QStringList &AList, Qt::CaseSensitivity ACase, bool ADescending)
 {
-    QCollator collator;
+    QCollator collator(UserLocale());
     collator.setCaseSensitivity(ACase);
     std::stable_sort(AList.begin(), AList.end(), [&](const QString &a, const QString &b) {
         return ADescending ? collator.compare(b, a) < 0 : collator.compare(a, b) < 0;
@@ -242,8 +247,8 @@ void TFileFind::Find(const QString &AFolder, const QString &AFilter, TFileFindOp
         !TFileUtil::FolderExists(AFolder))
         return;
     if (!TSysUtil::IsMainThread())
-        AOptions -= TFileFindOption::ffoThreaded;
-    if (AOptions.contains(TFileFindOption::ffoThreaded))
+        AOptions.Exclude(TFileFindOption::ffoThreaded);
+    if (AOptions.Contains(TFileFindOption::ffoThreaded))
         TThreadUtil::RunWait([&] { SearchAndSort(AFolder, AFilter, AOptions); });
     else
         SearchAndSort(AFolder, AFilter, AOptions);
@@ -255,10 +260,10 @@ void TFileFind::SearchAndSort(const QString &AFolder, const QString &AFilter,
     try {
         const std::vector<TMask> masks = CompileMasks(SplitMasks(AFilter));
         const QString root = TFileUtil::AddSlash(AFolder);
-        const bool recurse = AOptions.contains(TFileFindOption::ffoRecurse);
-        if (AOptions.contains(TFileFindOption::ffoFolders))
+        const bool recurse = AOptions.Contains(TFileFindOption::ffoRecurse);
+        if (AOptions.Contains(TFileFindOption::ffoFolders))
             TWalk(masks, true, recurse, FoundFiles).Run(root, root);
-        if (AOptions.contains(TFileFindOption::ffoFiles))
+        if (AOptions.Contains(TFileFindOption::ffoFiles))
             TWalk(masks, false, recurse, FoundFiles).Run(root, root);
     } catch (const Exception &) {
         Hooks::ExceptionDetails(QStringLiteral("TFileFind"));
@@ -267,16 +272,15 @@ void TFileFind::SearchAndSort(const QString &AFolder, const QString &AFilter,
         Hooks::ExceptionThrow(std::current_exception());
         return;
     }
-    if (AOptions.contains(TFileFindOption::ffoReverseSort))
+    if (AOptions.Contains(TFileFindOption::ffoReverseSort))
         SortReverse();
     else
         Sort();
 }
 
-void TFileFind::FindFiles(const QString &AFolder, const QString &AFilter,
-                          TFileFindOptions AOptions)
+void TFileFind::FindFiles(const QString &AFolder, const QString &AFilter, TFileFindOptions AOptions)
 {
-    Find(AFolder, AFilter, AOptions + TFileFindOption::ffoFiles);
+    Find(AFolder, AFilter, AOptions + TFileFindOptions{TFileFindOption::ffoFiles});
 }
 
 void TFileFind::FindFiles(const QString &AFolder, const QString &AFilter, bool Recusive,
@@ -288,7 +292,7 @@ void TFileFind::FindFiles(const QString &AFolder, const QString &AFilter, bool R
 void TFileFind::FindFolders(const QString &AFolder, const QString &AFilter,
                             TFileFindOptions AOptions)
 {
-    Find(AFolder, AFilter, AOptions + TFileFindOption::ffoFolders);
+    Find(AFolder, AFilter, AOptions + TFileFindOptions{TFileFindOption::ffoFolders});
 }
 
 void TFileFind::FindFolders(const QString &AFolder, const QString &AFilter, bool Recusive,
@@ -297,8 +301,7 @@ void TFileFind::FindFolders(const QString &AFolder, const QString &AFilter, bool
     FindFolders(AFolder, AFilter, ToOptions(Recusive, Threaded));
 }
 
-int TFileFind::CountFiles(const QString &AFolder, const QString &AFilter,
-                          TFileFindOptions AOptions)
+int TFileFind::CountFiles(const QString &AFolder, const QString &AFilter, TFileFindOptions AOptions)
 {
     TFileFind find;
     find.FindFiles(AFolder, AFilter, AOptions);
@@ -321,8 +324,8 @@ TFileFindOptions TFileFind::ToOptions(bool ARecurse, bool AThreaded)
 {
     TFileFindOptions options;
     if (ARecurse)
-        options += TFileFindOption::ffoRecurse;
+        options.Include(TFileFindOption::ffoRecurse);
     if (AThreaded)
-        options += TFileFindOption::ffoThreaded;
+        options.Include(TFileFindOption::ffoThreaded);
     return options;
 }

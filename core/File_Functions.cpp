@@ -8,6 +8,7 @@
 #include "BuildInfo.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -33,7 +34,10 @@ QString LocalName(const QString &Path)
     return (drive || TFileUtil::IsServerPath(p)) ? QString() : p;
 }
 
-fs::path FsPath(const QString &Local) { return fs::path(QFile::encodeName(Local).toStdString()); }
+fs::path FsPath(const QString &Local)
+{
+    return fs::path(QFile::encodeName(Local).toStdString());
+}
 
 QString CleanAbsolute(const QString &Local)
 {
@@ -78,15 +82,36 @@ void RunMaybeThreaded(bool Threaded, const std::function<void()> &Work)
         Work();
 }
 
+// Name and value of "Name=Value"; true when there is a "=".
 bool SplitParam(const QString &Arg, QString &Name, QString &Value)
 {
-    const qsizetype eq = Arg.indexOf(u'=');
-    Name = eq < 0 ? Arg : Arg.left(eq);
-    Value = eq < 0 ? QString() : Arg.mid(eq + 1);
-    return eq >= 0;
+    TStringTypeHelper::SplitAt(Arg, QStringLiteral("="), Name, Value);
+    return Arg.contains(u'=');
 }
 
-QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
+TDateTime ToTDateTime(const QDateTime &Value)
+{
+    TDateTime date = 0;
+    TDateTime time = 0;
+    const QTime t = Value.time();
+    if (!TryEncodeDate(Value.date().year(), Value.date().month(), Value.date().day(), date) ||
+        !TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), time))
+        return 0;
+    return date >= 0 ? date + time : date - time;
+}
+
+QDateTime ToQDateTime(TDateTime Value)
+{
+    int year, month, day, hour, minute, second, msec;
+    DecodeDate(Value, year, month, day);
+    DecodeTime(Value, hour, minute, second, msec);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
+}
+
+QStringList ProgramArguments()
+{
+    return QCoreApplication::arguments().mid(1);
+}
 
 QString RandomText(int Size)
 {
@@ -113,8 +138,7 @@ QString FirstFree(const QString &Stem, const QString &Ext, TExists Exists, TSuff
     }
 }
 
-[[noreturn]] void RaiseFileError(const QString &Key, const QString &FileName,
-                                 const QString &Reason)
+[[noreturn]] void RaiseFileError(const QString &Key, const QString &FileName, const QString &Reason)
 {
     throw EFileError(Hooks::GetVarFormat(Key, {FileName, Reason}));
 }
@@ -131,7 +155,10 @@ void WriteWhole(const QString &FileName, const std::function<bool(QIODevice &)> 
 
 // Command line.
 
-bool TFileUtil::HasParam(const QString &ParamName) { return HasParam(ParamName, ProgramArguments()); }
+bool TFileUtil::HasParam(const QString &ParamName)
+{
+    return HasParam(ParamName, ProgramArguments());
+}
 
 bool TFileUtil::HasParam(const QString &ParamName, const QStringList &Args)
 {
@@ -162,11 +189,17 @@ QString TFileUtil::GetParamValue(const QString &ParamName, const QStringList &Ar
     return QString();
 }
 
-QString TFileUtil::ExeParams() { return ProgramArguments().join(u' '); }
+QString TFileUtil::ExeParams()
+{
+    return ProgramArguments().join(u' ');
+}
 
 // The program file.
 
-QString TFileUtil::ExeFolder() { return AddSlash(QCoreApplication::applicationDirPath()); }
+QString TFileUtil::ExeFolder()
+{
+    return AddSlash(QCoreApplication::applicationDirPath());
+}
 
 QString TFileUtil::ExeVersion(bool AddBuild, const QString &BuildText)
 {
@@ -188,7 +221,10 @@ int TFileUtil::ExeVersionInt()
            TALLYVOX_VERSION_PATCH * 10;
 }
 
-QString TFileUtil::ExeVersionMajor() { return QString::number(TALLYVOX_VERSION_MAJOR); }
+QString TFileUtil::ExeVersionMajor()
+{
+    return QString::number(TALLYVOX_VERSION_MAJOR);
+}
 
 QString TFileUtil::ExeInfo(TExeInfo Param)
 {
@@ -214,10 +250,13 @@ TDateTime TFileUtil::GetCompileTime()
     // The program file's modification time is its link time; unlike
     // TSysUtil::GetAppBuildTime the answer stays in UTC.
     const QDateTime linked = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-    return linked.isValid() ? DateTimeToTDateTime(linked.toUTC()) : 0.0;
+    return linked.isValid() ? ToTDateTime(linked.toUTC()) : 0.0;
 }
 
-QString TFileUtil::WorkingFolder() { return QDir::currentPath(); }
+QString TFileUtil::WorkingFolder()
+{
+    return QDir::currentPath();
+}
 
 // Existence and queries.
 
@@ -241,7 +280,10 @@ bool TFileUtil::FileExistsOrURL(const QString &AFileName)
     return IsURL(AFileName) || FileExists(AFileName);
 }
 
-bool TFileUtil::IsFolder(const QString &Name) { return HasSlash(Name) || FolderExists(Name); }
+bool TFileUtil::IsFolder(const QString &Name)
+{
+    return HasSlash(Name) || FolderExists(Name);
+}
 
 bool TFileUtil::IsEmptyFolder(const QString &Folder)
 {
@@ -309,7 +351,7 @@ TDateTime TFileUtil::GetCreationTime(const QString &AFileName)
     if (!FileExists(AFileName) && !FolderExists(AFileName))
         return 0;
     const QDateTime born = QFileInfo(LocalName(AFileName)).birthTime();
-    return born.isValid() ? DateTimeToTDateTime(born.toLocalTime()) : 0.0;
+    return born.isValid() ? ToTDateTime(born.toLocalTime()) : 0.0;
 }
 
 TDateTime TFileUtil::GetLastWriteTime(const QString &AFileName)
@@ -317,7 +359,7 @@ TDateTime TFileUtil::GetLastWriteTime(const QString &AFileName)
     if (!FileExists(AFileName) && !FolderExists(AFileName))
         return 0;
     const QDateTime written = QFileInfo(LocalName(AFileName)).lastModified();
-    return written.isValid() ? DateTimeToTDateTime(written.toLocalTime()) : 0.0;
+    return written.isValid() ? ToTDateTime(written.toLocalTime()) : 0.0;
 }
 
 void TFileUtil::SetLastWriteTime(const QString &AFileName, TDateTime ATime)
@@ -326,7 +368,7 @@ void TFileUtil::SetLastWriteTime(const QString &AFileName, TDateTime ATime)
         return;
     QFile file(LocalName(AFileName));
     if (file.open(QIODevice::ReadOnly))
-        file.setFileTime(TDateTimeToDateTime(ATime), QFileDevice::FileModificationTime);
+        file.setFileTime(ToQDateTime(ATime), QFileDevice::FileModificationTime);
 }
 
 bool TFileUtil::HasAttribute(const QString &FileName, TAttrOption Attr)
@@ -352,11 +394,10 @@ bool TFileUtil::SetAttributes(const QString &FileName, TAttrOptions Attr)
     const QString local = LocalName(FileName);
     if (local.isEmpty() || !QFileInfo::exists(local))
         return false;
-    constexpr auto writable =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
-        QFileDevice::WriteOther;
+    constexpr auto writable = QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                              QFileDevice::WriteGroup | QFileDevice::WriteOther;
     QFileDevice::Permissions permissions = QFile::permissions(local);
-    if (Attr.contains(TAttrOption::ffReadOnly))
+    if (Attr.Contains(TAttrOption::ffReadOnly))
         permissions &= ~writable;
     else
         permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
@@ -375,7 +416,10 @@ QString TFileUtil::SearchFile(const QString &FileName)
     return FileName;
 }
 
-bool TFileUtil::SearchFileExists(const QString &FileName) { return FileExists(SearchFile(FileName)); }
+bool TFileUtil::SearchFileExists(const QString &FileName)
+{
+    return FileExists(SearchFile(FileName));
+}
 
 QString TFileUtil::SizeToString(qint64 Size)
 {
@@ -386,7 +430,8 @@ QString TFileUtil::SizeToString(qint64 Size)
     double value = double(Size);
     for (int i = 0; i < power; ++i)
         value /= 1024;
-    return FormatFixed(value, 2) + u' ' + QStringLiteral("kMGTPEZY").at(power - 1) + u'B';
+    return TDoubleTypeHelper::ToStringDigits(value, 2) + u' ' +
+           QStringLiteral("kMGTPEZY").at(power - 1) + u'B';
 }
 
 QString TFileUtil::FindPathIgnoreCase(const QString &Path)
@@ -402,10 +447,10 @@ QString TFileUtil::FindPathIgnoreCase(const QString &Path)
             found = exact + u'/';
             continue;
         }
-        QStringList names = QDir(found.isEmpty() ? QStringLiteral(".") : found)
-                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot,
-                                           QDir::Name);
+        QStringList names =
+            QDir(found.isEmpty() ? QStringLiteral(".") : found)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name);
         const auto match = std::find_if(names.begin(), names.end(), [&](const QString &name) {
             return name.compare(part, Qt::CaseInsensitive) == 0;
         });
@@ -443,7 +488,10 @@ QString TFileUtil::GetSystemFolder(int CLSID)
     throw Exception(QStringLiteral("Special folder path not found [%1]!").arg(CLSID));
 }
 
-QString TFileUtil::GetTempFolder() { return AddSlash(QDir::tempPath()); }
+QString TFileUtil::GetTempFolder()
+{
+    return AddSlash(QDir::tempPath());
+}
 
 QString TFileUtil::GetTempFile(const QString &ATempFolder, const QString &APrefix, int RandomSize)
 {
@@ -604,7 +652,7 @@ bool TFileUtil::ShellDeleteFile(const QString &FileName, bool RecycleBin)
 void TFileUtil::DeleteFiles(const QString &AFolder, const QString &AFilter,
                             TFileFindOptions AOptions, bool RecycleBin)
 {
-    const bool threaded = AOptions.contains(TFileFindOption::ffoThreaded);
+    const bool threaded = AOptions.Contains(TFileFindOption::ffoThreaded);
     RunMaybeThreaded(threaded, [&] {
         TFileFind find;
         find.FindFiles(AFolder, AFilter, AOptions);
@@ -632,7 +680,7 @@ bool TFileUtil::DeleteFolder(const QString &Folder, TFileFindOptions AOptions, b
             return false;
         // Deliberately the other way round than DeleteFiles: without
         // ffoThreaded the deletion runs on a worker.
-        RunMaybeThreaded(!AOptions.contains(TFileFindOption::ffoThreaded),
+        RunMaybeThreaded(!AOptions.Contains(TFileFindOption::ffoThreaded),
                          [&] { ShellDeleteFile(DeleteSlash(Folder), RecycleBin); });
     }
     if (LeaveParentFolder) {
@@ -649,9 +697,10 @@ bool TFileUtil::ClearFolder(const QString &Folder, TFileFindOptions AOptions, bo
 
 void TFileUtil::DeleteEmptyFolders(const QString &Dir, TFileFindOptions AOptions, bool RecycleBin)
 {
-    RunMaybeThreaded(AOptions.contains(TFileFindOption::ffoThreaded), [&] {
+    RunMaybeThreaded(AOptions.Contains(TFileFindOption::ffoThreaded), [&] {
         TFileFind find;
-        find.FindFolders(Dir, QStringLiteral("*.*"), AOptions + TFileFindOption::ffoReverseSort);
+        find.FindFolders(Dir, QStringLiteral("*.*"),
+                         AOptions + TFileFindOptions{TFileFindOption::ffoReverseSort});
         for (const QString &folder : find.FoundFiles)
             if (IsEmptyFolder(folder))
                 DeleteFolder(folder, {}, RecycleBin, false);
@@ -682,8 +731,8 @@ void TFileUtil::WriteString(const QString &FileName, const QString &Text, bool d
 {
     CreateFolder(FileName);
     QFile file(LocalName(FileName));
-    const QIODevice::OpenMode mode =
-        doAppend ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    const QIODevice::OpenMode mode = doAppend ? QIODevice::WriteOnly | QIODevice::Append
+                                              : QIODevice::WriteOnly | QIODevice::Truncate;
     QByteArray bytes(Text.size() * 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < Text.size(); ++i) {
         bytes[2 * i] = char(Text.at(i).unicode() & 0xFF);
@@ -724,4 +773,15 @@ void TFileUtil::StreamToFile(QIODevice &Stream, const QString &FileName)
         const QByteArray bytes = StreamToBuffer(Stream);
         return file.write(bytes) == bytes.size();
     });
+}
+
+QString TFileUtil::Base64Encode(const QByteArray &Bytes)
+{
+    return TBytesTypeHelper::ToBase64(Bytes);
+}
+
+QByteArray TFileUtil::Base64Decode(const QString &Text)
+{
+    QByteArray result;
+    return TBytesTypeHelper::FromBase64(result, Text);
 }

@@ -34,15 +34,31 @@ class QIODevice;
 TALLYVOX_DECLARE_EXCEPTION(EFileError, Exception)
 TALLYVOX_DECLARE_EXCEPTION(EMaskError, Exception)
 
-enum class TFileFindOption { ffoFiles, ffoFolders, ffoRecurse, ffoThreaded, ffoReverseSort };
+enum class TFileFindOption
+{
+    ffoFiles,
+    ffoFolders,
+    ffoRecurse,
+    ffoThreaded,
+    ffoReverseSort
+};
 using TFileFindOptions = TSet<TFileFindOption>;
 
 // Windows file attributes as the suite stores them; here only read-only,
 // hidden (a name starting with ".") and directory have a meaning.
-enum class TAttrOption { ffReadOnly, ffHidden, ffSystem, ffVolumeID, ffDirectory, ffArchive };
+enum class TAttrOption
+{
+    ffReadOnly,
+    ffHidden,
+    ffSystem,
+    ffVolumeID,
+    ffDirectory,
+    ffArchive
+};
 using TAttrOptions = TSet<TAttrOption>;
 
-enum class TExeInfo {
+enum class TExeInfo
+{
     infoCompanyName,
     infoFileDescription,
     infoFileVersion,
@@ -92,7 +108,6 @@ public:
     static bool MatchesMasks(const QString &AName, const QStringList &AMasks);
 
 private:
-    void Walk(const QString &AFolder, const QStringList &AMasks, bool AFolders, bool ARecurse);
     void SearchAndSort(const QString &AFolder, const QString &AFilter, TFileFindOptions AOptions);
 };
 

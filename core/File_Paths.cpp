@@ -4,21 +4,12 @@
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() <= u' '; }
+using TStringTypeHelper::Trim;
 
-// Removes surrounding blanks and control characters.
-QString Trim(const QString &S)
+bool HasDriveColon(const QString &P)
 {
-    qsizetype first = 0;
-    qsizetype last = S.size();
-    while (first < last && IsBlank(S.at(first)))
-        ++first;
-    while (last > first && IsBlank(S.at(last - 1)))
-        --last;
-    return S.mid(first, last - first);
+    return P.size() >= 2 && P.at(1) == u':';
 }
-
-bool HasDriveColon(const QString &P) { return P.size() >= 2 && P.at(1) == u':'; }
 
 // Index of the first character of the name: after the last "/" or after the
 // drive colon. A colon elsewhere is part of a native name.
@@ -232,7 +223,10 @@ QString TFileUtil::GetExt(const QString &FileName, bool RemoveDot)
     return RemoveDot ? ext.mid(1) : ext;
 }
 
-bool TFileUtil::HasExtension(const QString &FileName) { return !GetFileExt(FileName).isEmpty(); }
+bool TFileUtil::HasExtension(const QString &FileName)
+{
+    return !GetFileExt(FileName).isEmpty();
+}
 
 QString TFileUtil::RemoveExt(const QString &Path)
 {
@@ -336,9 +330,10 @@ QString TFileUtil::GetFullPath_OrRelative(const QString &BaseFolder, const QStri
 
 QString TFileUtil::GetRelativePath(const QString &BaseFolder, const QString &FullPath)
 {
-    if (BaseFolder.isEmpty() || IsURL(FullPath) ||
-        (IsServerPath(FullPath) && !IsServerPath(BaseFolder)))
+    if (IsURL(FullPath))
         return FullPath;
+    if (BaseFolder.isEmpty() || (IsServerPath(FullPath) && !IsServerPath(BaseFolder)))
+        return NativePath(FullPath);
     QString base = GetFolder(BaseFolder);
     QString full = NativePath(FullPath);
     if (!SameDrive(base, full))

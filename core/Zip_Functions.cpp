@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <filesystem>
 
@@ -37,8 +38,8 @@ void EnsureFolder(const QString &Folder)
 {
     if (TFileUtil::FolderExists(Folder) || TFileUtil::CreateFolder(TFileUtil::AddSlash(Folder)))
         return;
-    throw EZipError(Hooks::GetVarFormat(QStringLiteral("CantCreateFolder"),
-                                        {TFileUtil::GetFolder(Folder)}));
+    throw EZipError(
+        Hooks::GetVarFormat(QStringLiteral("CantCreateFolder"), {TFileUtil::GetFolder(Folder)}));
 }
 
 QString Absolute(const QString &Path)
@@ -68,7 +69,10 @@ int Run7z(const QStringList &Args, const QString &Folder, QByteArray *Output = n
     return code;
 }
 
-bool Succeeded(int ExitCode) { return ExitCode >= 0 && ExitCode < 2; }
+bool Succeeded(int ExitCode)
+{
+    return ExitCode >= 0 && ExitCode < 2;
+}
 
 // A free name beside the archive that keeps its extension last, as 7-Zip
 // picks the format from it.
@@ -86,7 +90,11 @@ bool WriteListFile(const QString &ListFile, const QString &ParentFolder, const Q
     for (const QString &file : Files)
         if (TFileUtil::FileExists(file))
             lines << TFileUtil::GetRelativePath(ParentFolder, file);
-    return lines.SaveToFileUTF8(ListFile);
+    try {
+        return TStringsTypeHelper::SaveToFileUTF8(lines, ListFile);
+    } catch (const Exception &) {
+        return false;
+    }
 }
 
 // Lists the archive; false when 7-Zip cannot read it. Raises EZipError for an
@@ -182,9 +190,8 @@ bool TZipUtil::PackFile(const QString &ParentFolder, const QString &FileName,
     return PackFiles(parent, {FileName}, ZipFileName, AppendToArchive);
 }
 
-bool TZipUtil::PackFolder(const QString &Folder, const QString &ZipFileName,
-                          bool ParentFolderName, const QString &FileMask, bool Recurse,
-                          bool AppendToArchive)
+bool TZipUtil::PackFolder(const QString &Folder, const QString &ZipFileName, bool ParentFolderName,
+                          const QString &FileMask, bool Recurse, bool AppendToArchive)
 {
     TFileFind find;
     find.FindFiles(Folder, FileMask, TFileFind::ToOptions(Recurse, false));

@@ -27,9 +27,9 @@ public:
                           const QString &ZipFileName, bool AppendToArchive = false);
     static bool PackFile(const QString &ParentFolder, const QString &FileName,
                          const QString &ZipFileName, bool AppendToArchive = false);
-    static bool PackFolder(const QString &Folder, const QString &ZipFileName,
-                           bool ParentFolderName, const QString &FileMask = QStringLiteral("*.*"),
-                           bool Recurse = true, bool AppendToArchive = false);
+    static bool PackFolder(const QString &Folder, const QString &ZipFileName, bool ParentFolderName,
+                           const QString &FileMask = QStringLiteral("*.*"), bool Recurse = true,
+                           bool AppendToArchive = false);
     // UseFullPath keeps the stored folders; without it every entry lands
     // directly in ToFolder.
     static bool UnpackFiles(const QString &ToFolder, const QString &ZipFileName,
