@@ -454,8 +454,10 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
     if (!QDir(folder).exists())
         return false;
     // Written beside the file and renamed over it: a failure leaves the old file whole.
+    // Unbuffered, so that a write cut short (a full disk) shows in write()'s
+    // count: a buffered QSaveFile commits the truncated file as a success.
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                 .arg(QDir::toNativeSeparators(FileName), file.errorString()));
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text(self), Encoding);
