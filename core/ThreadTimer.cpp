@@ -223,22 +223,20 @@ TWorkerThread::~TWorkerThread()
     FThread.join();
 }
 
+// Both notify under the lock: the moment it is released, a tick may free the
+// timer and with it this object.
 void TWorkerThread::DoPause()
 {
-    {
-        std::lock_guard lock(FState->Lock);
-        FState->PauseSet = false;
-        FState->SleepSet = true;
-    }
+    std::lock_guard lock(FState->Lock);
+    FState->PauseSet = false;
+    FState->SleepSet = true;
     FState->Wake.notify_all();
 }
 
 void TWorkerThread::DoStart()
 {
-    {
-        std::lock_guard lock(FState->Lock);
-        FState->PauseSet = true;
-    }
+    std::lock_guard lock(FState->Lock);
+    FState->PauseSet = true;
     FState->Wake.notify_all();
 }
 
