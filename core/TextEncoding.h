@@ -1,0 +1,31 @@
+#pragma once
+// Encodings of the program's text files. Files are written in UTF-8 with a
+// byte-order mark; files of older versions and other programs may be in the
+// ANSI code page of the Windows machines that wrote them.
+#include <QByteArray>
+#include <QString>
+
+enum class TTextEncoding
+{
+    UTF8,    // with byte-order mark EF BB BF
+    UTF16LE, // with byte-order mark FF FE
+    UTF16BE, // with byte-order mark FE FF
+    ANSI     // the ANSI code page, no byte-order mark
+};
+
+// The iconv name of the ANSI code page that old files were written in.
+QByteArray AnsiCodePage();
+
+// The byte-order mark of an encoding (empty for ANSI).
+QByteArray ByteOrderMark(TTextEncoding encoding);
+
+// Text encoded without byte-order mark. Characters the ANSI code page lacks
+// become "?".
+QByteArray EncodeText(const QString &text, TTextEncoding encoding);
+
+// Strict UTF-8: false for any invalid sequence. A leading byte-order mark is skipped.
+bool TryDecodeUtf8(const QByteArray &bytes, QString &text);
+
+// Decodes in the encoding its byte-order mark names, else in the ANSI code
+// page. Never fails: bytes that cannot be decoded become U+FFFD.
+QString DecodeAnsiOrBom(const QByteArray &bytes);
