@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Class_NullTypes.h"
 #include "core/Type_Functions.h"
 #include "data/Class_AbstractData.h"
 #include "data/Class_IniParser.h"
@@ -133,6 +134,8 @@ public:
     bool ReportValue(QString VarName, QVariant &Value, const QString &Prefix) override;
 
 protected:
+    // A nullable caption for descendants; GetCaption answers the ID.
+    TString FCaption;
     TDataID FID;
 
 private:

@@ -2,25 +2,33 @@
 
 #include "core/Type_Functions.h"
 
+#include <algorithm>
+
 void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)
 {
-    Section = ASection;
-    if (!Section.startsWith(QLatin1Char('[')))
-        Section.prepend(QLatin1Char('['));
-    if (!Section.endsWith(QLatin1Char(']')))
-        Section.append(QLatin1Char(']'));
+    const bool Opened = ASection.startsWith(QLatin1Char('['));
+    const bool Closed = ASection.endsWith(QLatin1Char(']'));
+    if (Opened && Closed)
+        Section = ASection;
+    else
+        Section = (Opened ? QString() : QStringLiteral("[")) + ASection +
+                  (Closed ? QString() : QStringLiteral("]"));
     SetIDs(AItemIDs);
     IgnoreID = AIgnoreID;
 }
 
 void TIniParserFormat::Setup(const QString &ASection, const QString &AItemID, bool AIgnoreID)
 {
-    Setup(ASection, QStringList{AItemID}, AIgnoreID);
+    // The usual key needs no list of its own (see SetIDs).
+    Setup(ASection, AItemID == QLatin1String("ID") ? QStringList() : QStringList{AItemID},
+          AIgnoreID);
 }
 
 void TIniParserFormat::SetIDs(const QStringList &AItemIDs)
 {
-    ItemIDs = AItemIDs.isEmpty() ? QStringList{QStringLiteral("ID")} : AItemIDs;
+    // Shared, so that the many objects of a list do not each allocate it.
+    static const QStringList DefaultIDs{QStringLiteral("ID")};
+    ItemIDs = AItemIDs.isEmpty() ? DefaultIDs : AItemIDs;
 }
 
 void TIniParserFormat::Assign(const TIniParserFormat &Value)
@@ -53,8 +61,21 @@ int TIniParserFormat::BodyStart(const QStringList &AStrings) const
 
 bool TIniParserFormat::CutLine(const QString &Line, QString &Key, QString &Value)
 {
-    static const QString Delim = QStringLiteral("=");
-    return TStringTypeHelper::SplitAt(Line, Delim, Key, Value);
+    // SplitAt without escaping or trimming, written out here because a play
+    // log has millions of lines and each line costs a copy there: the key is
+    // copied into the caller's buffer, which stays allocated from line to
+    // line (a key that an object keeps shares the buffer, and the next line
+    // then writes into a fresh one). The value is a copy of its own: sharing
+    // the line's buffer would be cheaper to read but keeps the lines alive
+    // scattered between freed ones, and the heap then slows every later load.
+    const qsizetype At = Line.indexOf(QLatin1Char('='));
+    const qsizetype KeyLength = At < 0 ? Line.size() : At;
+    if (KeyLength == 0)
+        return false;
+    Key.resize(KeyLength);
+    std::copy_n(Line.constData(), KeyLength, Key.data());
+    Value = At < 0 ? QString() : Line.sliced(At + 1);
+    return true;
 }
 
 QString TIniParserFormat::LinesText(const QStringList &Lines)

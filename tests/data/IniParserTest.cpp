@@ -382,8 +382,12 @@ TEST(IniParserFiles, FailedSavesAndAppendsAreReported)
     EXPECT_THROW(A->SaveToFile(Blocked), EFCreateError);
     EXPECT_THROW(A->AppendToFile(Blocked), EFCreateError);
     EXPECT_EQ(A->DataFile.FileCreateTime, 0);
+}
 
-    // An existing file that cannot be written keeps its bytes.
+TEST(IniParserFiles, FailedAppendToAReadOnlyFileIsReported)
+{
+    QTemporaryDir Dir;
+    auto A = ColorItem("a");
     const QString ReadOnly = Dir.filePath("ro.ini");
     testutil::WriteBytes(ReadOnly, "[Colors]\r\n");
     QFile::setPermissions(ReadOnly, QFile::ReadOwner);
