@@ -2,7 +2,6 @@
 
 #include "core/Type_Functions.h"
 
-#include <algorithm>
 
 void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)
 {
@@ -61,21 +60,9 @@ int TIniParserFormat::BodyStart(const QStringList &AStrings) const
 
 bool TIniParserFormat::CutLine(const QString &Line, QString &Key, QString &Value)
 {
-    // SplitAt without escaping or trimming, written out here because a play
-    // log has millions of lines and each line costs a copy there: the key is
-    // copied into the caller's buffer, which stays allocated from line to
-    // line (a key that an object keeps shares the buffer, and the next line
-    // then writes into a fresh one). The value is a copy of its own: sharing
-    // the line's buffer would be cheaper to read but keeps the lines alive
-    // scattered between freed ones, and the heap then slows every later load.
-    const qsizetype At = Line.indexOf(QLatin1Char('='));
-    const qsizetype KeyLength = At < 0 ? Line.size() : At;
-    if (KeyLength == 0)
-        return false;
-    Key.resize(KeyLength);
-    std::copy_n(Line.constData(), KeyLength, Key.data());
-    Value = At < 0 ? QString() : Line.sliced(At + 1);
-    return true;
+    // Key and Value live across the lines of a read, so their buffers are reused.
+    static const QString Delim = QStringLiteral("=");
+    return TStringTypeHelper::SplitAt(Line, Delim, Key, Value);
 }
 
 QString TIniParserFormat::LinesText(const QStringList &Lines)
