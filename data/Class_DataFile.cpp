@@ -2,6 +2,9 @@
 
 #include "core/File_Functions.h"
 
+#include <QDateTime>
+#include <QFile>
+
 void TDataFile::SetFileName(const QString &Value)
 {
     FFileName = Value;
@@ -42,7 +45,12 @@ bool TDataFile::SameFile(const TDataFile &AFile) const
 void TDataFile::WriteFileCreateTime()
 {
     if (FFileName.isEmpty() || FFileName.contains(QChar(0)))
-        throw EArgumentException(QStringLiteral("Invalid path"));
-    TFileUtil::SetLastWriteTime(FFileName, TFileUtil::Now());
+        throw EArgumentException(QStringLiteral("Invalid path \"%1\"").arg(FFileName));
+    // The file is stamped with the clock as it is, and the time is then read
+    // back through the same reader that IsChanged uses, so the two always
+    // compare equal until somebody else writes the file.
+    QFile File(FFileName);
+    if (File.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        File.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     ReadFileCreateTime();
 }

@@ -1,7 +1,11 @@
 #pragma once
+#include "core/Exception.h"
 #include "core/FormatSettings.h"
 
 #include <QString>
+
+// An empty or malformed path where a file is needed.
+TALLYVOX_DECLARE_EXCEPTION(EArgumentException, Exception)
 
 // The file that an object or a list was last read from or written to, with
 // that file's last-write time as it was at that moment. A later look at the

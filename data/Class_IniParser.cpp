@@ -2,7 +2,6 @@
 
 #include "core/Type_Functions.h"
 
-
 void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)
 {
     const bool Opened = ASection.startsWith(QLatin1Char('['));
