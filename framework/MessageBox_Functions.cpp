@@ -1,5 +1,6 @@
 #include "framework/MessageBox_Functions.h"
 
+#include "core/Extension_Functions.h"
 #include "core/Hooks.h"
 #include "core/Thread_Functions.h"
 #include "framework/Dialog_Message.h"
@@ -69,6 +70,14 @@ template <typename TShow> int WithDialog(QWidget *owner, TShow show)
         return show(*dialog);
     });
 }
+
+void ShowExtensionError(const QString &text)
+{
+    TMessageBox::Error(nullptr, text);
+}
+
+// The file-kind registration of core shows its errors in a message box.
+const bool gExtensionErrorsShown = (TExtension::SetErrorDisplay(&ShowExtensionError), true);
 
 } // namespace
 
