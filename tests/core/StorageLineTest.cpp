@@ -15,11 +15,8 @@ struct SplitCase
 TEST(StorageLine, KeyValueSplitsAtTheFirstEquals)
 {
     const SplitCase cases[] = {
-        {"A=B=C", "A", "B=C", true},
-        {"A=", "A", "", true},
-        {"A", "A", "", true},
-        {"=x", "", "x", false},
-        {"", "", "", false},
+        {"A=B=C", "A", "B=C", true}, {"A=", "A", "", true}, {"A", "A", "", true},
+        {"=x", "", "x", false},      {"", "", "", false},
     };
     for (const SplitCase &c : cases) {
         QString key = "old", value = "old";
