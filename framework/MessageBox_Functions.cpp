@@ -3,6 +3,7 @@
 #include "core/Extension_Functions.h"
 #include "core/Hooks.h"
 #include "core/Thread_Functions.h"
+#include "core/Type_Functions.h"
 #include "framework/Dialog_Message.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@ template <typename TShow> int OnMainThread(TShow show)
 {
     if (TThreadUtil::IsMainThread())
         return show();
+    DebugOutput(QStringLiteral("TMessageBox. Non main thread"));
     int result = mrNone;
     TThreadUtil::SynchronizePassingBack([&] { result = show(); });
     return result;

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/Extension_Functions.h"
+#include "core/IniFiles32.h"
 
 #include <array>
 
@@ -55,6 +56,12 @@ QPixmap FindOrNull(const TPngImageList &list, const QString &name)
 }
 
 } // namespace
+
+TIniFile32 &OVDataModuleIni()
+{
+    static TIniFile32 ini(QString(), TTextEncoding::UTF8, true);
+    return ini;
+}
 
 TOVDataModule::TOVDataModule()
 {

@@ -7,6 +7,11 @@
 #include <QString>
 
 class QAbstractButton;
+class TIniFile32;
+
+// The settings without a file that the button and path edits share while the program
+// runs (their remembered dialog folders and filters): values live in memory only.
+TIniFile32 &OVDataModuleIni();
 
 struct TPngImageItem
 {

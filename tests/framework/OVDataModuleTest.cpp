@@ -1,6 +1,7 @@
 #include "framework/OVDataModule.h"
 #include "core/Exception.h"
 #include "core/Extension_Functions.h"
+#include "core/IniFiles32.h"
 #include "framework/Res_Functions.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,13 @@ TEST(ResFunctions, ShellFolderIconIsATransparentBitmapOfTheSize)
     QPixmap picture;
     EXPECT_FALSE(LoadIconToPicture(picture, QStringLiteral("/no/such/file"), 0, 48, 48));
     EXPECT_TRUE(picture.isNull());
+}
+
+TEST(OVDataModule, SharedSettingsLiveInMemoryOnly)
+{
+    TIniFile32 &ini = OVDataModuleIni();
+    EXPECT_TRUE(ini.FileName().isEmpty());
+    ini.StringWrite(QStringLiteral("PathEdit"), QStringLiteral("Folder"), QStringLiteral("/tmp"));
+    EXPECT_EQ(ini.StringRead(QStringLiteral("PathEdit"), QStringLiteral("Folder")),
+              QStringLiteral("/tmp"));
 }
