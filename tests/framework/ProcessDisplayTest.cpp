@@ -62,6 +62,7 @@ TEST_F(ProcessDisplayTest, WorkerStopsWhenCancelIsPressedHalfWayAndTheWindowClos
     // The main thread presses Cancel once the window shows the worker half way: only a
     // window that the timer keeps redrawing during the wait gets there.
     int shownPosition = -1;
+    int barAfterCancel = -1;
     QString shownStatus;
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
@@ -71,6 +72,7 @@ TEST_F(ProcessDisplayTest, WorkerStopsWhenCancelIsPressedHalfWayAndTheWindowClos
         shownPosition = form.Progress()->value();
         shownStatus = form.StatusLabel()->text();
         QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+        barAfterCancel = form.Progress()->value();
     });
     press.start(5);
 
@@ -96,7 +98,7 @@ TEST_F(ProcessDisplayTest, WorkerStopsWhenCancelIsPressedHalfWayAndTheWindowClos
     EXPECT_TRUE(form.ProcessIsCanceled());
     EXPECT_TRUE(form.ProcessIsFinished());
     EXPECT_FALSE(form.CancelButton()->isEnabled());
-    EXPECT_EQ(form.Progress()->value(), 0);
+    EXPECT_EQ(barAfterCancel, 0);
     EXPECT_EQ(shownPosition, Steps / 2);
     EXPECT_TRUE(shownStatus.startsWith(QStringLiteral("Item ")));
     EXPECT_FALSE(form.isVisible());
