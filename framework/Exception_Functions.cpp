@@ -241,8 +241,12 @@ bool TExceptionUtil::IsShowing() const
 
 QString TExceptionUtil::GetLogFileName() const
 {
-    const QString folder = LogFolder();
-    const QString prefix = folder.isEmpty() ? QString() : TFileUtil::AddSlash(folder);
+    return LogFileIn(LogFolder());
+}
+
+QString TExceptionUtil::LogFileIn(const QString &Folder) const
+{
+    const QString prefix = Folder.isEmpty() ? QString() : TFileUtil::AddSlash(Folder);
     return prefix + TFileUtil::SetExt(AppInfo.ModuleName, QStringLiteral("-error.log"));
 }
 
@@ -367,9 +371,7 @@ bool TExceptionUtil::AppendToLog(const QStringList &Lines)
     const QString fallback = FallbackLogFolder();
     if (fallback.isEmpty() || TFileUtil::AddSlash(fallback) == TFileUtil::AddSlash(LogFolder()))
         return false;
-    const QString file = TFileUtil::AddSlash(fallback) +
-                         TFileUtil::SetExt(AppInfo.ModuleName, QStringLiteral("-error.log"));
-    return TStringsTypeHelper::AppendToFile(Lines, file);
+    return TStringsTypeHelper::AppendToFile(Lines, LogFileIn(fallback));
 }
 
 void TExceptionUtil::WriteReport(QWidget *AOwner, const TExceptionInfo &Info, bool AShowDialog)

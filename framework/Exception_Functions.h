@@ -122,6 +122,7 @@ private:
     void FillAppInfo(const QString &ExeName);
     void UpdateCrashReport();
     bool AppendToLog(const QStringList &Lines);
+    QString LogFileIn(const QString &Folder) const;
 
     std::atomic<bool> FIsForceLog{false};
     std::atomic<bool> FIsShowDetails{false};
