@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -207,6 +208,18 @@ bool IsControl(QChar c)
     return c.unicode() <= 32;
 }
 
+// dst := src, in dst's own buffer when it has one to itself that is large
+// enough: readers split millions of lines into the same key and value strings.
+void AssignReusing(QString &dst, QStringView src)
+{
+    if (!dst.isDetached() || dst.capacity() < src.size()) {
+        dst = src.toString();
+        return;
+    }
+    dst.resize(src.size());
+    std::copy(src.begin(), src.end(), dst.begin());
+}
+
 void AppendLine(QStringList &SL, const QString &ID, const QString &value)
 {
     QString line;
@@ -215,6 +228,27 @@ void AppendLine(QStringList &SL, const QString &ID, const QString &value)
     line += u'=';
     line += value;
     SL.append(std::move(line));
+}
+
+// Cuts text at CR LF, CR or LF into lines made by make(start, length); a
+// final line break gives no empty line.
+template <typename Ch, typename Make>
+void SplitLines(const Ch *p, qsizetype n, QStringList &lines, Make make)
+{
+    lines.clear();
+    lines.reserve(std::count(p, p + n, Ch('\n')) + 1);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Ch c = p[i];
+        if (c != Ch('\r') && c != Ch('\n'))
+            continue;
+        lines.append(make(p + start, i - start));
+        if (c == Ch('\r') && i + 1 < n && p[i + 1] == Ch('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(make(p + start, n - start));
 }
 
 } // namespace
@@ -323,17 +357,17 @@ bool ReadParam(QString &self, const QStringList &IDs, const QString &Param, cons
 bool SplitAt(const QString &self, const QString &Delim, QString &Left, QString &Right, bool Trim,
              bool Escaped)
 {
-    // While splitting, an escaped delimiter is held as the group separator.
+    // While splitting, an escaped delimiter is held as the group separator. A
+    // copy also keeps the text whole when Left or Right is the variable itself.
     const QChar held(29);
-    const QString text = Escaped ? QString(self).replace(u'\\' + Delim, held) : self;
-    const qsizetype at = Delim.isEmpty() ? -1 : text.indexOf(Delim);
-    if (at < 0) {
-        Left = text;
-        Right.clear();
-    } else {
-        Left = text.left(at);
-        Right = text.sliced(at + Delim.size());
-    }
+    const bool copy = Escaped || &Left == &self || &Right == &self;
+    const QString text = Escaped ? QString(self).replace(u'\\' + Delim, held)
+                         : copy  ? self
+                                 : QString();
+    const QStringView view = copy ? QStringView(text) : QStringView(self);
+    const qsizetype at = Delim.isEmpty() ? -1 : view.indexOf(Delim);
+    AssignReusing(Left, at < 0 ? view : view.left(at));
+    AssignReusing(Right, at < 0 ? QStringView() : view.sliced(at + Delim.size()));
     const bool result = !Left.isEmpty();
     if (Escaped) {
         Left.replace(held, Delim);
@@ -396,21 +430,9 @@ QString Text(const QStringList &self)
 
 void SetText(QStringList &self, QStringView Text)
 {
-    self.clear();
-    const char16_t *p = Text.utf16();
-    const qsizetype n = Text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        self.append(Text.sliced(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        self.append(Text.sliced(start).toString());
+    SplitLines(Text.utf16(), Text.size(), self, [](const char16_t *p, qsizetype n) {
+        return QString(reinterpret_cast<const QChar *>(p), n);
+    });
 }
 
 void AddKey(QStringList &self, const QString &Key, const QString &Prefix)
@@ -445,9 +467,14 @@ bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (TryDecodeUtf8(bytes, text))
-        SetText(self, text);
+    // Strict UTF-8, decoded line by line straight from the bytes (no copy of the
+    // whole text); a line break byte never lies inside a UTF-8 sequence.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype bom = bytes.startsWith(Utf8Bom()) ? 3 : 0;
+    SplitLines(bytes.constData() + bom, bytes.size() - bom, self,
+               [&](const char *p, qsizetype n) { return utf8.decode(QByteArrayView(p, n)); });
+    if (utf8.hasError())
+        self.clear();
     if (self.isEmpty())
         SetText(self, DecodeAnsiOrBom(bytes));
     return !self.isEmpty();
@@ -481,10 +508,10 @@ bool AppendToFile(const QStringList &self, const QString &FileName, TTextEncodin
         if (!QFileInfo::exists(FileName))
             return SaveToFileUTF8(self, FileName, Encoding);
         QFile file(FileName);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         const QByteArray bytes = EncodeText(Text(self), Encoding);
-        return file.write(bytes) == bytes.size() && file.flush();
+        return file.write(bytes) == bytes.size();
     } catch (const std::exception &) {
         return false;
     }
@@ -1057,11 +1084,28 @@ void WriteParam(const qint64 &self, QStringList &SL, const QString &ID, qint64 D
 namespace TBytesTypeHelper {
 namespace {
 
+// Standard alphabet, groups of four, "=" only as the padding of the last group.
+bool IsStrictBase64(QStringView text)
+{
+    if (text.size() % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    while (padding < 2 && padding < text.size() && text.at(text.size() - 1 - padding) == u'=')
+        ++padding;
+    for (qsizetype i = 0; i < text.size() - padding; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool valid = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
 QByteArray DecodeBase64(const QString &Text)
 {
-    for (QChar c : Text)
-        if (c.unicode() > 127)
-            throw EBase64Error(QStringLiteral("Invalid Base64 text"));
+    if (!IsStrictBase64(Text))
+        throw EBase64Error(QStringLiteral("Invalid Base64 text"));
     auto decoded =
         QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
