@@ -1,6 +1,7 @@
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include "core/Exception.h"
+#include "core/IniFiles32Widgets.h"
 #include "core/Sys_Functions.h"
 #include "framework/GridPanel.h"
 #include "framework/VCL_Functions.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -499,3 +501,30 @@ void TranslateFormIfPossible(QWidget *Form)
     else
         FixFormControls(Form);
 }
+
+// --- Control state in settings files ------------------------------------------------------
+// The settings file lives in core, below these helpers: it scales stored sizes, centres
+// windows and selects pages through the ones installed here as soon as this library is
+// part of the program. The pin query of CenterFormOnOwner reads its pin button.
+
+namespace {
+
+bool PinButtonDown(QWidget *PinPanel)
+{
+    return TIniFile32::FindPinButton(PinPanel)->isChecked();
+}
+
+[[maybe_unused]] const bool gControlStateServicesInstalled = [] {
+    TControlStateServices services;
+    services.ScaleByDPI = &ScaleByDPI;
+    services.UnscaleByDPI = &UnscaleByDPI;
+    services.CenterFormOnOwner = &CenterFormOnOwner;
+    services.EnsureFormOnScreen = &EnsureFormOnScreen;
+    services.SetActivePageSafe = &SetActivePageSafe;
+    SetControlStateServices(services);
+    TPinButtonQuery none = nullptr;
+    gPinQuery.compare_exchange_strong(none, &PinButtonDown);
+    return true;
+}();
+
+} // namespace
