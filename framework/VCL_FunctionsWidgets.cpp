@@ -5,6 +5,7 @@
 #include "core/IniFiles32Widgets.h"
 #include "core/Sys_Functions.h"
 #include "framework/GridPanel.h"
+#include "framework/OVDataModule.h"
 #include "framework/VCL_Functions.h"
 
 #include <QApplication>
@@ -550,6 +551,11 @@ bool PinButtonDown(QWidget *PinPanel)
     return TIniFile32::FindPinButton(PinPanel)->isChecked();
 }
 
+QPixmap PinPicture()
+{
+    return TOVDataModule::GetPng_20(QStringLiteral("Pin"));
+}
+
 [[maybe_unused]] const bool gControlStateServicesInstalled = [] {
     TControlStateServices services;
     services.ScaleByDPI = &ScaleByDPI;
@@ -557,6 +563,7 @@ bool PinButtonDown(QWidget *PinPanel)
     services.CenterFormOnOwner = &CenterFormOnOwner;
     services.EnsureFormOnScreen = &EnsureFormOnScreen;
     services.SetActivePageSafe = &SetActivePageSafe;
+    services.PinPicture = &PinPicture;
     SetControlStateServices(services);
     TPinButtonQuery none = nullptr;
     gPinQuery.compare_exchange_strong(none, &PinButtonDown);

@@ -99,6 +99,7 @@ TEST_F(ControlStateWindowTest, UnpinnedWindowIsCentredOnItsOwner)
     // The pin button read by the window helpers is the one the settings made.
     QToolButton *pin = window.PinPanel->findChild<QToolButton *>("Button_PinButton");
     ASSERT_NE(pin, nullptr);
+    EXPECT_FALSE(pin->icon().isNull());
     pin->setChecked(true);
     window.Form.move(5, 5);
     CenterFormOnOwner(&window.Form, &owner, window.PinPanel);
