@@ -439,8 +439,8 @@ bool TColumnsForm::SourceListViewDragOver(TOVListView *Source) const
 
 void TColumnsForm::DestListViewDragDrop(TOVListView *Source, const QPoint &Point)
 {
-    const QModelIndex under = FDestListView->indexAt(Point);
-    const int target = under.isValid() ? under.row() : FDestListView->RowCount() - 1;
+    const int under = FDestListView->RowAt(Point);
+    const int target = under >= 0 ? under : FDestListView->RowCount() - 1;
     if (Source == FSourceListView) {
         FDestListView->SelectSingleItem(target, false);
         Button_AddClick();

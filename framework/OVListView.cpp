@@ -60,7 +60,8 @@ Qt::KeyboardModifiers ShiftState(const QInputEvent *Event)
 
 } // namespace
 
-// --- TOVCellParams --------------------------------------------------------------------------------
+// --- TOVCellParams
+// --------------------------------------------------------------------------------
 
 void TOVCellParams::Clear(const TOVListView *AListView)
 {
@@ -79,7 +80,8 @@ void TOVCellParams::Clear(const TOVListView *AListView)
     }
 }
 
-// --- Construction and properties ---------------------------------------------------------------------
+// --- Construction and properties
+// ---------------------------------------------------------------------
 
 TOVListView::TOVListView(QWidget *Parent) : QTreeView(Parent)
 {
@@ -193,7 +195,8 @@ void TOVListView::changeEvent(QEvent *Event)
     QTreeView::changeEvent(Event);
 }
 
-// --- Rows -----------------------------------------------------------------------------------------
+// --- Rows
+// -----------------------------------------------------------------------------------------
 
 int TOVListView::RowCount() const
 {
@@ -238,8 +241,8 @@ void TOVListView::RepaintRow(int ARow)
     const int top = FirstVisibleRow();
     if (!IsValidIndex(ARow) || ARow < top || ARow > top + VisibleRowCount() + 1)
         return;
-    viewport()->update(visualRect(RowIndex(ARow)).adjusted(-viewport()->width(), 0,
-                                                           viewport()->width(), 0));
+    viewport()->update(
+        visualRect(RowIndex(ARow)).adjusted(-viewport()->width(), 0, viewport()->width(), 0));
 }
 
 void TOVListView::RepaintVisibleRows()
@@ -402,7 +405,8 @@ QString TOVListView::AsText(const QString &RowDelimeter, const QString &ColumnDe
     return result;
 }
 
-// --- Selection --------------------------------------------------------------------------------------
+// --- Selection
+// --------------------------------------------------------------------------------------
 
 QModelIndex TOVListView::RowIndex(int Row) const
 {
@@ -417,8 +421,8 @@ void TOVListView::SelectRows(int FromIndex, int ToIndex, bool Select)
         return;
     const QItemSelection range(FModel->index(FromIndex, 0),
                                FModel->index(ToIndex, FModel->columnCount() - 1));
-    selectionModel()->select(range, Select ? QItemSelectionModel::Select
-                                           : QItemSelectionModel::Deselect);
+    selectionModel()->select(range,
+                             Select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 std::vector<std::pair<int, int>> TOVListView::SelectedRanges() const
@@ -587,7 +591,8 @@ void TOVListView::SelectSinglePrevious()
     SelectFirstIfNoSelection();
 }
 
-// --- Moving rows -----------------------------------------------------------------------------------------
+// --- Moving rows
+// -----------------------------------------------------------------------------------------
 
 void TOVListView::SwapRows(int From, int To, bool Last)
 {
@@ -637,13 +642,14 @@ void TOVListView::ScrollRows(int Count)
     if (Count == 0 || RowCount() < VisibleRowCount())
         return;
     const int top = FirstVisibleRow();
-    const bool scroll = Count > 0 ? LastSelectedIndex() > top + VisibleRowCount() - 3
-                                  : SelectedIndex() <= top + 1;
+    const bool scroll =
+        Count > 0 ? LastSelectedIndex() > top + VisibleRowCount() - 3 : SelectedIndex() <= top + 1;
     if (scroll)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + Count);
 }
 
-// --- Keys ---------------------------------------------------------------------------------------------------
+// --- Keys
+// ---------------------------------------------------------------------------------------------------
 
 void TOVListView::keyPressEvent(QKeyEvent *Event)
 {
@@ -677,7 +683,8 @@ void TOVListView::OnSelectFont(QObject *Sender)
         FontChanged();
 }
 
-// --- Mouse ----------------------------------------------------------------------------------------------------
+// --- Mouse
+// ----------------------------------------------------------------------------------------------------
 
 void TOVListView::ResetDragState()
 {
@@ -698,16 +705,25 @@ int TOVListView::ColumnAt(int X) const
     return -1;
 }
 
+int TOVListView::RowAt(const QPoint &Point) const
+{
+    // Rows are selected whole: a point right of the last column still lies on its row.
+    const int right = std::min(viewport()->width(), header()->length() - header()->offset()) - 1;
+    const QModelIndex index =
+        indexAt(QPoint(std::clamp(Point.x(), 0, std::max(0, right)), Point.y()));
+    return index.isValid() ? index.row() : -1;
+}
+
 void TOVListView::mousePressEvent(QMouseEvent *Event)
 {
     QTreeView::mousePressEvent(Event);
     FDragStartPoint = Event->position().toPoint();
-    const QModelIndex index = indexAt(FDragStartPoint);
-    if (!index.isValid()) {
+    const int row = RowAt(FDragStartPoint);
+    if (row < 0) {
         ResetDragState();
         return;
     }
-    FDragStartRow = index.row();
+    FDragStartRow = row;
     FDragMode = TOVListViewDragMode::dmNone;
     if (ShiftState(Event) != Qt::NoModifier)
         return;
@@ -734,13 +750,12 @@ void TOVListView::DragSelectTo(int Row)
 
 void TOVListView::mouseMoveEvent(QMouseEvent *Event)
 {
-    const QModelIndex index = indexAt(Event->position().toPoint());
-    if (FDragMode == TOVListViewDragMode::dmNone || FDragStartRow < 0 || !index.isValid()) {
+    const int row = RowAt(Event->position().toPoint());
+    if (FDragMode == TOVListViewDragMode::dmNone || FDragStartRow < 0 || row < 0) {
         QTreeView::mouseMoveEvent(Event);
         return;
     }
     const Qt::MouseButtons buttons = Event->buttons();
-    const int row = index.row();
     if (FDragMode == TOVListViewDragMode::dmSwap) {
         if (buttons != Qt::LeftButton) {
             ResetDragState();
@@ -770,7 +785,8 @@ void TOVListView::enterEvent(QEnterEvent *Event)
         ResetDragState();
 }
 
-// --- Drag and drop between lists ----------------------------------------------------------------------------
+// --- Drag and drop between lists
+// ----------------------------------------------------------------------------
 
 void TOVListView::startDrag(Qt::DropActions SupportedActions)
 {

@@ -223,6 +223,8 @@ public:
     void LoadColumns(const QString &FileName, const QString &Section, bool AllowDelete);
     // The list column that shows the tag (by the entry's visual index); nullptr when none.
     TListColumn *ColumnOfTag(int Tag) const;
+    // The row under a point of the rows, wherever it lies across the row; -1 for none.
+    int RowAt(const QPoint &Point) const;
     // The list column under a point of the rows, -1 beyond the last.
     int ColumnAt(int X) const;
     // Redraws the sort arrows, then lets the owner sort by the sort column.

@@ -12,12 +12,6 @@
 
 namespace {
 
-QColor ToQColor(TColor Color)
-{
-    const TColor rgb = ColorToRGB(Color);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 // Each channel: (T x channel of Color + (100 - T) x channel of Selection) div 100.
 QColor Blend(TColor Color, TColor Selection, int Transparency)
 {
@@ -192,7 +186,7 @@ void TOVListView::drawRow(QPainter *Painter, const QStyleOptionViewItem &Options
 
 void TOVListView::DrawFocusFrame(QPainter &Painter, const QRect &RowRect) const
 {
-    QPen pen(ToQColor(FSelectionColor));
+    QPen pen(ColorToQColor(FSelectionColor));
     pen.setStyle(FSolidFocus ? Qt::SolidLine : Qt::DotLine);
     Painter.setPen(pen);
     Painter.setBrush(Qt::NoBrush);
@@ -224,7 +218,7 @@ void TOVListView::DrawCell(QPainter &Painter, const QRect &R, int Row, int Col, 
     const TColor selection = hasFocus() ? FSelectionColor : clInactiveCaption;
     Painter.fillRect(R, params.Selected
                             ? Blend(params.BGColor, selection, FSelectionTransparency)
-                            : ToQColor(params.BGColor));
+                            : ColorToQColor(params.BGColor));
     QRect textRect;
     if (Col != -1) {
         int x = 0;
@@ -275,7 +269,7 @@ void TOVListView::DrawCellContents(QPainter &Painter, const QRect &R, int Col, i
         X += rowHeight;
     }
     if (box != 0) {
-        // DrawColorBox(Painter, R.left() + X, R.top() + m / 2, box, box, params.BoxColor);
+        DrawColorBox(Painter, R.left() + X, R.top() + m / 2, box, box, params.BoxColor);
         X += m + box;
     }
 }
@@ -301,7 +295,7 @@ void TOVListView::DrawCellText(QPainter &Painter, const QRect &R, int Col, int X
     cellFont.setUnderline(params.FontStyle.Contains(TFontStyle::fsUnderline));
     cellFont.setStrikeOut(params.FontStyle.Contains(TFontStyle::fsStrikeOut));
     Painter.setFont(cellFont);
-    Painter.setPen(ToQColor(params.FontColor));
+    Painter.setPen(ColorToQColor(params.FontColor));
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | ToQtAlignment(alignment);
     if (FShowTextEllipses)
         Painter.drawText(TextRect, flags,
@@ -320,18 +314,18 @@ void TOVListView::PaintGauge(QPainter &ACanvas, const QRect &ARect, TColor ABord
     if (AMax <= 0)
         return;
     const QRect inner = ARect.adjusted(2, 2, -2, -2);
-    ACanvas.setPen(ToQColor(ABorderColor));
-    ACanvas.setBrush(ToQColor(ABackColor));
+    ACanvas.setPen(ColorToQColor(ABorderColor));
+    ACanvas.setBrush(ColorToQColor(ABackColor));
     ACanvas.drawRect(inner.adjusted(0, 0, -1, -1));
     if (AValue > 0) {
         const qint64 width = static_cast<qint64>(std::min(AValue, AMax)) * inner.width() / AMax;
-        ACanvas.setBrush(ToQColor(AProgressColor));
+        ACanvas.setBrush(ColorToQColor(AProgressColor));
         ACanvas.drawRect(QRect(inner.left(), inner.top(), static_cast<int>(width), inner.height())
                              .adjusted(0, 0, -1, -1));
     }
     if (ShowPercent) {
         const int percent = static_cast<int>(std::nearbyint(static_cast<double>(AValue) / AMax * 100));
-        ACanvas.setPen(ToQColor(ATextColor));
+        ACanvas.setPen(ColorToQColor(ATextColor));
         ACanvas.setBrush(Qt::NoBrush);
         ACanvas.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine,
                          QString::number(percent) + QStringLiteral(" %"));

@@ -85,7 +85,7 @@ void TOVListView::SaveColumns(const QString &FileName, const QString &ParentSect
 {
     TIniFile32 file(FileName);
     SaveColumns(file, ParentSection, Section);
-    file.SaveIfChanged();
+    file.SaveToFile();
 }
 
 void TOVListView::SaveColumns(TIniFile32 &IniFile, const QString &Section)

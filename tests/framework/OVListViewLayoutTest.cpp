@@ -3,6 +3,7 @@
 #include "common/TestUtil.h"
 #include "core/IniFiles32.h"
 #include "framework/OVListView.h"
+#include "framework/VCL_FunctionsWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -266,12 +267,12 @@ TEST_F(OVListViewLayoutTest, AutomaticWidthsFollowTheWidestCell)
     };
     view.SetRowCount(5);
     view.AutoSizeColumns();
-    const QFontMetrics metrics(view.font());
+    const auto text = [&view](const char *Text) {
+        return ControlTextWidth(&view, QString::fromLatin1(Text));
+    };
     const int margin = 4;
-    const int underscore = metrics.horizontalAdvance(QStringLiteral("_"));
     EXPECT_EQ(view.GetColumnWidth(1),
-              metrics.horizontalAdvance(QStringLiteral("A rather long artist name")) + margin +
-                  underscore + margin);
-    EXPECT_EQ(view.GetColumnWidth(0),
-              metrics.horizontalAdvance(QStringLiteral("Title")) + margin + underscore + margin);
+              text("A rather long artist name") + margin + text("_") + margin);
+    // A column without cell texts fits its caption.
+    EXPECT_EQ(view.GetColumnWidth(0), text("Title") + margin + text("_") + margin);
 }
