@@ -5,8 +5,8 @@ int TImageList::Add(const QPixmap &Image)
     if (Image.width() == FWidth && Image.height() == FHeight)
         FImages.append(Image);
     else
-        FImages.append(Image.scaled(FWidth, FHeight, Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation));
+        FImages.append(
+            Image.scaled(FWidth, FHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return Count() - 1;
 }
 

@@ -8,10 +8,8 @@
 class TImageList
 {
 public:
-    TImageList(int Width, int Height, bool Png = false)
-        : FWidth(Width), FHeight(Height), FPng(Png)
-    {
-    }
+    TImageList(int Width, int Height, bool Png = false) : FWidth(Width), FHeight(Height), FPng(Png)
+    {}
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }

@@ -23,8 +23,7 @@ TOVColumn *TOVColumn::Assign(const TOVColumn &AColumn)
 
 TOVColumnList::TOVColumnList(bool AOwnsObjects, const TListColumns *AOwnerColumns)
     : FOwnsObjects(AOwnsObjects), FOwnerColumns(AOwnerColumns)
-{
-}
+{}
 
 TOVColumnList::~TOVColumnList()
 {

@@ -142,9 +142,8 @@ void TColumnsForm::CreateControls()
     FGridPanel = new TGridPanel(this);
     FGridPanel->setObjectName(QStringLiteral("GridPanel"));
     FGridPanel->SetRowCollection({{TSizeStyle::ssPercent, 100}});
-    FGridPanel->SetColumnCollection({{TSizeStyle::ssPercent, 50},
-                                     {TSizeStyle::ssAbsolute, 30},
-                                     {TSizeStyle::ssPercent, 50}});
+    FGridPanel->SetColumnCollection(
+        {{TSizeStyle::ssPercent, 50}, {TSizeStyle::ssAbsolute, 30}, {TSizeStyle::ssPercent, 50}});
     layout->addWidget(FGridPanel, 1);
 
     FSourceListView = new TOVListView(FGridPanel);
@@ -216,8 +215,7 @@ void TColumnsForm::SetupList(TOVListView *List, bool Source)
     List->viewport()->setAcceptDrops(true);
     List->setDropIndicatorShown(false);
     const TOVColumnList &columns = Source ? FSourceColumns : FDestColumns;
-    List->OnCellData = [this, &columns](TOVListView *, int ARow, int, int,
-                                        TOVCellParams &Params) {
+    List->OnCellData = [this, &columns](TOVListView *, int ARow, int, int, TOVCellParams &Params) {
         CellData(columns, ARow, Params);
     };
     if (Source) {
@@ -425,7 +423,8 @@ void TColumnsForm::Button_ResetClick()
     UpdateCounts();
 }
 
-// --- Drag and drop --------------------------------------------------------------------------------
+// --- Drag and drop
+// --------------------------------------------------------------------------------
 
 bool TColumnsForm::DestListViewDragOver(TOVListView *Source) const
 {

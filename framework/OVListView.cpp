@@ -3,6 +3,7 @@
 #include "core/Key_Functions.h"
 #include "core/Thread_Functions.h"
 #include "framework/OVListViewModel.h"
+#include "framework/OVPopupMenu.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QDrag>
@@ -115,6 +116,15 @@ TOVListView::TOVListView(QWidget *Parent) : QTreeView(Parent)
     FSortImages = std::make_unique<TImageList>(arrow, arrow);
     FSortImages->Add(SortArrow(false, arrow));
     FSortImages->Add(SortArrow(true, arrow));
+
+    FInternalMenu = new TOVPopupMenu(this);
+    // The menu opens over the rows (positions of the viewport) and over the header.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { ShowPopupMenu(viewport()->mapToGlobal(At)); });
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { ShowPopupMenu(header()->mapToGlobal(At)); });
 
     FListFontStyle = StyleOfFont(font());
     FListColumns.OnChanged = [this] { ColumnsChanged(); };
@@ -305,7 +315,8 @@ bool TOVListView::IsHeader(const QPoint &Point) const
 
 bool TOVListView::IsHeaderFromScreen(const QPoint &Point) const
 {
-    return IsHeader(mapFromGlobal(Point));
+    // The header's top is the top of the list's client area.
+    return IsHeader(header()->mapFromGlobal(Point));
 }
 
 int TOVListView::FullHeaderWidth() const

@@ -11,11 +11,13 @@
 #include "framework/ImageList.h"
 #include "framework/ListColumns.h"
 #include "framework/OVColumns.h"
+#include "framework/OVPopupMenu.h"
 
 #include <QFont>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <functional>
@@ -23,12 +25,9 @@
 #include <utility>
 #include <vector>
 
-class QMenu;
 class QPainter;
-class QToolBar;
 class TOVListModel;
 class TOVListView;
-class TOVPopupMenu;
 
 // The values of one cell, filled by the owner's OnCellData. One object per list view is
 // cleared and reused for every cell: a handler must not keep it.
@@ -78,8 +77,8 @@ using TLVColumnClickEvent = std::function<void(TOVListView *Sender, TListColumn 
 using TOVLVNotifyEvent = std::function<void(TOVListView *Sender)>;
 // Drag and drop between list views: Source is the list the drag started in (nullptr for
 // a drag from elsewhere), Point the position in the target's rows.
-using TOVLVDragOverEvent =
-    std::function<void(TOVListView *Sender, TOVListView *Source, const QPoint &Point, bool &Accept)>;
+using TOVLVDragOverEvent = std::function<void(TOVListView *Sender, TOVListView *Source,
+                                              const QPoint &Point, bool &Accept)>;
 using TOVLVDragDropEvent =
     std::function<void(TOVListView *Sender, TOVListView *Source, const QPoint &Point)>;
 
@@ -213,10 +212,9 @@ public:
     void SaveColumns(TIniFile32 &IniFile, const QString &ParentSection, const QString &Section);
     void LoadColumns(TIniFile32 &IniFile, const QString &ParentSection, const QString &Section,
                      bool AllowDelete);
-    void SaveColumns(const QString &FileName, const QString &ParentSection,
-                     const QString &Section);
-    void LoadColumns(const QString &FileName, const QString &ParentSection,
-                     const QString &Section, bool AllowDelete);
+    void SaveColumns(const QString &FileName, const QString &ParentSection, const QString &Section);
+    void LoadColumns(const QString &FileName, const QString &ParentSection, const QString &Section,
+                     bool AllowDelete);
     void SaveColumns(TIniFile32 &IniFile, const QString &Section);
     void LoadColumns(TIniFile32 &IniFile, const QString &Section, bool AllowDelete);
     void SaveColumns(const QString &FileName, const QString &Section);
@@ -233,9 +231,22 @@ public:
     const TImageList &SmallImages() const { return *FSortImages; }
 
     // --- Menu and commands ----------------------------------------------------------------------
+    // Builds the View submenu (column widths, with ShowColumnMenu the column chooser, the
+    // font) at the top of APopupMenu, the list's own menu when nullptr, and makes that menu
+    // the one in use; the commands of AToolBar are mirrored into it over the rows.
+    void EnablePopup(QToolBar *AToolBar, bool ShowColumnMenu, TOVPopupMenu *APopupMenu = nullptr);
+    TOVPopupMenu *OVPopupMenu() const { return FPopupMenu; }
+    // Makes the menu the one in use (a menu must be given).
+    void SetOVPopupMenu(TOVPopupMenu *Value);
+    // The View submenu, nullptr before EnablePopup.
+    QMenu *ViewMenu() const { return FViewMenu; }
+    // What happens as the menu in use opens (IsHeader: over the header) and closes.
+    void MenuPopup(bool IsHeader);
+    void MenuClose();
     void OnSelectFont(QObject *Sender = nullptr);
 
-    // --- Events -------------------------------------------------------------------------------------
+    // --- Events
+    // -------------------------------------------------------------------------------------
     TOVLVCellDataEvent OnCellData;
     TOVLVCellDataExEvent OnAfterCellData;
     TOVLVSwap OnSwap;
@@ -321,6 +332,12 @@ private:
     int FDragStartRow = -1;
     QPoint FDragStartPoint{-1, -1};
 
-    // The popup menu (the View submenu and its commands) is built by EnablePopup.
+    void ShowPopupMenu(const QPoint &GlobalPoint);
+
+    // The popup menu: the list's own one, the one in use, its View submenu, the tool bar.
+    TOVPopupMenu *FInternalMenu;
+    QPointer<TOVPopupMenu> FPopupMenu;
     QPointer<QMenu> FViewMenu;
+    QPointer<QAction> FViewSeparator;
+    QPointer<QToolBar> FToolBar;
 };

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-// --- Header -------------------------------------------------------------------------------------------
+// --- Header
+// -------------------------------------------------------------------------------------------
 
 void TOVListView::ColumnsChanged()
 {
@@ -37,7 +38,8 @@ void TOVListView::HeaderSectionResized(int LogicalIndex, int OldSize, int NewSiz
         column->Width = NewSize;
 }
 
-// --- Sorting --------------------------------------------------------------------------------------------
+// --- Sorting
+// --------------------------------------------------------------------------------------------
 
 void TOVListView::HeaderSectionClicked(int LogicalIndex)
 {
@@ -115,7 +117,8 @@ void TOVListView::SetSortUpDefault(bool Value)
     Sort();
 }
 
-// --- The column set -----------------------------------------------------------------------------------
+// --- The column set
+// -----------------------------------------------------------------------------------
 
 TOVColumn *TOVListView::CreateColumn(int Tag, int Width, TAlignment Align, bool Visible,
                                      const QString &Caption, bool AutoSize, int VisualIndex)
@@ -214,7 +217,8 @@ void TOVListView::SetColumnVisible(int ATag, bool Value)
     UpdateColumns();
 }
 
-// --- Automatic widths ----------------------------------------------------------------------------------
+// --- Automatic widths
+// ----------------------------------------------------------------------------------
 
 int TOVListView::CellWidth(const TOVCellParams &Params) const
 {

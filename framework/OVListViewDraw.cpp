@@ -41,7 +41,8 @@ Qt::Alignment ToQtAlignment(TAlignment Alignment)
 
 } // namespace
 
-// --- Model ------------------------------------------------------------------------------------------
+// --- Model
+// ------------------------------------------------------------------------------------------
 
 TOVListModel::TOVListModel(TOVListView *View) : QAbstractTableModel(View), FView(View) {}
 
@@ -126,11 +127,11 @@ void TOVListModel::ColumnsChanged(int Count)
     emit headerDataChanged(Qt::Horizontal, 0, FColumnCount - 1);
 }
 
-// --- Delegate ---------------------------------------------------------------------------------------------
+// --- Delegate
+// ---------------------------------------------------------------------------------------------
 
 TOVListViewDelegate::TOVListViewDelegate(TOVListView *View) : QStyledItemDelegate(View), FView(View)
-{
-}
+{}
 
 void TOVListViewDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option,
                                 const QModelIndex &Index) const
@@ -150,7 +151,8 @@ QSize TOVListViewDelegate::sizeHint(const QStyleOptionViewItem &Option,
     return QSize(width, QFontMetrics(FView->font()).height() + ScaleByDPI(FView, 2));
 }
 
-// --- Rows ------------------------------------------------------------------------------------------------------
+// --- Rows
+// ------------------------------------------------------------------------------------------------------
 
 int TOVListView::CellMargin() const
 {
@@ -194,7 +196,8 @@ void TOVListView::DrawFocusFrame(QPainter &Painter, const QRect &RowRect) const
     Painter.setPen(Qt::SolidLine);
 }
 
-// --- Cells --------------------------------------------------------------------------------------------------------
+// --- Cells
+// --------------------------------------------------------------------------------------------------------
 
 void TOVListView::DrawCell(QPainter &Painter, const QRect &R, int Row, int Col, bool Selected) const
 {
@@ -216,9 +219,8 @@ void TOVListView::DrawCell(QPainter &Painter, const QRect &R, int Row, int Col, 
                 RaiseRowHeight(ScaleByDPI(this, params.Image[i]->height()));
         }
     const TColor selection = hasFocus() ? FSelectionColor : clInactiveCaption;
-    Painter.fillRect(R, params.Selected
-                            ? Blend(params.BGColor, selection, FSelectionTransparency)
-                            : ColorToQColor(params.BGColor));
+    Painter.fillRect(R, params.Selected ? Blend(params.BGColor, selection, FSelectionTransparency)
+                                        : ColorToQColor(params.BGColor));
     QRect textRect;
     if (Col != -1) {
         int x = 0;
@@ -305,7 +307,8 @@ void TOVListView::DrawCellText(QPainter &Painter, const QRect &R, int Col, int X
         Painter.drawText(TextRect, flags, params.Text);
 }
 
-// --- Gauge ---------------------------------------------------------------------------------------------------------
+// --- Gauge
+// ---------------------------------------------------------------------------------------------------------
 
 void TOVListView::PaintGauge(QPainter &ACanvas, const QRect &ARect, TColor ABorderColor,
                              TColor AProgressColor, TColor ABackColor, TColor ATextColor, int AMax,
@@ -324,7 +327,8 @@ void TOVListView::PaintGauge(QPainter &ACanvas, const QRect &ARect, TColor ABord
                              .adjusted(0, 0, -1, -1));
     }
     if (ShowPercent) {
-        const int percent = static_cast<int>(std::nearbyint(static_cast<double>(AValue) / AMax * 100));
+        const int percent =
+            static_cast<int>(std::nearbyint(static_cast<double>(AValue) / AMax * 100));
         ACanvas.setPen(ColorToQColor(ATextColor));
         ACanvas.setBrush(Qt::NoBrush);
         ACanvas.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine,

@@ -32,7 +32,8 @@ QString Numbered(const char *Key, int Index)
 
 } // namespace
 
-// --- The list's font --------------------------------------------------------------------------------
+// --- The list's font
+// --------------------------------------------------------------------------------
 
 TFont TOVListView::ListFont() const
 {
@@ -60,7 +61,8 @@ void TOVListView::SetListFont(const TFont &Font)
     FFontColor = Font.Color;
 }
 
-// --- Saving ------------------------------------------------------------------------------------------------
+// --- Saving
+// ------------------------------------------------------------------------------------------------
 
 void TOVListView::SaveColumns(TIniFile32 &IniFile, const QString &ParentSection,
                               const QString &Section)
@@ -98,7 +100,8 @@ void TOVListView::SaveColumns(const QString &FileName, const QString &Section)
     SaveColumns(FileName, QString(), Section);
 }
 
-// --- Loading ------------------------------------------------------------------------------------------------
+// --- Loading
+// ------------------------------------------------------------------------------------------------
 
 void TOVListView::LoadColumns(TIniFile32 &IniFile, const QString &ParentSection,
                               const QString &Section, bool AllowDelete)
@@ -128,8 +131,8 @@ void TOVListView::LoadColumns(TIniFile32 &IniFile, const QString &ParentSection,
         Sort();
 }
 
-void TOVListView::ReadLayoutColumns(TIniFile32 &IniFile, const QString &Section,
-                                    bool AllowDelete, int N)
+void TOVListView::ReadLayoutColumns(TIniFile32 &IniFile, const QString &Section, bool AllowDelete,
+                                    int N)
 {
     const bool hasSet = !FOVColumns.IsEmpty();
     const bool oldForm = N >= 2 && IniFile.IntegerRead(Section, Numbered("Id", 0), 0) ==

@@ -49,10 +49,7 @@ protected:
         return widths;
     }
 
-    void WriteLayout(const QByteArray &Text)
-    {
-        testutil::WriteBytes(Path, "\xEF\xBB\xBF" + Text);
-    }
+    void WriteLayout(const QByteArray &Text) { testutil::WriteBytes(Path, "\xEF\xBB\xBF" + Text); }
 
     QTemporaryDir Dir;
     QString Path;
@@ -263,7 +260,8 @@ TEST_F(OVListViewLayoutTest, AutomaticWidthsFollowTheWidestCell)
     Prepare(view);
     view.OnCellData = [](TOVListView *, int ARow, int, int ATag, TOVCellParams &Params) {
         if (ATag == 20)
-            Params.Text = ARow == 3 ? QStringLiteral("A rather long artist name") : QStringLiteral("x");
+            Params.Text =
+                ARow == 3 ? QStringLiteral("A rather long artist name") : QStringLiteral("x");
     };
     view.SetRowCount(5);
     view.AutoSizeColumns();

@@ -2,6 +2,8 @@
 
 #include "core/Thread_Functions.h"
 #include "framework/OVListView.h"
+#include "framework/OVPopupMenu.h"
+#include "framework/VCL_FunctionsWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
+#include <QToolBar>
 
 #include <algorithm>
 #include <atomic>
@@ -89,7 +92,8 @@ TEST_F(OVListViewTest, CellsLeftAndRightOfTheViewAreNotAsked)
     EXPECT_EQ(columns.count(4), 1u);
 }
 
-// --- Row count -------------------------------------------------------------------------------------------
+// --- Row count
+// -------------------------------------------------------------------------------------------
 
 TEST_F(OVListViewTest, RowCountRules)
 {
@@ -148,7 +152,8 @@ TEST_F(OVListViewTest, RowCountFromAWorkerIsCarriedOutOnTheMainThread)
     EXPECT_EQ(View.FocusedIndex(), 0);
 }
 
-// --- Selection ----------------------------------------------------------------------------------------------
+// --- Selection
+// ----------------------------------------------------------------------------------------------
 
 TEST_F(OVListViewTest, CtrlAThenCtrlDOnALargeList)
 {
@@ -211,7 +216,8 @@ TEST_F(OVListViewTest, SingleSelectionOperations)
     EXPECT_EQ(View.FocusedIndex(), 4);
 }
 
-// --- Moving rows --------------------------------------------------------------------------------------------
+// --- Moving rows
+// --------------------------------------------------------------------------------------------
 
 TEST_F(OVListViewTest, MoveSelectedRowsDownExchangesFromTheLastSelected)
 {
@@ -237,12 +243,12 @@ TEST_F(OVListViewTest, MoveSelectedRowsClampsAtTheEnds)
         size_t Swaps;
     };
     const Case cases[] = {
-        {10, {2}, -5, true, {0}, 2},         // clamped to 2 rows up
-        {10, {0, 4}, -1, false, {0, 4}, 0},  // the first selected row is already at the top
-        {10, {7, 8}, 5, true, {8, 9}, 2},    // the last may reach the last row only
-        {10, {9}, 1, false, {9}, 0},         // nothing to move
-        {1, {0}, 1, false, {0}, 0},          // fewer than 2 rows
-        {10, {}, 1, false, {}, 0},           // no selection
+        {10, {2}, -5, true, {0}, 2},        // clamped to 2 rows up
+        {10, {0, 4}, -1, false, {0, 4}, 0}, // the first selected row is already at the top
+        {10, {7, 8}, 5, true, {8, 9}, 2},   // the last may reach the last row only
+        {10, {9}, 1, false, {9}, 0},        // nothing to move
+        {1, {0}, 1, false, {0}, 0},         // fewer than 2 rows
+        {10, {}, 1, false, {}, 0},          // no selection
         {10, {1, 2, 3}, 2, true, {3, 4, 5}, 6},
     };
     View.SetMultiSelect(true);
@@ -310,7 +316,8 @@ TEST_F(OVListViewTest, DraggingInTheRightStripSelectsARange)
     EXPECT_TRUE(Owner.Swaps.empty());
 }
 
-// --- Sorting --------------------------------------------------------------------------------------------------
+// --- Sorting
+// --------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -350,7 +357,8 @@ TEST_F(OVListViewTest, ThreeClicksSortUpDownThenBackToTheDefault)
     for (int i = 0; i < 3; ++i)
         ClickHeader(View, 0);
     EXPECT_EQ(sorts, (std::vector<TSortRecord>{{10, true}, {10, false}, {30, false}}));
-    EXPECT_EQ(events, (std::vector<std::string>{"sort", "click", "sort", "click", "sort", "click"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"sort", "click", "sort", "click", "sort", "click"}));
     EXPECT_EQ(View.Columns().Items(2)->ImageIndex, 0) << "a down arrow on the default column";
     EXPECT_EQ(View.Columns().Items(0)->ImageIndex, -1);
 
@@ -389,7 +397,9 @@ TEST_F(OVListViewTest, HeaderClicksWithoutSortingOnlyReachTheOwner)
     int sorts = 0;
     std::vector<int> clicked;
     View.OnColumnSort = [&](TOVListView *, TListColumn *, bool) { ++sorts; };
-    View.OnColumnClick = [&](TOVListView *, TListColumn *Column) { clicked.push_back(Column->Tag); };
+    View.OnColumnClick = [&](TOVListView *, TListColumn *Column) {
+        clicked.push_back(Column->Tag);
+    };
     ShowView(View);
     ClickHeader(View, 2);
     EXPECT_EQ(sorts, 0);
@@ -397,7 +407,8 @@ TEST_F(OVListViewTest, HeaderClicksWithoutSortingOnlyReachTheOwner)
     EXPECT_EQ(View.SortTag(), -1);
 }
 
-// --- Cells ---------------------------------------------------------------------------------------------------------
+// --- Cells
+// ---------------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -497,4 +508,78 @@ TEST_F(OVListViewTest, RowHeightRisesToTheCellImages)
     EXPECT_GE(View.ItemHeight(), 30);
     View.FontChanged();
     EXPECT_EQ(View.RowHeight(), -1) << "measured again after a font change";
+}
+
+// --- Popup menu
+// -------------------------------------------------------------------------------------------------
+
+TEST_F(OVListViewTest, ViewSubmenuHoldsTheColumnAndFontCommands)
+{
+    struct Case
+    {
+        bool ShowColumnMenu;
+        std::vector<QString> Keys;
+    };
+    const Case cases[] = {
+        {true, {"Menu_AutoSizeColumns", "Menu_ModifyColumns", "Menu_ModifyFont"}},
+        {false, {"Menu_AutoSizeColumns", "Menu_ModifyFont"}},
+    };
+    for (const Case &c : cases) {
+        TOVListView view;
+        view.EnablePopup(nullptr, c.ShowColumnMenu);
+        TOVPopupMenu *menu = view.OVPopupMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GE(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[0]->menu(), view.ViewMenu());
+        EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Menu_View"));
+        EXPECT_TRUE(menu->actions()[1]->isSeparator());
+        std::vector<QString> keys;
+        for (const QAction *item : view.ViewMenu()->actions())
+            keys.push_back(item->text());
+        EXPECT_EQ(keys, c.Keys);
+        EXPECT_EQ(view.ViewMenu()->actions()[0]->shortcut(),
+                  QKeySequence(QStringLiteral("Ctrl+J")));
+    }
+}
+
+TEST_F(OVListViewTest, ViewSubmenuGoesOnTopOfTheOwnersMenuAndSizesColumns)
+{
+    TOVPopupMenu own;
+    own.addAction(QStringLiteral("Refresh"));
+    View.EnablePopup(nullptr, false, &own);
+    EXPECT_EQ(View.OVPopupMenu(), &own);
+    ASSERT_EQ(own.actions().size(), 3);
+    EXPECT_EQ(own.actions()[2]->text(), QStringLiteral("Refresh"));
+    Owner.Fill(View, 3);
+    Owner.Data[1] = 123456789;
+    View.ViewMenu()->actions()[0]->trigger();
+    const int widest = std::max(ControlTextWidth(&View, QStringLiteral("123456789:10")),
+                                ControlTextWidth(&View, QStringLiteral("Title")));
+    EXPECT_EQ(View.GetColumnWidth(0),
+              widest + 4 + ControlTextWidth(&View, QStringLiteral("_")) + 4);
+}
+
+TEST_F(OVListViewTest, ToolBarCommandsAreMirroredOverTheRowsOnly)
+{
+    QToolBar bar;
+    bar.addAction(QStringLiteral("Add"));
+    QAction *off = bar.addAction(QStringLiteral("Disabled"));
+    off->setEnabled(false);
+    View.EnablePopup(&bar, true);
+    std::vector<bool> popups;
+    int before = 0;
+    View.OnBeforeMenuPopup = [&before](TOVListView *) { ++before; };
+    View.OnPopupMenu = [&popups](TOVListView *, bool IsHeader) { popups.push_back(IsHeader); };
+    const auto texts = [this] {
+        QStringList list;
+        for (const QAction *item : View.OVPopupMenu()->actions())
+            list << item->text();
+        return list;
+    };
+    View.MenuPopup(false);
+    EXPECT_EQ(texts(), (QStringList{"Menu_View", "", "Add"}));
+    View.MenuPopup(true);
+    EXPECT_EQ(texts(), (QStringList{"Menu_View", ""}));
+    EXPECT_EQ(popups, (std::vector<bool>{false, true}));
+    EXPECT_EQ(before, 2);
 }
