@@ -39,20 +39,6 @@ QPixmap SortArrow(bool Up, int Size)
         image.scaled(Size, Size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
-TFontStyles StyleOfFont(const QFont &Font)
-{
-    TFontStyles styles;
-    if (Font.bold())
-        styles.Include(TFontStyle::fsBold);
-    if (Font.italic())
-        styles.Include(TFontStyle::fsItalic);
-    if (Font.underline())
-        styles.Include(TFontStyle::fsUnderline);
-    if (Font.strikeOut())
-        styles.Include(TFontStyle::fsStrikeOut);
-    return styles;
-}
-
 Qt::KeyboardModifiers ShiftState(const QInputEvent *Event)
 {
     return Event->modifiers() &
@@ -200,8 +186,10 @@ void TOVListView::SetShowColumnHeaders(bool Value)
 
 void TOVListView::changeEvent(QEvent *Event)
 {
-    if (Event->type() == QEvent::FontChange)
+    if (Event->type() == QEvent::FontChange) {
         FListFontStyle = StyleOfFont(font());
+        FCellFontValid = false;
+    }
     QTreeView::changeEvent(Event);
 }
 
@@ -380,6 +368,7 @@ void TOVListView::RaiseRowHeight(int Height) const
 void TOVListView::FontChanged()
 {
     FListFontStyle = StyleOfFont(font());
+    FCellFontValid = false;
     FRowHeight = -1;
     scheduleDelayedItemsLayout();
     viewport()->update();

@@ -327,6 +327,11 @@ private:
     TColor FFontColor = clWindowText;
     TFontStyles FListFontStyle;
     bool FSyncingHeader = false;
+    // The font of the last cell drawn, valid until the list's font changes.
+    mutable QFont FCellFont;
+    mutable int FCellFontSize = 0;
+    mutable TFontStyles FCellFontStyle;
+    mutable bool FCellFontValid = false;
 
     TOVListViewDragMode FDragMode = TOVListViewDragMode::dmNone;
     int FDragStartRow = -1;

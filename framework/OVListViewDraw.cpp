@@ -26,6 +26,32 @@ QColor Blend(TColor Color, TColor Selection, int Transparency)
     return QColor(channels[0], channels[1], channels[2]);
 }
 
+} // namespace
+
+TFontStyles StyleOfFont(const QFont &Font)
+{
+    TFontStyles styles;
+    if (Font.bold())
+        styles.Include(TFontStyle::fsBold);
+    if (Font.italic())
+        styles.Include(TFontStyle::fsItalic);
+    if (Font.underline())
+        styles.Include(TFontStyle::fsUnderline);
+    if (Font.strikeOut())
+        styles.Include(TFontStyle::fsStrikeOut);
+    return styles;
+}
+
+void SetFontStyles(QFont &Font, TFontStyles Styles)
+{
+    Font.setBold(Styles.Contains(TFontStyle::fsBold));
+    Font.setItalic(Styles.Contains(TFontStyle::fsItalic));
+    Font.setUnderline(Styles.Contains(TFontStyle::fsUnderline));
+    Font.setStrikeOut(Styles.Contains(TFontStyle::fsStrikeOut));
+}
+
+namespace {
+
 Qt::Alignment ToQtAlignment(TAlignment Alignment)
 {
     switch (Alignment) {
@@ -289,13 +315,17 @@ void TOVListView::DrawCellText(QPainter &Painter, const QRect &R, int Col, int X
     TextRect = R;
     TextRect.setLeft(R.left() + X);
     TextRect.setRight(R.right() - 2 * m);
-    QFont cellFont = font();
-    if (params.FontSize > 0)
-        cellFont.setPointSize(params.FontSize);
-    cellFont.setBold(params.FontStyle.Contains(TFontStyle::fsBold));
-    cellFont.setItalic(params.FontStyle.Contains(TFontStyle::fsItalic));
-    cellFont.setUnderline(params.FontStyle.Contains(TFontStyle::fsUnderline));
-    cellFont.setStrikeOut(params.FontStyle.Contains(TFontStyle::fsStrikeOut));
+    // Most cells share a few fonts: the last one is kept rather than built for every cell.
+    if (!FCellFontValid || FCellFontSize != params.FontSize || FCellFontStyle != params.FontStyle) {
+        FCellFont = font();
+        if (params.FontSize > 0)
+            FCellFont.setPointSize(params.FontSize);
+        SetFontStyles(FCellFont, params.FontStyle);
+        FCellFontSize = params.FontSize;
+        FCellFontStyle = params.FontStyle;
+        FCellFontValid = true;
+    }
+    const QFont &cellFont = FCellFont;
     Painter.setFont(cellFont);
     Painter.setPen(ColorToQColor(params.FontColor));
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | ToQtAlignment(alignment);

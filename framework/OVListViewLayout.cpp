@@ -4,6 +4,7 @@
 // is kept and nothing outside the columns is touched.
 #include "core/IniFiles32.h"
 #include "framework/OVListView.h"
+#include "framework/OVListViewModel.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QFontInfo>
@@ -53,10 +54,7 @@ void TOVListView::SetListFont(const TFont &Font)
         changed.setFamily(Font.Name);
     if (Font.Size > 0)
         changed.setPointSize(Font.Size);
-    changed.setBold(Font.Style.Contains(TFontStyle::fsBold));
-    changed.setItalic(Font.Style.Contains(TFontStyle::fsItalic));
-    changed.setUnderline(Font.Style.Contains(TFontStyle::fsUnderline));
-    changed.setStrikeOut(Font.Style.Contains(TFontStyle::fsStrikeOut));
+    SetFontStyles(changed, Font.Style);
     setFont(changed);
     FFontColor = Font.Color;
 }

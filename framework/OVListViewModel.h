@@ -2,7 +2,10 @@
 // The parts behind a list view: a model that holds nothing but the row count
 // and the header of the list columns, and the delegate that paints a cell by
 // asking the list view's owner for it. Used by the list view only.
+#include "core/Type_Functions.h"
+
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStyledItemDelegate>
 
 class TOVListView;
@@ -49,3 +52,7 @@ public:
 private:
     TOVListView *FView;
 };
+
+// The styles of a font, and a font given exactly those styles.
+TFontStyles StyleOfFont(const QFont &Font);
+void SetFontStyles(QFont &Font, TFontStyles Styles);
