@@ -23,3 +23,14 @@ function(tallyvox_add_library name)
       <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVariant>
       <QtCore/QList> <QtCore/QHash> <QtCore/QObject> <functional> <memory> <vector>)
 endfunction()
+
+# tallyvox_libraries(<var>): the subsystem libraries that exist, lowest first.
+function(tallyvox_libraries var)
+  set(found)
+  foreach(dir IN LISTS TALLYVOX_LIBRARIES)
+    if(TARGET ${dir})
+      list(APPEND found ${dir})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()

@@ -34,3 +34,7 @@ private:
         using Base::Base;                                                                          \
         QString ClassName() const override { return QStringLiteral(#Name); }                       \
     };
+
+// A cast of an object to a class it does not belong to (the platform's
+// invalid-cast error).
+TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)

@@ -22,16 +22,28 @@ inline void PrintTo(const QString &Text, std::ostream *Out)
 
 namespace datatest {
 
+// Records the steps that ran, in order, and throws from the one named.
+struct TStepLog
+{
+    QStringList *Log = nullptr;
+    QString ThrowAt;
+
+    void Step(const QString &Name)
+    {
+        if (Log)
+            Log->append(Name);
+        if (ThrowAt == Name)
+            throw Exception(Name + QStringLiteral(" failed"));
+    }
+};
+
 // Records every hook call and every key it is handed, and can be told to
 // throw from any named step.
-class TRecorder : public TBasicProp
+class TRecorder : public TBasicProp, public TStepLog
 {
     TALLYVOX_DATA_CLASS(TRecorder)
 
 public:
-    // Shared by all objects of one test: what ran, in order.
-    QStringList *Log = nullptr;
-    QString ThrowAt;
     bool TakeInOnBeforeRead = false;
     QList<std::pair<QString, QString>> Keys;
     QString Name;
@@ -65,26 +77,15 @@ public:
     void OnCheckBeforeWrite() override { Step(QStringLiteral("OnCheckBeforeWrite")); }
     void OnBeforeWrite(QStringList &) override { Step(QStringLiteral("OnBeforeWrite")); }
     void OnAfterWrite(QStringList &) override { Step(QStringLiteral("OnAfterWrite")); }
-
-private:
-    void Step(const QString &Name)
-    {
-        if (Log)
-            Log->append(Name);
-        if (ThrowAt == Name)
-            throw Exception(Name + QStringLiteral(" failed"));
-    }
 };
 
 // A plain owning list: enough of a data list for the parser.
-template <class T> class TTestList : public IIniParserList<T>
+template <class T> class TTestList : public IIniParserList<T>, public TStepLog
 {
 public:
     TIniParser<T> Ini{this};
     TDataFile DataFile;
     std::vector<std::unique_ptr<T>> Items_;
-    QStringList *Log = nullptr;
-    QString ThrowAt;
     // Refuses an item whose first line repeats an earlier item's value.
     bool RefuseDuplicates = false;
     std::function<QString(T *)> Identity;
@@ -139,15 +140,6 @@ public:
     void OnBeforeWrite(QStringList &) override { Step(QStringLiteral("OnBeforeWrite")); }
     void OnCheckAfterRead() override { Step(QStringLiteral("OnCheckAfterRead")); }
     void OnCheckBeforeWrite() override { Step(QStringLiteral("OnCheckBeforeWrite")); }
-
-private:
-    void Step(const QString &Name)
-    {
-        if (Log)
-            Log->append(Name);
-        if (ThrowAt == Name)
-            throw Exception(Name + QStringLiteral(" failed"));
-    }
 };
 
 // One entry of a play log or playlist: items of the "[Files]" section, each
