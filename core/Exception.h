@@ -34,3 +34,7 @@ private:
         using Base::Base;                                                                          \
         QString ClassName() const override { return QStringLiteral(#Name); }                       \
     };
+
+// The platform's invalid-cast error: an object (a data object, a control) of another class
+// than the one an operation needs.
+TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)
