@@ -99,6 +99,19 @@ TBalloonPlacement PlaceBalloon(const QSize &Size, const QPoint &Pointer, int Cur
     TBalloonPlacement p;
     p.Direction = Direction;
     int left = x, top = below;
+    // The horizontal test comes first: a balloon past the right edge turns left, one past
+    // the left edge turns right.
+    auto FlipAcross = [&](D ToRight, D ToLeft) {
+        const bool wasLeft = Direction == ToLeft;
+        left = wasLeft ? x - w : x;
+        if (!wasLeft && left + w > right) {
+            left = x - w;
+            p.Direction = ToLeft;
+        } else if (wasLeft && left < Desktop.x()) {
+            left = x;
+            p.Direction = ToRight;
+        }
+    };
     switch (Direction) {
     case D::hdAuto:
         if (left + w > right)
@@ -109,40 +122,22 @@ TBalloonPlacement PlaceBalloon(const QSize &Size, const QPoint &Pointer, int Cur
         }
         break;
     case D::hdUpRight:
-    case D::hdUpLeft: {
+    case D::hdUpLeft:
         top = above;
-        const bool wasLeft = Direction == D::hdUpLeft;
-        left = wasLeft ? x - w : x;
-        if (!wasLeft && left + w > right) {
-            left = x - w;
-            p.Direction = D::hdUpLeft;
-        } else if (wasLeft && left < Desktop.x()) {
-            left = x;
-            p.Direction = D::hdUpRight;
-        }
+        FlipAcross(D::hdUpRight, D::hdUpLeft);
         if (top < Desktop.y()) {
             top = below;
             p.Direction = p.Direction == D::hdUpLeft ? D::hdDownLeft : D::hdDownRight;
         }
         break;
-    }
     case D::hdDownRight:
-    case D::hdDownLeft: {
-        const bool wasLeft = Direction == D::hdDownLeft;
-        left = wasLeft ? x - w : x;
-        if (!wasLeft && left + w > right) {
-            left = x - w;
-            p.Direction = D::hdDownLeft;
-        } else if (wasLeft && left < Desktop.x()) {
-            left = x;
-            p.Direction = D::hdDownRight;
-        }
+    case D::hdDownLeft:
+        FlipAcross(D::hdDownRight, D::hdDownLeft);
         if (top + h > bottom) {
             top = above;
             p.Direction = p.Direction == D::hdDownLeft ? D::hdUpLeft : D::hdUpRight;
         }
         break;
-    }
     }
     p.Bounds = QRect(left, top, w, h);
     return p;
