@@ -35,6 +35,6 @@ private:
         QString ClassName() const override { return QStringLiteral(#Name); }                       \
     };
 
-// A cast of an object to a class it does not belong to (the platform's
-// invalid-cast error).
+// The platform's invalid-cast error: an object (a data object, a control) of another class
+// than the one an operation needs.
 TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)

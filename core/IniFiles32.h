@@ -15,6 +15,7 @@
 
 // Raised for a section, key or value that cannot be stored as one line.
 TALLYVOX_DECLARE_EXCEPTION(EIniFileError, Exception)
+
 // The stored parts of a font: what a window or list keeps of the font it shows.
 struct TFont
 {

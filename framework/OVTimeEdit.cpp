@@ -550,8 +550,11 @@ bool TOVTimePickerCustom::EditKeyPressed(QLineEdit *Edit, QKeyEvent *Event)
     const bool keypad = Event->modifiers() & Qt::KeypadModifier;
     switch (Event->key()) {
     // Leaving the picker and the dialog keys keep their usual meaning.
-    case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        // The focus passes the picker itself on its way back.
+        FLeavingBackwards = true;
+        return false;
+    case Qt::Key_Tab:
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
@@ -618,9 +621,9 @@ void TOVTimePickerCustom::keyPressEvent(QKeyEvent *Event)
 void TOVTimePickerCustom::focusInEvent(QFocusEvent *Event)
 {
     QFrame::focusInEvent(Event);
-    // Going backwards out of the first digit lands here: pass on to the control before.
-    if (Event->reason() == Qt::BacktabFocusReason &&
-        GroupOf(QApplication::focusWidget()) == nullptr && focusPreviousChild())
+    const bool leaving = FLeavingBackwards;
+    FLeavingBackwards = false;
+    if (leaving && Event->reason() == Qt::BacktabFocusReason && focusPreviousChild())
         return;
     FocusFirstEdit();
 }

@@ -163,6 +163,8 @@ private:
     // The fields were typed or stepped since the time was last written.
     bool FEdited = false;
     bool FRebuilding = false;
+    // Shift+Tab was pressed in a digit: the focus goes on to the control before the picker.
+    bool FLeavingBackwards = false;
 };
 
 // Hours, minutes and seconds (the style may be changed).

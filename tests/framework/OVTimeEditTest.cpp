@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
@@ -255,6 +256,31 @@ TEST_F(TimePickerTest, EmptyPickerIsDisabledHidesItsDigitsAndIgnoresWrites)
     EXPECT_TRUE(picker.isEnabled());
     EXPECT_NE(Digit(picker, 0, 0)->palette().color(QPalette::Active, QPalette::Text),
               Digit(picker, 0, 0)->palette().color(QPalette::Active, QPalette::Base));
+}
+
+TEST_F(TimePickerTest, TabEntersAtTheFirstDigitAndLeavesToTheNeighbours)
+{
+    QWidget form;
+    auto *layout = new QHBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *picker = new TOVHMSTimePicker(&form);
+    auto *after = new QLineEdit(&form);
+    for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(picker),
+                       static_cast<QWidget *>(after)})
+        layout->addWidget(w);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Digit(*picker, 0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Digit(*picker, 0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// The folder dialog of the path edits: a folder tree over the file system,
+// a path field, an optional "with subfolders" option and a button that makes
+// a new folder. Only an absolute path of an existing folder can be chosen.
+#include <QDialog>
+
+class QCheckBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class TIniFile32;
+
+class TDialogSelectFolder : public QDialog
+{
+    Q_OBJECT
+public:
+    // AOwner is the control the dialog belongs to.
+    explicit TDialogSelectFolder(QWidget *AOwner);
+
+    bool AllowEdit() const { return FAllowEdit; }
+    // Creating and renaming folders.
+    void SetAllowEdit(bool Value);
+    // The folder selected in the tree (empty when none).
+    QString Folder() const;
+    // The nearest existing folder of Value is selected; a single backslash or a path
+    // without an existing folder leaves the tree where it was.
+    void SetFolder(const QString &Value);
+    bool Recurse() const;
+    void SetRecurse(bool Value);
+    bool ShowRecurse() const { return FShowRecurse; }
+    void SetShowRecurse(bool Value);
+    QString Title() const;
+    void SetTitle(const QString &Value);
+
+    // Modal; true after OK.
+    bool Execute();
+    bool HasSelection() const;
+    // An absolute path of an existing folder.
+    static bool IsSelectable(const QString &Path);
+
+    // The owner's name and "DialogSelectFolder" joined with "."; the empty Section uses it.
+    QString DefaultSection() const;
+    void SettingsLoad(TIniFile32 &Ini, const QString &Section);
+    void SettingsSave(TIniFile32 &Ini, const QString &Section);
+
+    // Makes a new folder with a name no folder there has yet inside the selected one, selects
+    // it and starts renaming it. False when nothing was made.
+    bool Button_CreateFolderClick();
+    // Takes the path field's folder, then closes with OK when the selection is selectable.
+    void Button_OkClick();
+    // Starts renaming the selected folder when editing is allowed.
+    void RenameSelected();
+
+    QLineEdit *Edit_Folder;
+    QTreeView *Tree_Folder;
+    QCheckBox *Check_Recurse;
+    QCheckBox *Check_DoubleClick;
+    QPushButton *Button_Ok;
+    QPushButton *Button_Cancel;
+    QPushButton *Button_CreateFolder;
+    QLabel *Label_Title;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void ReflectSelection();
+    void UpdateLayout();
+
+    bool FAllowEdit = true;
+    QWidget *FOwner;
+    bool FShowRecurse = false;
+    QFileSystemModel *FModel;
+    QWidget *Panel_Buttons;
+};

@@ -1,0 +1,184 @@
+#include "core/Extension_Functions.h"
+#include "core/IniFiles32.h"
+#include "framework/Dialog_SelectFolder.h"
+#include "framework/OVButtonEdits.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+TEST(ButtonEdit, WithoutADialogTheButtonChangesNothingButEnterRunsTheAfterCheck)
+{
+    QWidget form;
+    auto *edit = new TOVButtonEdit(&form);
+    edit->SetText("kept");
+    int before = 0;
+    edit->OnBeforeDialog = [&](QObject *, QString &, bool &) { ++before; };
+    edit->OnAfterDialog = [](QObject *, QString &Text, bool &Action) {
+        Action = Text != "refused";
+        Text = Text.trimmed();
+    };
+    edit->Button()->click();
+    EXPECT_EQ(edit->Text(), "kept");
+    EXPECT_EQ(before, 1);
+
+    edit->SetText("  typed  ");
+    QTest::keyClick(edit->Edit(), Qt::Key_Return);
+    EXPECT_EQ(edit->Text(), "typed");
+    edit->SetText("refused");
+    QTest::keyClick(edit->Edit(), Qt::Key_Return);
+    EXPECT_EQ(edit->Text(), "refused");
+}
+
+TEST(ButtonEdit, ReadOnlyHidesTheButtonAndGreysTheField)
+{
+    QWidget form;
+    auto *edit = new TOVButtonEdit(&form);
+    int changes = 0;
+    edit->OnChange = [&](QObject *Sender) {
+        EXPECT_EQ(Sender, edit);
+        ++changes;
+    };
+    edit->SetReadOnly(true);
+    EXPECT_FALSE(edit->Button()->isVisibleTo(&form));
+    EXPECT_EQ(edit->Edit()->palette().color(QPalette::Base),
+              form.palette().color(QPalette::Window));
+    edit->SetReadOnly(false);
+    EXPECT_TRUE(edit->Button()->isVisibleTo(&form));
+    EXPECT_EQ(edit->Edit()->palette().color(QPalette::Base), form.palette().color(QPalette::Base));
+    edit->SetText("x");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(PathEdit, FileDialogOffersTheKindsFilterOrItsOwnAndTheLastChosenIndex)
+{
+    QTemporaryDir temp;
+    QWidget form;
+    form.setObjectName("Form_Test");
+    auto *edit = new TOVPathEdit(&form);
+    edit->setObjectName("Edit_TextFile");
+    edit->SetButtonIcon(TOVButtonEditIcon::beiText);
+
+    const QString missing = temp.path() + "/gone/deeper/notes.txt";
+    TPathDialogOptions options = edit->FileDialogOptions(missing);
+    EXPECT_EQ(QDir(options.Folder), QDir(temp.path()));
+    EXPECT_EQ(options.NameFilters,
+              TExtension::QtFilter(TOVButtonEditIconHelper::Filter(TOVButtonEditIcon::beiText))
+                  .split(";;"));
+    EXPECT_EQ(options.SelectedFilter, options.NameFilters.first());
+
+    edit->SetFilter("Logs|*.log|Texts|*.txt");
+    options = edit->FileDialogOptions(missing);
+    ASSERT_EQ(options.NameFilters.size(), 2);
+    QString text;
+    edit->FileDialogDone(options, temp.path() + "/a.txt", options.NameFilters[1], text);
+    EXPECT_EQ(text, temp.path() + "/a.txt");
+    EXPECT_EQ(edit->FilterIndex(), 2);
+    EXPECT_EQ(edit->FileDialogOptions(text).SelectedFilter, options.NameFilters[1]);
+
+    // The index is remembered in the shared settings that have no file.
+    edit->SettingsSave(OVDataModuleIni(), QString());
+    EXPECT_TRUE(OVDataModuleIni().FileName().isEmpty());
+    EXPECT_EQ(OVDataModuleIni().IntegerRead("Form_Test.Edit_TextFile", "FilterIndex", 0), 2);
+    TOVPathEdit again(&form);
+    again.setObjectName("Edit_TextFile");
+    again.SetButtonIcon(TOVButtonEditIcon::beiText);
+    again.SettingsLoad(OVDataModuleIni(), QString());
+    EXPECT_EQ(again.FilterIndex(), 2);
+}
+
+class FolderDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Temp.isValid());
+        Root = QDir(Temp.path()).canonicalPath();
+        ASSERT_TRUE(QDir(Root).mkpath("music/rock"));
+    }
+
+    QTemporaryDir Temp;
+    QString Root;
+    QWidget Owner;
+};
+
+TEST_F(FolderDialogTest, MissingFoldersSelectTheDeepestExistingParent)
+{
+    TDialogSelectFolder dialog(&Owner);
+    EXPECT_FALSE(dialog.Button_Ok->isEnabled());
+    dialog.SetFolder(Root + "/music/rock/live/1999");
+    EXPECT_EQ(dialog.Folder(), Root + "/music/rock");
+    EXPECT_EQ(dialog.Edit_Folder->text(), Root + "/music/rock");
+    EXPECT_TRUE(dialog.Button_Ok->isEnabled());
+
+    dialog.SetFolder("\\");
+    EXPECT_EQ(dialog.Folder(), Root + "/music/rock");
+    dialog.SetFolder("");
+    EXPECT_EQ(dialog.Folder(), Root + "/music/rock");
+
+    EXPECT_TRUE(TDialogSelectFolder::IsSelectable(Root));
+    EXPECT_FALSE(TDialogSelectFolder::IsSelectable("music"));
+    EXPECT_FALSE(TDialogSelectFolder::IsSelectable(Root + "/nothing"));
+}
+
+TEST_F(FolderDialogTest, NewFoldersGetUniqueNamesAndNeverRenameAnExistingOne)
+{
+    TDialogSelectFolder dialog(&Owner);
+    dialog.SetFolder(Root + "/music");
+    ASSERT_TRUE(dialog.Button_CreateFolderClick());
+    EXPECT_EQ(dialog.Folder(), Root + "/music/New folder");
+    EXPECT_TRUE(QDir(Root + "/music/New folder").exists());
+
+    dialog.SetFolder(Root + "/music");
+    ASSERT_TRUE(dialog.Button_CreateFolderClick());
+    EXPECT_EQ(dialog.Folder(), Root + "/music/New folder [1]");
+    EXPECT_TRUE(QDir(Root + "/music/New folder").exists());
+
+    dialog.SetAllowEdit(false);
+    EXPECT_FALSE(dialog.Button_CreateFolder->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.Button_CreateFolderClick());
+}
+
+TEST_F(FolderDialogTest, CtrlEnterClosesOnlyOnASelectableFolder)
+{
+    TDialogSelectFolder dialog(&Owner);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.Edit_Folder->setText(Root + "/music");
+    QTest::keyClick(dialog.Edit_Folder, Qt::Key_Return);
+    EXPECT_EQ(dialog.Folder(), Root + "/music");
+    QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(FolderDialogTest, PathEditRemembersItsFolderDialogInMemory)
+{
+    Owner.setObjectName("Form_Backup");
+    auto *edit = new TOVPathEdit(&Owner);
+    edit->setObjectName("Edit_Folder");
+    edit->FolderDialog()->SetFolder(Root + "/music");
+    edit->FolderDialog()->SetRecurse(true);
+    edit->SettingsSave(OVDataModuleIni(), QString());
+    EXPECT_EQ(OVDataModuleIni().StringRead("Form_Backup.Edit_Folder", "Folder"), Root + "/music");
+
+    auto *other = new TOVPathEdit(&Owner);
+    other->setObjectName("Edit_Folder");
+    other->SettingsLoad(OVDataModuleIni(), QString());
+    EXPECT_EQ(other->FolderDialog()->Folder(), Root + "/music");
+    EXPECT_TRUE(other->FolderDialog()->Recurse());
+}
+
+} // namespace
