@@ -5,13 +5,11 @@
 #include "core/File_Functions.h"
 #include "core/Hooks.h"
 #include "core/Sys_Functions.h"
-#include "core/Time_Functions.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -24,6 +22,7 @@ const QString DataKey = QStringLiteral("Data");
 
 // The suite's folder under the system's data folders.
 const QString SuiteFolder = QStringLiteral("Orvalis/");
+constexpr qint64 MSecsPerDay = 86400000;
 // The first year of the program: a copyright line never shows an earlier one.
 constexpr int FirstCopyrightYear = 2023;
 
@@ -156,7 +155,7 @@ void TBasicSettings::InitProgramInfo()
     // The language is loaded later: "Build" is still the key itself here.
     Info_Version_Build = TFileUtil::ExeVersion(true, Hooks::GetVar(QStringLiteral("Build")));
     Info_Version_NoBuild = TFileUtil::ExeVersion(false);
-    Info_StartTime = Now();
+    Info_StartTime = TSysUtil::GetTimeMSec() / double(MSecsPerDay);
     Section_Language = QStringLiteral("Language");
 }
 
@@ -351,7 +350,7 @@ void TBasicSettings::Info_Fill(QStringList &Info)
     };
     Add("Info_Application", Info_FullProgramName);
     Add("Info_ExeVersion", QStringLiteral(" v.") + Info_Version + QStringLiteral(" (") +
-                               FormatDateTime(QStringLiteral("dd.mm.yyyy"), Info_CompileTime) +
+                               TDateTimeTypeHelper::ToDateString(Info_CompileTime) +
                                QLatin1Char(')'));
     Add("Info_Exe", QCoreApplication::applicationFilePath());
     Add("Info_DataFolder", Folder_Data);

@@ -1,7 +1,7 @@
 #include "common/TempHome.h"
 #include "common/TestUtil.h"
 #include "core/File_Functions.h"
-#include "core/Time_Functions.h"
+#include "core/FormatSettings.h"
 #include "framework/Class_BasicSettings.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -260,6 +261,11 @@ TEST(BasicSettingsTest, DelaySwitchWaitsOnlyForAPositiveNumber)
 
 TEST(BasicSettingsTest, CopyrightNeverShowsAYearBeforeTheFirst)
 {
+    const auto EncodeDate = [](int Year, int Month, int Day) {
+        TDateTime Result = 0;
+        EXPECT_TRUE(TryEncodeDate(Year, Month, Day, Result));
+        return Result;
+    };
     EXPECT_TRUE(TBasicSettings::CopyrightText(EncodeDate(2021, 6, 1)).contains("2023"));
     EXPECT_FALSE(TBasicSettings::CopyrightText(EncodeDate(2021, 6, 1)).contains("2021"));
     EXPECT_TRUE(TBasicSettings::CopyrightText(EncodeDate(2026, 1, 2)).contains("2026"));
