@@ -28,7 +28,7 @@ void TProfile::Clear()
     TBasicIDProp::Clear();
     Folder.clear();
     IsDefault = false;
-    IsValid = false;
+    Valid = false;
     Version_App.clear();
     Version_Data.clear();
 }
@@ -64,7 +64,7 @@ void TProfile::Assign(const TBasicProp &Value)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     Folder = Source->Folder;
     IsDefault = Source->IsDefault;
-    IsValid = Source->IsValid;
+    Valid = Source->Valid;
     Version_App = Source->Version_App;
     Version_Data = Source->Version_Data;
 }
@@ -91,8 +91,8 @@ bool TProfileList::LoadFromFile(const QString &FileName, bool UpdateVersions)
 {
     const bool Result = Base::LoadFromFile(FileName);
     for (TProfile *Profile : *this) {
-        Profile->IsValid = !Profile->Folder.isEmpty() && TFileUtil::FolderExists(Profile->Folder);
-        if (UpdateVersions && Profile->IsValid)
+        Profile->Valid = !Profile->Folder.isEmpty() && TFileUtil::FolderExists(Profile->Folder);
+        if (UpdateVersions && Profile->Valid)
             Profile->LoadVesions();
     }
     SetDefaultProfile(GetDefaultProfile());
@@ -109,7 +109,7 @@ TProfile *TProfileList::GetDefaultProfile()
 {
     TProfile *FirstValid = nullptr;
     for (TProfile *Profile : *this) {
-        if (!Profile->IsValid)
+        if (!Profile->Valid)
             continue;
         if (Profile->IsDefault)
             return Profile;
@@ -167,7 +167,7 @@ void TProfileList::CreateDefaultProfile(const QString &AppName)
     std::unique_ptr<TProfile> Profile = CreateNewProfile(AppName, false);
     if (!TFileUtil::CreateFolder(Profile->Folder))
         return;
-    Profile->IsValid = true;
+    Profile->Valid = true;
     TProfile *Added = Add(Profile.get());
     Profile.release();
     SetDefaultProfile(Added);

@@ -18,8 +18,10 @@ public:
     bool IsDefault = false;
     // The data folder, with a trailing slash once read.
     QString Folder;
-    // Whether the folder exists; set by the list's load, never stored.
-    bool IsValid = false;
+    // Whether the folder exists; set by the list's load, never stored. (Not
+    // "IsValid": that is the test by which a list drops items before writing,
+    // and a profile whose folder is missing stays in the file.)
+    bool Valid = false;
     // What the folder's "Version.ini" records; never stored.
     QString Version_App;
     QString Version_Data;

@@ -87,7 +87,7 @@ TEST(SettingsTest, InitializeRunsItsStepsInOrder)
 TEST(SettingsTest, ProgramSettingsFilesSitInTheIniFolder)
 {
     TTempHome Home;
-    TSettings S({});
+    TSettings S{QStringList()};
     S.Initialize("Tallyvox Pro");
     S.IsExitWithoutSaving = true;
     const QString Data = Home.SuiteData() + "Tallyvox Pro/Data/";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -176,7 +177,7 @@ TEST(BasicSettingsTest, ExitWithoutSavingLeavesEveryFileByteIdentical)
 
 TEST(BasicSettingsTest, RestartArgumentsOfEachMode)
 {
-    TBasicSettings S({});
+    TBasicSettings S{QStringList()};
     S.Folder_Data = "/srv/radio/data/";
     const struct
     {
@@ -219,7 +220,7 @@ TEST(BasicSettingsTest, TempCleanupNeverReachesOutsideTheDataFolder)
 
     // The root as the data folder: nothing is attempted there.
     {
-        TBasicSettings S({});
+        TBasicSettings S{QStringList()};
         S.Folder_Data = "/";
         S.Folder_Temp = "/Temp/";
         S.DeleteTemp();

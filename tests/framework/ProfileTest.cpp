@@ -66,8 +66,8 @@ TEST(ProfileTest, AValidProfileReplacesADefaultWithoutItsFolder)
     TProfile *Lost = List.FindByID("A Lost");
     TProfile *Here = List.FindByID("B Here");
     ASSERT_TRUE(Lost && Here);
-    EXPECT_FALSE(Lost->IsValid);
-    EXPECT_TRUE(Here->IsValid);
+    EXPECT_FALSE(Lost->Valid);
+    EXPECT_TRUE(Here->Valid);
     EXPECT_EQ(List.GetDefaultProfile(), Here);
     EXPECT_FALSE(Lost->IsDefault);
     EXPECT_EQ(List.GetDefaultFolder(), Valid);
@@ -154,7 +154,7 @@ TEST(ProfileTest, CleanMachineGetsAFirstProfileInTheDataFolder)
     ASSERT_TRUE(First);
     EXPECT_EQ(First->ID(), "Profile");
     EXPECT_EQ(First->Folder, Data);
-    EXPECT_TRUE(First->IsValid && First->IsDefault);
+    EXPECT_TRUE(First->Valid && First->IsDefault);
     EXPECT_TRUE(QFileInfo(Data).isDir());
 
     // A second call on a list that has a profile adds nothing.
@@ -209,7 +209,7 @@ TEST(ProfileTest, DataSwitchFindsTheActiveProfileByItsFolder)
 
 TEST(ProfileTest, TaskNameSeparatesNameAndTaskByTwoBlanks)
 {
-    TProfilerSettings S({});
+    TProfilerSettings S{QStringList()};
     S.Info_FullProgramName = Title;
     EXPECT_EQ(S.Info_TaskName(""), "Tallyvox Pro ");
     EXPECT_EQ(S.Info_TaskName("Backup"), "Tallyvox Pro  Backup");
@@ -221,7 +221,7 @@ TEST(ProfileTest, TaskNameSeparatesNameAndTaskByTwoBlanks)
 TEST(ProfileTest, ProfileFilesLiveInTheProgramDataFolder)
 {
     TTempHome Home;
-    TProfilerSettings S({});
+    TProfilerSettings S{QStringList()};
     S.Info_FullProgramName = Title;
     EXPECT_EQ(S.Ini_Profiles(""), Home.SuiteData() + Title + "/Profiles.ini");
     EXPECT_EQ(S.Ini_ProfilerForm("Pelmaro"), Home.SuiteData() + "Pelmaro/ProfilerForm.ini");

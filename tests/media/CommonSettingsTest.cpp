@@ -26,7 +26,7 @@ TEST(CommonSettingsTest, MediaAndReportLayersAddTheirFolders)
 
 TEST(CommonSettingsTest, BuiltInAdministratorIsGrantedEveryRight)
 {
-    TCommonSettings S({});
+    TCommonSettings S{QStringList()};
     EXPECT_EQ(S.CurrentUser().ID(), "Admin");
     EXPECT_EQ(S.CurrentUser().FAccess, TUserAccessSet({TUserAccess::uaAdmin}));
     for (TUserAccess Access :
