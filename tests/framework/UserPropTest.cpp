@@ -88,7 +88,9 @@ TEST(UserPropTest, UsersFileRoundTripWithScrambledPasswordsAndOrderedRights)
         List.Add(Boris);
         List.SaveToFile(File);
     }
-    const QString Text = QString::fromUtf8(ReadBytes(File)).mid(1);
+    const QByteArray Bytes = ReadBytes(File);
+    ASSERT_TRUE(Bytes.startsWith("\xEF\xBB\xBF"));
+    const QString Text = QString::fromUtf8(Bytes.mid(3));
     const QStringList Lines = Text.split("\r\n");
     ASSERT_GE(Lines.size(), 10) << Text.toStdString();
     EXPECT_EQ(Lines[0], "[Users]");
