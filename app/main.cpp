@@ -15,6 +15,8 @@ int main(int argc, char **argv)
     Settings->Initialize(QStringLiteral(TALLYVOX_FULL_NAME));
     QTextStream(stdout) << Settings->Info_FullProgramName << ' ' << Settings->Info_Version
                         << Qt::endl;
+    // Freeing it writes the version record and every changed settings file.
+    OwnSettings.reset();
     Settings = nullptr;
     return 0;
 }
