@@ -61,7 +61,8 @@ TUserAccess FromString(TUserAccess &self, const QString &Text)
 {
     self = TUserAccess::uaUnknown;
     for (const TUserAccessName &Name : UserAccessNames)
-        if (*Name.StoredName && TStringTypeHelper::SameText(Text, QString::fromLatin1(Name.StoredName))) {
+        if (*Name.StoredName &&
+            TStringTypeHelper::SameText(Text, QString::fromLatin1(Name.StoredName))) {
             self = Name.Access;
             break;
         }
