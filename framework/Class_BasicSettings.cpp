@@ -228,21 +228,24 @@ void TBasicSettings::OpenIniFile(std::unique_ptr<TIniFile32> &File, const QStrin
         File->SetFileName(FileName);
 }
 
+TIniFile32 *TBasicSettings::OpenIniPair(std::unique_ptr<TIniFile32> &Main, const QString &MainName,
+                                        std::unique_ptr<TIniFile32> &User, const QString &UserName)
+{
+    OpenIniFile(Main, MainName);
+    if (UserName == MainName) {
+        User.reset();
+        return Main.get();
+    }
+    OpenIniFile(User, UserName);
+    return User.get();
+}
+
 void TBasicSettings::OpenIniFiles()
 {
-    OpenIniFile(IniFile_Main, IniFile_Main_FileName);
-    if (IniFile_User_FileName != IniFile_Main_FileName)
-        OpenIniFile(IniFile_User_Tmp, IniFile_User_FileName);
-    else
-        IniFile_User_Tmp.reset();
-    IniFile_User = IniFile_User_Tmp ? IniFile_User_Tmp.get() : IniFile_Main.get();
-
-    OpenIniFile(IniColumns_Main, IniColumns_Main_FileName);
-    if (IniColumns_User_FileName != IniColumns_Main_FileName)
-        OpenIniFile(IniColumns_User_Tmp, IniColumns_User_FileName);
-    else
-        IniColumns_User_Tmp.reset();
-    IniColumns_User = IniColumns_User_Tmp ? IniColumns_User_Tmp.get() : IniColumns_Main.get();
+    IniFile_User =
+        OpenIniPair(IniFile_Main, IniFile_Main_FileName, IniFile_User_Tmp, IniFile_User_FileName);
+    IniColumns_User = OpenIniPair(IniColumns_Main, IniColumns_Main_FileName, IniColumns_User_Tmp,
+                                  IniColumns_User_FileName);
 }
 
 // --- folders ----------------------------------------------------------------

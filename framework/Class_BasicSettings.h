@@ -160,6 +160,10 @@ private:
     void OpenIniFiles();
     void RemoveAutoStart();
     static void OpenIniFile(std::unique_ptr<TIniFile32> &File, const QString &FileName);
+    // Opens a main file and, when its name differs, the user's file beside
+    // it; answers the file the user's settings go to.
+    static TIniFile32 *OpenIniPair(std::unique_ptr<TIniFile32> &Main, const QString &MainName,
+                                   std::unique_ptr<TIniFile32> &User, const QString &UserName);
     void CloseMainWindow();
     void Restart();
 
