@@ -5,6 +5,9 @@
 #include "core/File_Functions.h"
 #include "core/Hooks.h"
 #include "core/Sys_Functions.h"
+#include "framework/AutoStart_Functions.h"
+#include "framework/Class_Debug.h"
+#include "framework/Exception_Functions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,7 +137,7 @@ void TBasicSettings::Initialize(const QString &ApplicationTitle)
     Folder_AppData = GetFolderProgramData(Info_FullProgramName);
     InitFolderIni(Folder_Data);
     Init_Ini_Files();
-    InitDebugLog(Folder_Data + QStringLiteral("Debug/"));
+    TDebug::InitByFolder(Folder_Data + QStringLiteral("Debug/"), FArgs);
     Folder_Temp = Folder_Data + QStringLiteral("Temp/");
     DeleteTemp();
     InitLocale();
@@ -195,7 +198,7 @@ void TBasicSettings::Init_Ini_Files()
 {
     IniColumns_Main_FileName = Folder_Ini + ExeFileNameNoExt + QStringLiteral("_Columns.ini");
     Ini_Version = Folder_Data + QStringLiteral("Version.ini");
-    SetErrorLogFolder(Folder_Data);
+    ExceptionUtil().SetLogFolder(Folder_Data);
     Folder_User_Ini = Folder_Ini;
     IniColumns_User_FileName = IniColumns_Main_FileName;
     IniFile_Main_FileName = Folder_Ini + ExeFileNameNoExt + QStringLiteral(".ini");
@@ -313,7 +316,7 @@ void TBasicSettings::InitLocale()
     InitLanguage(
         Folder_Language, ExeFileNameNoExt, Folder_AppData,
         [this](const QString &ALocale, bool ChangeByUser) { UpdateLocale(ALocale, ChangeByUser); });
-    UpdateLocale(GetLocale().left(3), false);
+    UpdateLocale(GetLocale(3), false);
 }
 
 void TBasicSettings::UpdateLocale(const QString &ALocale, bool ChangeByUser)
@@ -407,7 +410,27 @@ void TBasicSettings::RemoveAutoStart()
 {
     // Failures are not reported: the program ends anyway.
     try {
-        RemoveAutoStartEntries();
+        AutoStartUtil().AutoStart(Info_FullProgramName, QCoreApplication::applicationFilePath(), {},
+                                  true, true);
     } catch (...) {
     }
+}
+
+QString TBasicSettings::AutoStartParameters() const
+{
+    return QStringLiteral("/Data=") + TAutoStartUtil::QuoteArgument(Folder_Data);
+}
+
+bool TBasicSettings::IsAutoStart() const
+{
+    const QString Exe = QCoreApplication::applicationFilePath();
+    return AutoStartUtil().IsAutoStart(Info_FullProgramName, Exe, {}) ||
+           AutoStartUtil().IsAutoStart(Info_FullProgramName, Exe, AutoStartParameters());
+}
+
+void TBasicSettings::SetAutoStart(bool Disable)
+{
+    const QString Exe = QCoreApplication::applicationFilePath();
+    AutoStartUtil().AutoStart(Info_FullProgramName, Exe, {}, true);
+    AutoStartUtil().AutoStart(Info_FullProgramName, Exe, AutoStartParameters(), Disable);
 }

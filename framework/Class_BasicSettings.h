@@ -159,6 +159,8 @@ private:
     void InitLocale();
     void OpenIniFiles();
     void RemoveAutoStart();
+    // The parameters of the start-at-logon entry with the data folder.
+    QString AutoStartParameters() const;
     static void OpenIniFile(std::unique_ptr<TIniFile32> &File, const QString &FileName);
     // Opens a main file and, when its name differs, the user's file beside
     // it; answers the file the user's settings go to.

@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 #include "core/File_Functions.h"
 #include "core/FormatSettings.h"
+#include "framework/AutoStart_Functions.h"
 #include "framework/Class_BasicSettings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <memory>
 
@@ -285,4 +287,45 @@ TEST(BasicSettingsTest, InfoLinesNameProgramVersionFileFolderAndSystem)
     EXPECT_EQ(Info[3], "Info_DataFolder=" + S->Folder_Data);
     EXPECT_TRUE(Info[4].startsWith("Info_OS="));
     S->IsExitWithoutSaving = true;
+}
+
+TEST(BasicSettingsTest, RemoveAutoStartDeletesOnlyThisProgramsEntriesAndEndsTheProgram)
+{
+    TTempHome Home;
+    const QString Exe = QCoreApplication::applicationFilePath();
+    const QString Other = Home.Path("bin/other-program");
+    AutoStartUtil().AutoStart(Title, Exe, {}, false);
+    AutoStartUtil().AutoStart(Title, Exe, "/Data=\"/srv/radio/\"", false);
+    AutoStartUtil().AutoStart("Other", Other, {}, false);
+    ASSERT_TRUE(AutoStartUtil().IsAutoStart(Title, Exe, {}));
+
+    {
+        TBasicSettings S(QStringList{"/RemoveAutoStart"});
+        EXPECT_FALSE(AutoStartUtil().IsAutoStart(Title, Exe, {}));
+        EXPECT_FALSE(AutoStartUtil().IsAutoStart(Title, Exe, "/Data=\"/srv/radio/\""));
+        EXPECT_TRUE(AutoStartUtil().IsAutoStart("Other", Other, {}));
+    }
+    // The event loop ends as soon as it runs.
+    bool TimedOut = false;
+    QTimer::singleShot(5000, [&TimedOut] {
+        TimedOut = true;
+        QCoreApplication::exit(1);
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(TimedOut);
+}
+
+TEST(BasicSettingsTest, AutoStartEntryCarriesTheDataFolder)
+{
+    TTempHome Home;
+    auto S = Started({"/Data=" + Home.Path("data")});
+    S->IsExitWithoutSaving = true;
+    EXPECT_FALSE(S->IsAutoStart());
+    S->SetAutoStart(false);
+    EXPECT_TRUE(S->IsAutoStart());
+    EXPECT_TRUE(AutoStartUtil().IsAutoStart(Title, QCoreApplication::applicationFilePath(),
+                                            "/Data=" +
+                                                TAutoStartUtil::QuoteArgument(S->Folder_Data)));
+    S->SetAutoStart(true);
+    EXPECT_FALSE(S->IsAutoStart());
 }
