@@ -1,14 +1,19 @@
 #include "BuildInfo.h"
 #include "app/Class_Settings.h"
+#include "framework/Application.h"
+#include "framework/Class_Debug.h"
+#include "framework/Exception_Functions.h"
 
-#include <QApplication>
 #include <QTextStream>
 
 #include <memory>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+    // The error handler and the debug log are up before anything else runs.
+    ExceptionUtil();
+    TDebug::InitByFolder(QString());
     // Built after the application object: its "Delay" wait serves events.
     auto OwnSettings = std::make_unique<TSettings>();
     Settings = OwnSettings.get();
