@@ -313,10 +313,11 @@ void TBasicSettings::SaveVersions()
 
 void TBasicSettings::InitLocale()
 {
-    InitLanguage(
-        Folder_Language, ExeFileNameNoExt, Folder_AppData,
-        [this](const QString &ALocale, bool ChangeByUser) { UpdateLocale(ALocale, ChangeByUser); });
-    UpdateLocale(GetLocale(3), false);
+    // The language manager is initialised here once it exists (the language
+    // folder, ExeFileNameNoExt as the file prefix, Folder_AppData for the
+    // user's choice and UpdateLocale as its locale-change method) and answers
+    // the locale; until then the interface keeps its default language.
+    UpdateLocale(QStringLiteral("RUS"), false);
 }
 
 void TBasicSettings::UpdateLocale(const QString &ALocale, bool ChangeByUser)
