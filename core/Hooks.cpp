@@ -26,13 +26,13 @@ QString SimpleFormat(const QString &format, const QVariantList &args)
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
         if (c == u'%' && i + 1 < format.size()) {
-            const QChar spec = format.at(i + 1);
-            if (spec == u'%') {
+            const QChar conversion = format.at(i + 1);
+            if (conversion == u'%') {
                 result += u'%';
                 ++i;
                 continue;
             }
-            if ((spec == u's' || spec == u'd') && next < args.size()) {
+            if ((conversion == u's' || conversion == u'd') && next < args.size()) {
                 result += args.at(next++).toString();
                 ++i;
                 continue;
