@@ -36,5 +36,5 @@ private:
     };
 
 // Raised for an object of another class than the one an operation needs (a
-// data object cast to a class it does not belong to, a control of the wrong kind).
+// data object cast to a class it does not belong to, a control of another kind).
 TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)
