@@ -1622,8 +1622,7 @@ int TVariantRelationshipTypeHelper::ToCompareResult(const TVariantRelationship &
     }
 }
 
-namespace {
-bool IsNumericKind(const QVariant &v)
+bool IsNumericVariant(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::Short:
@@ -1643,12 +1642,11 @@ bool IsNumericKind(const QVariant &v)
         return false;
     }
 }
-} // namespace
 
 int CompareVariants(const QVariant &A, const QVariant &B)
 {
     try {
-        if (IsNumericKind(A)) {
+        if (IsNumericVariant(A)) {
             const double a = VarToDouble(A), b = VarToDouble(B);
             const double epsilon = std::max(1e-16, 1e-16 * std::min(std::fabs(a), std::fabs(b)));
             if (std::fabs(a - b) <= epsilon)

@@ -487,6 +487,8 @@ QString ToMBString(const qint64 &self);
 // by value, everything else as text ignoring ASCII case; never raises, a value
 // that does not convert counts as equal.
 int CompareVariants(const QVariant &A, const QVariant &B);
+// True for the kinds CompareVariants compares as numbers (dates included).
+bool IsNumericVariant(const QVariant &V);
 
 // The result of comparing two variant values.
 enum class TVariantRelationship

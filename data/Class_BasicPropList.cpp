@@ -1,5 +1,6 @@
 #include "data/Class_BasicPropList.h"
 
+#include "core/Class_NullTypes.h"
 #include "core/File_Functions.h"
 #include "core/Type_Functions.h"
 
@@ -73,28 +74,13 @@ namespace PropListDetail {
 
 namespace {
 
-bool IsNumberKind(const QVariant &Value)
-{
-    switch (Value.typeId()) {
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::Float:
-    case QMetaType::Double:
-    case QMetaType::UChar:
-    case QMetaType::UShort:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// Folded once, so that an ordinal comparison of the keys orders the texts as
+// CompareVariants does (ASCII letters compared as upper case).
 QString FoldAscii(QString Text)
 {
     for (QChar &C : Text)
-        if (C >= u'A' && C <= u'Z')
-            C = QChar(C.unicode() + (u'a' - u'A'));
+        if (C >= u'a' && C <= u'z')
+            C = QChar(C.unicode() - (u'a' - u'A'));
     return Text;
 }
 
@@ -104,8 +90,23 @@ double NumberKey(const QVariant &Value)
     constexpr double First = -std::numeric_limits<double>::infinity();
     if (!Value.isValid())
         return First;
-    const double Number = Value.toDouble();
-    return std::isnan(Number) ? First : Number;
+    try {
+        const double Number = VarToDouble(Value);
+        return std::isnan(Number) ? First : Number;
+    } catch (const EVariantTypeCastError &) {
+        return First;
+    }
+}
+
+QString TextKey(const QVariant &Value)
+{
+    if (!Value.isValid())
+        return QString();
+    try {
+        return FoldAscii(VarToText(Value));
+    } catch (const EVariantTypeCastError &) {
+        return QString();
+    }
 }
 
 template <class V> int CompareKeys(const V &Left, const V &Right)
@@ -136,7 +137,7 @@ void TReportValueOrder::AddItem(const QVariantList &Values)
         const QVariant Value = static_cast<qsizetype>(I) < Values.size()
                                    ? Values.at(static_cast<qsizetype>(I))
                                    : QVariant();
-        if (Value.isValid() && !IsNumberKind(Value))
+        if (Value.isValid() && !IsNumericVariant(Value))
             Column.Numeric = false;
         Column.Values.push_back(Value);
     }
@@ -153,7 +154,7 @@ std::vector<int> TReportValueOrder::SortedOrder() const
             if (Column.Numeric)
                 Column.Numbers.push_back(NumberKey(Value));
             else
-                Column.Texts.push_back(FoldAscii(Value.isValid() ? Value.toString() : QString()));
+                Column.Texts.push_back(TextKey(Value));
         }
     }
     std::vector<int> Order(static_cast<size_t>(FCount));
@@ -177,7 +178,7 @@ bool ListReportValue(int Count, QString VarName, QVariant &Value, const QString 
 {
     if (!TStringTypeHelper::RemoveKeyPrefix(VarName, Prefix))
         return false;
-    if (FoldAscii(VarName) != QLatin1String("count"))
+    if (!TStringTypeHelper::SameText(VarName, u"Count"))
         return false;
     Value = QVariant(static_cast<qint32>(Count));
     return true;

@@ -108,11 +108,12 @@ namespace PropListDetail {
 // The items' keys under several report variables, each value asked once, and
 // the order they give. VarName holds the names separated by ","; empty names
 // are dropped; a name containing "!" sorts descending (every "!" removed).
-// Within one name, when every value an item answered is a number, numbers are
-// compared as numbers and items without a value go first; otherwise every
-// value is compared as its text, ignoring the case of ASCII letters (no value
-// counts as the empty text). The order is a strict weak order in every case,
-// and the sort is stable.
+// Within one name the keys follow CompareVariants: when every value the items
+// answered is of a numeric kind, numbers compare by value (items without a
+// value, or whose value does not convert, go first); otherwise every value
+// compares as its text ignoring the case of ASCII letters (no value counts as
+// the empty text). Unlike comparing the values pair by pair, this is a strict
+// weak order for any mix of kinds; the sort is stable.
 class TReportValueOrder
 {
 public:

@@ -184,7 +184,12 @@ TEST(PropListRun, AnErrorEndsTheRunAndIsReportedNotThrown)
                 throw Exception(QStringLiteral("broken item"));
         },
         [&](IPropList *) { Finished = true; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.load(); }, 10000));
+    // The callback is handed over before the worker reports the error.
+    auto Reported = [] {
+        const std::lock_guard Lock(gErrorLock);
+        return gErrors > 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.load() && Reported(); }, 10000));
     EXPECT_EQ(Visits.IDs(), "a,b");
     EXPECT_EQ(Display.Stops, 1);
     {
@@ -214,27 +219,29 @@ TEST(PropListRun, ASynchronisedRunWorksOnTheMainThreadAfterTheCallReturned)
 TEST(PropListRun, DestroyingTheListStopsARunWithoutDeadlock)
 {
     auto List = std::make_unique<TPlainList>();
-    Fill(*List, {"a", "b", "c", "d", "e", "f"});
+    Fill(*List, {"a", "b", "c"});
     TRecordingDisplay Display;
     std::atomic<int> Started{0};
+    std::atomic<bool> Destroying{false};
     std::atomic<bool> Finished{false};
     List->ProcessListAsync(
         &Display, &NameOf,
         [&](TItem *Item) {
             ++Started;
-            QThread::msleep(30);
+            while (!Destroying)
+                QThread::msleep(1);
+            QThread::msleep(20);
             TThreadUtil::Synchronize([] {});
             Item->A = QStringLiteral("seen"); // the item must still exist here
         },
         [&](IPropList *) { Finished = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Started.load() >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Started.load() == 1; }, 10000));
 
+    Destroying = true;
     List.reset();
-    const int StartedWhenGone = Started;
     ASSERT_TRUE(QTest::qWaitFor([&] { return Display.Stops == 1; }, 10000));
     QTest::qWait(50);
-    EXPECT_EQ(Started, StartedWhenGone) << "no item was started after the list was gone";
-    EXPECT_LT(StartedWhenGone, 6);
+    EXPECT_EQ(Started, 1) << "no item was started after the list was gone";
     EXPECT_FALSE(Finished) << "a destroyed list is handed to nobody";
 }
 

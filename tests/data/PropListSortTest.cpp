@@ -65,6 +65,11 @@ TEST(PropListSort, ByReportValuesAscendingThenDescending)
     // Texts ignore the case of ASCII letters; numbers compare as numbers (10 after 9).
     EXPECT_EQ(AB(List), "a10,a9,A2,B9,b3,b1,c0");
     EXPECT_EQ(Asked, 14) << "every value is asked once";
+    // Letters compare as capitals, so "_" goes after them, as CompareVariants has it.
+    List.Add(TItem::Make(QString(), QStringLiteral("_"), 0));
+    List.SortByReportValue(QStringLiteral("A,!B"), QString());
+    EXPECT_EQ(AB(List).section(QLatin1Char(','), -1), "_0");
+    List.Remove(List.Count() - 1);
 
     // With a prefix; the order of the two equal 9s is left open.
     List.SortByReportValue(QStringLiteral("Items.B"), QStringLiteral("Items"));
@@ -106,6 +111,35 @@ TEST(PropListSort, ByReportValuesOfMixedKindsStaysAStrictOrder)
     List.SortByReportValue(QStringLiteral("A"), QString());
     EXPECT_EQ(IDs(List), Once);
     EXPECT_EQ(List.Count(), 500);
+}
+
+TEST(PropListSort, ColumnsOfOneKindFollowCompareVariants)
+{
+    QRandomGenerator Random(7);
+    const QString Letters = QStringLiteral("aAbBzZ_[09 \u00e9");
+    for (bool Numbers : {false, true}) {
+        TPlainList List;
+        for (int I = 0; I < 300; ++I) {
+            auto Item = std::make_unique<TAnyItem>();
+            if (Numbers) {
+                const int Whole = Random.bounded(-50, 50);
+                Item->Any = Random.bounded(2) ? QVariant(Whole) : QVariant(Whole / 4.0);
+            } else {
+                QString Text;
+                for (int Length = Random.bounded(4); Length >= 0; --Length)
+                    Text += Letters.at(Random.bounded(Letters.size()));
+                Item->Any = Text;
+            }
+            List.Add(std::move(Item));
+        }
+        List.SortByReportValue(QStringLiteral("A"), QString());
+        for (int I = 1; I < List.Count(); ++I) {
+            const QVariant Left = static_cast<TAnyItem *>(List.Items(I - 1))->Any;
+            const QVariant Right = static_cast<TAnyItem *>(List.Items(I))->Any;
+            ASSERT_LE(CompareVariants(Left, Right), 0)
+                << Left.toString().toStdString() << " before " << Right.toString().toStdString();
+        }
+    }
 }
 
 TEST(PropListSort, ByANameNoItemAnswersKeepsEveryItem)
