@@ -1,9 +1,12 @@
 #include "BuildInfo.h"
+#include "app/Class_Settings.h"
 #include "framework/Application.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
 
 #include <QTextStream>
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -11,6 +14,14 @@ int main(int argc, char **argv)
     // The error handler and the debug log are up before anything else runs.
     ExceptionUtil();
     TDebug::InitByFolder(QString());
-    QTextStream(stdout) << TALLYVOX_FULL_NAME << ' ' << TALLYVOX_VERSION << Qt::endl;
+    // Built after the application object: its "Delay" wait serves events.
+    auto OwnSettings = std::make_unique<TSettings>();
+    Settings = OwnSettings.get();
+    Settings->Initialize(QStringLiteral(TALLYVOX_FULL_NAME));
+    QTextStream(stdout) << Settings->Info_FullProgramName << ' ' << Settings->Info_Version
+                        << Qt::endl;
+    // Freeing it writes the version record and every changed settings file.
+    OwnSettings.reset();
+    Settings = nullptr;
     return 0;
 }
