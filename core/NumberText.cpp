@@ -160,7 +160,7 @@ QString FloatToFixedText(double value, int decimals, QChar decimalSeparator)
 {
     if (!std::isfinite(value))
         return NonFinite(value);
-    decimals = qBound(0, decimals, 10);
+    decimals = qBound(0, decimals, 18);
     std::string digits;
     int exponent = 0;
     SignificantDigits(value, digits, exponent);
