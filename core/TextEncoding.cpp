@@ -61,6 +61,11 @@ QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 
 } // namespace
 
+QByteArray Utf8Bom()
+{
+    return BomUtf8;
+}
+
 QByteArray AnsiCodePage()
 {
     return QByteArrayLiteral("WINDOWS-1251");
@@ -95,19 +100,6 @@ QByteArray EncodeText(const QString &text, TTextEncoding encoding)
     }
     const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16LE).encode(text);
     return Iconv(AnsiCodePage().constData(), "UTF-16LE", utf16, QByteArrayLiteral("?"));
-}
-
-bool TryDecodeUtf8(const QByteArray &bytes, QString &text)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith(BomUtf8))
-        view = view.sliced(3);
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString decoded = decoder.decode(view);
-    if (decoder.hasError())
-        return false;
-    text = std::move(decoded);
-    return true;
 }
 
 QString DecodeAnsiOrBom(const QByteArray &bytes)

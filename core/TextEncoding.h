@@ -23,8 +23,8 @@ QByteArray ByteOrderMark(TTextEncoding encoding);
 // become "?".
 QByteArray EncodeText(const QString &text, TTextEncoding encoding);
 
-// Strict UTF-8: false for any invalid sequence. A leading byte-order mark is skipped.
-bool TryDecodeUtf8(const QByteArray &bytes, QString &text);
+// The UTF-8 byte-order mark.
+QByteArray Utf8Bom();
 
 // Decodes in the encoding its byte-order mark names, else in the ANSI code
 // page. Never fails: bytes that cannot be decoded become U+FFFD.

@@ -1,20 +1,28 @@
 #include "core/Type_Functions.h"
 
+#include "core/Class_NullTypes.h"
 #include "core/Hooks.h"
 #include "core/NumberText.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -210,6 +218,27 @@ void AppendLine(QStringList &SL, const QString &ID, const QString &value)
     SL.append(std::move(line));
 }
 
+// Cuts text at CR LF, CR or LF into lines made by make(start, length); a
+// final line break gives no empty line.
+template <typename Ch, typename Make>
+void SplitLines(const Ch *p, qsizetype n, QStringList &lines, Make make)
+{
+    lines.clear();
+    lines.reserve(std::count(p, p + n, Ch('\n')) + 1);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Ch c = p[i];
+        if (c != Ch('\r') && c != Ch('\n'))
+            continue;
+        lines.append(make(p + start, i - start));
+        if (c == Ch('\r') && i + 1 < n && p[i + 1] == Ch('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(make(p + start, n - start));
+}
+
 } // namespace
 
 // --- colours ---------------------------------------------------------------
@@ -389,21 +418,9 @@ QString Text(const QStringList &self)
 
 void SetText(QStringList &self, QStringView Text)
 {
-    self.clear();
-    const char16_t *p = Text.utf16();
-    const qsizetype n = Text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        self.append(Text.sliced(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        self.append(Text.sliced(start).toString());
+    SplitLines(Text.utf16(), Text.size(), self, [](const char16_t *p, qsizetype n) {
+        return QString(reinterpret_cast<const QChar *>(p), n);
+    });
 }
 
 void AddKey(QStringList &self, const QString &Key, const QString &Prefix)
@@ -438,9 +455,14 @@ bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (TryDecodeUtf8(bytes, text))
-        SetText(self, text);
+    // Strict UTF-8, decoded line by line straight from the bytes (no copy of the
+    // whole text); a line break byte never lies inside a UTF-8 sequence.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype bom = bytes.startsWith(Utf8Bom()) ? 3 : 0;
+    SplitLines(bytes.constData() + bom, bytes.size() - bom, self,
+               [&](const char *p, qsizetype n) { return utf8.decode(QByteArrayView(p, n)); });
+    if (utf8.hasError())
+        self.clear();
     if (self.isEmpty())
         SetText(self, DecodeAnsiOrBom(bytes));
     return !self.isEmpty();
@@ -474,10 +496,10 @@ bool AppendToFile(const QStringList &self, const QString &FileName, TTextEncodin
         if (!QFileInfo::exists(FileName))
             return SaveToFileUTF8(self, FileName, Encoding);
         QFile file(FileName);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         const QByteArray bytes = EncodeText(Text(self), Encoding);
-        return file.write(bytes) == bytes.size() && file.flush();
+        return file.write(bytes) == bytes.size();
     } catch (const std::exception &) {
         return false;
     }
@@ -1050,11 +1072,28 @@ void WriteParam(const qint64 &self, QStringList &SL, const QString &ID, qint64 D
 namespace TBytesTypeHelper {
 namespace {
 
+// Standard alphabet, groups of four, "=" only as the padding of the last group.
+bool IsStrictBase64(QStringView text)
+{
+    if (text.size() % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    while (padding < 2 && padding < text.size() && text.at(text.size() - 1 - padding) == u'=')
+        ++padding;
+    for (qsizetype i = 0; i < text.size() - padding; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool valid = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
 QByteArray DecodeBase64(const QString &Text)
 {
-    for (QChar c : Text)
-        if (c.unicode() > 127)
-            throw EBase64Error(QStringLiteral("Invalid Base64 text"));
+    if (!IsStrictBase64(Text))
+        throw EBase64Error(QStringLiteral("Invalid Base64 text"));
     auto decoded =
         QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -1202,3 +1241,508 @@ void WriteParamSec(const TDurationMs &self, QStringList &SL, const QString &ID, 
 }
 
 } // namespace TDurationMsTypeHelper
+
+// --- conversion helpers ------------------------------------------------------
+namespace {
+
+char16_t AsciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Ordinal comparison with the ASCII letters folded to upper case.
+int CompareAsciiIgnoreCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = AsciiUpper(a[i].unicode()), y = AsciiUpper(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+QCollator UserCollator(Qt::CaseSensitivity sensitivity)
+{
+    QCollator collator(UserLocale());
+    collator.setCaseSensitivity(sensitivity);
+    return collator;
+}
+
+int SignOf(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+constexpr QChar GroupSeparator(29);
+
+} // namespace
+
+qsizetype TStringTypeHelper::Length(const QString &self)
+{
+    return self.size();
+}
+
+QString TStringTypeHelper::Left(const QString &self, qsizetype N)
+{
+    return N <= 0 ? QString() : self.left(N);
+}
+
+QString TStringTypeHelper::Right(const QString &self, qsizetype N)
+{
+    return N <= 0 ? QString() : self.right(N);
+}
+
+QString TStringTypeHelper::Substring(const QString &self, qsizetype Index, qsizetype Count)
+{
+    if (Count <= 0 || Index >= self.size())
+        return {};
+    if (Index < 0) {
+        Count += Index;
+        Index = 0;
+    }
+    return Count <= 0 ? QString() : self.mid(Index, Count);
+}
+
+QString TStringTypeHelper::CopyFrom(const QString &self, qsizetype Index)
+{
+    return Substring(self, Index, self.size());
+}
+
+QString TStringTypeHelper::CopyRange(const QString &self, qsizetype From, qsizetype To)
+{
+    return Substring(self, From - 1, To - From + 1);
+}
+
+qsizetype TStringTypeHelper::IndexOf(const QString &self, const QString &Sub)
+{
+    return Sub.isEmpty() ? -1 : self.indexOf(Sub);
+}
+
+bool TStringTypeHelper::Contains(const QString &self, const QString &Sub, bool CaseSensitive)
+{
+    if (Sub.isEmpty())
+        return false;
+    if (CaseSensitive)
+        return self.contains(Sub);
+    const QLocale locale = UserLocale();
+    return locale.toLower(self).contains(locale.toLower(Sub));
+}
+
+bool TStringTypeHelper::StartsWith(const QString &self, const QString &Value, bool IgnoreCase)
+{
+    if (self.isEmpty() || Value.isEmpty() || Value.size() > self.size())
+        return false;
+    const QStringView start = QStringView(self).left(Value.size());
+    return IgnoreCase ? CompareAsciiIgnoreCase(start, Value) == 0 : start == Value;
+}
+
+bool TStringTypeHelper::EndsWith(const QString &self, const QString &Value)
+{
+    if (Value.isEmpty() || Value.size() > self.size())
+        return false;
+    return UserCollator(Qt::CaseSensitive).compare(QStringView(self).right(Value.size()), Value) ==
+           0;
+}
+
+bool TStringTypeHelper::EndsWith(const QString &self, const QString &Value, bool IgnoreCase)
+{
+    if (!IgnoreCase)
+        return EndsWith(self, Value);
+    if (Value.size() > self.size())
+        return false;
+    return UserCollator(Qt::CaseInsensitive)
+               .compare(QStringView(self).right(Value.size()), Value) == 0;
+}
+
+bool TStringTypeHelper::InArray(const QString &self, const QStringList &Values)
+{
+    return std::any_of(Values.begin(), Values.end(),
+                       [&](const QString &v) { return SameText(self, v); });
+}
+
+int TStringTypeHelper::CompareStart(const QString &self, const QString &Value, bool IgnoreCase)
+{
+    if (self.isEmpty() || Value.isEmpty())
+        return int(!self.isEmpty()) - int(!Value.isEmpty());
+    const qsizetype n = std::min(self.size(), Value.size());
+    const QCollator collator = UserCollator(IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return SignOf(collator.compare(QStringView(self).left(n), QStringView(Value).left(n)));
+}
+
+int TStringTypeHelper::CompareVersion(const QString &self, const QString &Value)
+{
+    if (SameText(self, Value))
+        return 0;
+    const auto numbers = [](const QString &text) {
+        QStringList pieces;
+        TStringsTypeHelper::SplitText(pieces, text, QStringLiteral("."), false, false, false);
+        QList<qint64> result;
+        for (const QString &piece : pieces) {
+            bool ok = false;
+            const qint64 n = piece.toLongLong(&ok);
+            result << (ok ? n : 0);
+        }
+        return result;
+    };
+    const QList<qint64> a = numbers(self), b = numbers(Value);
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+QString TStringTypeHelper::ToLower(const QString &self)
+{
+    return UserLocale().toLower(self);
+}
+
+QString TStringTypeHelper::ToUpper(const QString &self)
+{
+    return UserLocale().toUpper(self);
+}
+
+QString TStringTypeHelper::Capitalize(const QString &self)
+{
+    if (self.isEmpty())
+        return self;
+    // The first character may be a surrogate pair.
+    const qsizetype first = self.at(0).isHighSurrogate() && self.size() > 1 ? 2 : 1;
+    return UserLocale().toUpper(self.left(first)) + self.mid(first);
+}
+
+QString TStringTypeHelper::Replace(const QString &self, const QString &Old, const QString &New)
+{
+    if (Old.isEmpty())
+        return self;
+    QString result = self;
+    return result.replace(Old, New, Qt::CaseSensitive);
+}
+
+QString TStringTypeHelper::RegExReplace(const QString &self, const QString &Pattern,
+                                        const QString &Replacement)
+{
+    const QRegularExpression re(Pattern);
+    if (!re.isValid())
+        throw ERegularExpressionError(QStringLiteral("Invalid regular expression \"%1\": %2 at %3")
+                                          .arg(Pattern, re.errorString())
+                                          .arg(re.patternErrorOffset()));
+    // Empty matches are not allowed: only matches of at least one character count.
+    QString result;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = re.globalMatch(self);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() == 0)
+            continue;
+        result += QStringView(self).mid(last, m.capturedStart() - last);
+        result += Replacement;
+        last = m.capturedEnd();
+    }
+    result += QStringView(self).mid(last);
+    return result;
+}
+
+QString TStringTypeHelper::Unquote(const QString &self, QChar Ch)
+{
+    QString result = self;
+    if (result.startsWith(Ch))
+        result.remove(0, 1);
+    if (result.endsWith(Ch))
+        result.chop(1);
+    return result;
+}
+
+QString TStringTypeHelper::Quote(const QString &self, QChar Ch)
+{
+    return Ch + Unquote(self, Ch) + Ch;
+}
+
+QString TStringTypeHelper::Shorten(const QString &self, qsizetype MaxLength)
+{
+    if (self.size() <= MaxLength)
+        return self;
+    const qsizetype half = std::max<qsizetype>(MaxLength / 2, 0);
+    return self.left(half) + QStringLiteral("...") + self.right(half);
+}
+
+QString RandomText(int Length, bool MixedCase)
+{
+    auto *random = QRandomGenerator::global();
+    const auto letter = [&] {
+        const char16_t base = MixedCase && random->bounded(2) == 0 ? u'a' : u'A';
+        return QChar(char16_t(base + random->bounded(24)));
+    };
+    QString result;
+    result.reserve(std::max(Length, 0));
+    for (int i = 0; i < Length; ++i) {
+        if (i == 0 || random->bounded(2) == 0)
+            result += letter();
+        else
+            result += QChar(char16_t(u'0' + random->bounded(10)));
+    }
+    return result;
+}
+
+QString JoinStrings(const QStringList &Values, const QString &Delim, bool Escape)
+{
+    return TStringsTypeHelper::JoinText(Values, Delim, Escape);
+}
+
+// ---- Lists
+
+QStringList &TStringsTypeHelper::SplitText(QStringList &self, const QString &Text,
+                                           const QString &Delim, bool Trim, bool KeepEmpty,
+                                           bool Escaped)
+{
+    self.clear();
+    QString rest = Text;
+    if (Escaped)
+        rest.replace(u'\\' + Delim, QString(GroupSeparator));
+    const auto add = [&](QString piece) {
+        if (Trim)
+            piece = TStringTypeHelper::Trim(piece);
+        if (Escaped)
+            piece.replace(GroupSeparator, Delim);
+        if (!piece.isEmpty() || KeepEmpty)
+            self << piece;
+    };
+    qsizetype from = 0;
+    if (!Delim.isEmpty()) {
+        for (qsizetype at; (at = rest.indexOf(Delim, from)) >= 0; from = at + Delim.size())
+            add(rest.mid(from, at - from));
+    }
+    add(rest.mid(from));
+    return self;
+}
+
+QString TStringsTypeHelper::JoinText(const QStringList &self, const QString &Delim, bool Escape)
+{
+    QString result;
+    for (qsizetype i = 0; i < self.size(); ++i) {
+        if (i > 0)
+            result += Delim;
+        result +=
+            Escape && !Delim.isEmpty() ? QString(self[i]).replace(Delim, u'\\' + Delim) : self[i];
+    }
+    return result;
+}
+
+bool TStringsTypeHelper::IsEmpty(const QStringList &self)
+{
+    return self.isEmpty();
+}
+
+void TStringsTypeHelper::DeleteEmpty(QStringList &self)
+{
+    for (qsizetype i = self.size() - 1; i >= 0; --i)
+        if (self[i].isEmpty())
+            self.removeAt(i);
+}
+
+void TStringsTypeHelper::TrimAll(QStringList &self)
+{
+    for (QString &item : self)
+        item = TStringTypeHelper::Trim(item);
+}
+
+void TStringsTypeHelper::LowerCaseAll(QStringList &self)
+{
+    const QLocale locale = UserLocale();
+    for (QString &item : self)
+        item = locale.toLower(item);
+}
+
+void TStringsTypeHelper::SortReverse(QStringList &self)
+{
+    const QCollator collator = UserCollator(Qt::CaseSensitive);
+    std::stable_sort(self.begin(), self.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(a, b) > 0;
+    });
+}
+
+QString TStringsTypeHelper::TextNoLastBreak(const QStringList &self)
+{
+    QString text = Text(self);
+    const qsizetype lastCR = text.lastIndexOf(u'\r');
+    if (lastCR >= 0)
+        text.truncate(lastCR);
+    return text;
+}
+
+// ---- 64-bit display texts
+
+namespace {
+// Rounded to two decimals first (ties to even), so that the locale's
+// formatting has no rounding of its own left to do.
+QString TwoDecimalsGrouped(double value)
+{
+    return UserLocale().toString(std::nearbyint(value * 100) / 100, 'f', 2);
+}
+} // namespace
+
+QString TInt64TypeHelper::ToStringGrouped(const qint64 &self)
+{
+    return UserLocale().toString(self);
+}
+
+QString TInt64TypeHelper::ToKBString(const qint64 &self)
+{
+    return TwoDecimalsGrouped(double(self) / 1024);
+}
+
+QString TInt64TypeHelper::ToMBString(const qint64 &self)
+{
+    return TwoDecimalsGrouped(double(self) / 1024 / 1024);
+}
+
+// ---- Variants
+
+int TVariantRelationshipTypeHelper::ToCompareResult(const TVariantRelationship &self)
+{
+    switch (self) {
+    case TVariantRelationship::vrGreaterThan:
+        return 1;
+    case TVariantRelationship::vrEqual:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+namespace {
+bool IsNumericKind(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+int CompareVariants(const QVariant &A, const QVariant &B)
+{
+    try {
+        if (IsNumericKind(A)) {
+            const double a = VarToDouble(A), b = VarToDouble(B);
+            const double epsilon = std::max(1e-16, 1e-16 * std::min(std::fabs(a), std::fabs(b)));
+            if (std::fabs(a - b) <= epsilon)
+                return 0;
+            return a < b ? -1 : 1;
+        }
+        return CompareAsciiIgnoreCase(VarToText(A), VarToText(B));
+    } catch (const EVariantTypeCastError &) {
+        return 0;
+    }
+}
+
+// ---- Wave format
+
+void TWaveFormatTypeHelper::Clear(WAVEFORMATEX &self)
+{
+    self = WAVEFORMATEX{};
+}
+
+void TWaveFormatTypeHelper::Init(WAVEFORMATEX &self, quint16 Channels, quint16 BitsPerSample,
+                                 quint32 SampleRate)
+{
+    self.wFormatTag = 1; // PCM
+    self.nChannels = Channels;
+    self.wBitsPerSample = BitsPerSample;
+    self.nSamplesPerSec = SampleRate;
+    self.cbSize = 0;
+    Update(self);
+}
+
+void TWaveFormatTypeHelper::Update(WAVEFORMATEX &self)
+{
+    self.nBlockAlign = quint16(self.nChannels * (self.wBitsPerSample / 8));
+    self.nAvgBytesPerSec = quint32(self.nBlockAlign) * self.nSamplesPerSec;
+}
+
+bool TWaveFormatTypeHelper::SameFormat(const WAVEFORMATEX &self, const WAVEFORMATEX &Other)
+{
+    return self.nChannels == Other.nChannels && self.nSamplesPerSec == Other.nSamplesPerSec &&
+           self.wBitsPerSample == Other.wBitsPerSample;
+}
+
+double TWaveFormatTypeHelper::BytesToMs(const WAVEFORMATEX &self, qint64 Bytes)
+{
+    if (self.nAvgBytesPerSec == 0)
+        return 0;
+    return double(Bytes * 1000) / self.nAvgBytesPerSec;
+}
+
+qint64 TWaveFormatTypeHelper::BytesToMsInt(const WAVEFORMATEX &self, qint64 Bytes)
+{
+    return qint64(std::nearbyint(BytesToMs(self, Bytes)));
+}
+
+qint64 TWaveFormatTypeHelper::AlignBytes(const WAVEFORMATEX &self, qint64 Bytes)
+{
+    // Without a block size there is nothing to align to.
+    if (self.nBlockAlign == 0)
+        return Bytes;
+    return Bytes / self.nBlockAlign * self.nBlockAlign;
+}
+
+qint64 TWaveFormatTypeHelper::MsToBytes(const WAVEFORMATEX &self, double Ms)
+{
+    if (self.nBlockAlign == 0)
+        return 0;
+    return AlignBytes(self, qint64(std::nearbyint(double(self.nAvgBytesPerSec) * Ms / 1000)));
+}
+
+void TWaveFormatTypeHelper::FillSilence(const WAVEFORMATEX &self, void *Buffer, qint64 Count)
+{
+    if (Count > 0)
+        std::memset(Buffer, self.wBitsPerSample == 8 ? 128 : 0, size_t(Count));
+}
+
+QString TWaveFormatTypeHelper::ToString(const WAVEFORMATEX &self)
+{
+    return QStringLiteral("Channels: %1, Bitrate: %2, SampleRate: %3")
+        .arg(self.nChannels)
+        .arg(self.wBitsPerSample)
+        .arg(self.nSamplesPerSec);
+}
+
+// ---- Events and objects
+
+TNotifyEventWrapper::TNotifyEventWrapper(QObject *Owner, TNotifyEvent Proc)
+    : QObject(Owner), FProc(std::move(Proc))
+{}
+
+void TNotifyEventWrapper::Event(QObject *Sender)
+{
+    if (FProc)
+        FProc(Sender);
+}
+
+TNotifyEvent MakeNotifyEvent(QObject *Owner, TNotifyEvent Proc)
+{
+    QPointer<TNotifyEventWrapper> wrapper = new TNotifyEventWrapper(Owner, std::move(Proc));
+    return [wrapper](QObject *Sender) {
+        if (wrapper)
+            wrapper->Event(Sender);
+    };
+}
+
+void DebugOutput(const QString &Text)
+{
+    std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
+    std::fflush(stderr);
+}

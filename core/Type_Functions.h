@@ -16,11 +16,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 // ---------------------------------------------------------------------------
@@ -393,3 +396,172 @@ bool ReadParamSec(TDurationMs &self, const QString &ID, const QString &Param, co
 // Default is milliseconds; the line holds seconds with up to 3 decimals.
 void WriteParamSec(const TDurationMs &self, QStringList &SL, const QString &ID, double Default);
 } // namespace TDurationMsTypeHelper
+
+// ---------------------------------------------------------------------------
+// Conversion helpers: cuts, comparisons, lists of texts, size texts, variants,
+// the wave-format record and event adapters. Positions are 0-based unless said
+// otherwise; no cut raises for an empty text or a position outside it.
+
+// Raised by RegExReplace for a pattern that is no valid regular expression.
+TALLYVOX_DECLARE_EXCEPTION(ERegularExpressionError, Exception)
+
+namespace TStringTypeHelper {
+qsizetype Length(const QString &self);
+// The first, the last N characters (the whole text when shorter).
+QString Left(const QString &self, qsizetype N);
+QString Right(const QString &self, qsizetype N);
+QString Substring(const QString &self, qsizetype Index, qsizetype Count);
+QString CopyFrom(const QString &self, qsizetype Index);
+// From the 1-based position From to the 1-based position To, both included.
+QString CopyRange(const QString &self, qsizetype From, qsizetype To);
+// -1 when Sub is absent or empty.
+qsizetype IndexOf(const QString &self, const QString &Sub);
+// Without CaseSensitive both texts are lower-cased by the user's locale first.
+// An empty Sub is never contained.
+bool Contains(const QString &self, const QString &Sub, bool CaseSensitive = false);
+// Character by character, IgnoreCase folding the ASCII letters only; false
+// when either text is empty.
+bool StartsWith(const QString &self, const QString &Value, bool IgnoreCase = false);
+// Locale-aware and case-sensitive; false for an empty Value.
+bool EndsWith(const QString &self, const QString &Value);
+// Locale-aware; with IgnoreCase an empty Value ends every text.
+bool EndsWith(const QString &self, const QString &Value, bool IgnoreCase);
+// SameText with one of Values.
+bool InArray(const QString &self, const QStringList &Values);
+// -1, 0 or 1 over the first min(lengths) characters, locale-aware; an empty
+// text is before every other.
+int CompareStart(const QString &self, const QString &Value, bool IgnoreCase = false);
+// Dotted version texts compared number by number over the shorter one's
+// positions: 1.10 > 1.9, and 1.2 equals 1.2.5.
+int CompareVersion(const QString &self, const QString &Value);
+// Cased by the user's locale.
+QString ToLower(const QString &self);
+QString ToUpper(const QString &self);
+QString Capitalize(const QString &self);
+// Every Old replaced by New, case-sensitive, left to right without rescanning.
+QString Replace(const QString &self, const QString &Old, const QString &New);
+// Every non-empty match of the Perl-compatible Pattern replaced by Replacement
+// (taken literally). Raises ERegularExpressionError for an invalid pattern.
+QString RegExReplace(const QString &self, const QString &Pattern, const QString &Replacement);
+// Ch + the text unquoted + Ch, so a quoted text keeps one pair.
+QString Quote(const QString &self, QChar Ch);
+// Without a leading Ch, then without a trailing Ch.
+QString Unquote(const QString &self, QChar Ch);
+// The first and last MaxLength / 2 characters around "..." when longer than MaxLength.
+QString Shorten(const QString &self, qsizetype MaxLength);
+} // namespace TStringTypeHelper
+
+// Length letters (A..X, some lower case when MixedCase) and digits, the first
+// always a letter.
+QString RandomText(int Length, bool MixedCase);
+QString JoinStrings(const QStringList &Values, const QString &Delim, bool Escape = false);
+
+namespace TStringsTypeHelper {
+// self := the pieces of Text between the Delims; Escaped: a backslash before
+// Delim keeps it inside the piece. Empty pieces only with KeepEmpty.
+QStringList &SplitText(QStringList &self, const QString &Text, const QString &Delim,
+                       bool Trim = false, bool KeepEmpty = false, bool Escaped = false);
+// The items with Delim between them; Escape writes a Delim inside an item as
+// backslash + Delim.
+QString JoinText(const QStringList &self, const QString &Delim, bool Escape = false);
+bool IsEmpty(const QStringList &self);
+// Removes the items that are the empty text (blanks count as text).
+void DeleteEmpty(QStringList &self);
+void TrimAll(QStringList &self);
+void LowerCaseAll(QStringList &self);
+// Descending, locale-aware and case-sensitive.
+void SortReverse(QStringList &self);
+// Text without its final line break.
+QString TextNoLastBreak(const QStringList &self);
+} // namespace TStringsTypeHelper
+
+namespace TInt64TypeHelper {
+// Display texts in the user's locale: grouped whole number; kilobytes and
+// megabytes grouped with two decimals.
+QString ToStringGrouped(const qint64 &self);
+QString ToKBString(const qint64 &self);
+QString ToMBString(const qint64 &self);
+} // namespace TInt64TypeHelper
+
+// The sign orders A against B for sorting report values: numbers (and dates)
+// by value, everything else as text ignoring ASCII case; never raises, a value
+// that does not convert counts as equal.
+int CompareVariants(const QVariant &A, const QVariant &B);
+
+// The result of comparing two variant values.
+enum class TVariantRelationship
+{
+    vrEqual,
+    vrLessThan,
+    vrGreaterThan,
+    vrNotEqual
+};
+
+namespace TVariantRelationshipTypeHelper {
+// Less than and not equal -1, greater than 1, equal 0.
+int ToCompareResult(const TVariantRelationship &self);
+} // namespace TVariantRelationshipTypeHelper
+
+// The audio format record of the wave-file header and the audio back ends.
+#pragma pack(push, 1)
+struct WAVEFORMATEX
+{
+    quint16 wFormatTag;
+    quint16 nChannels;
+    quint32 nSamplesPerSec;
+    quint32 nAvgBytesPerSec;
+    quint16 nBlockAlign;
+    quint16 wBitsPerSample;
+    quint16 cbSize;
+};
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18);
+
+namespace TWaveFormatTypeHelper {
+void Clear(WAVEFORMATEX &self);
+// PCM with the given layout; the block size and byte rate follow.
+void Init(WAVEFORMATEX &self, quint16 Channels, quint16 BitsPerSample, quint32 SampleRate);
+void Update(WAVEFORMATEX &self);
+// Same channels, sample rate and bits per sample.
+bool SameFormat(const WAVEFORMATEX &self, const WAVEFORMATEX &Other);
+// 0 without a byte rate.
+double BytesToMs(const WAVEFORMATEX &self, qint64 Bytes);
+qint64 BytesToMsInt(const WAVEFORMATEX &self, qint64 Bytes);
+// Cut down to whole blocks; unchanged without a block size.
+qint64 AlignBytes(const WAVEFORMATEX &self, qint64 Bytes);
+// 0 without a block size.
+qint64 MsToBytes(const WAVEFORMATEX &self, double Ms);
+// Count bytes of silence: 128 for 8-bit samples, else 0.
+void FillSilence(const WAVEFORMATEX &self, void *Buffer, qint64 Count);
+// "Channels: 2, Bitrate: 16, SampleRate: 44100" (the middle number is the bits per sample).
+QString ToString(const WAVEFORMATEX &self);
+} // namespace TWaveFormatTypeHelper
+
+// The handler type of notify events (the same alias as the worker threads use).
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// Holds a callable for a notify event; its owner frees it.
+class TNotifyEventWrapper : public QObject
+{
+public:
+    TNotifyEventWrapper(QObject *Owner, TNotifyEvent Proc);
+    void Event(QObject *Sender);
+
+private:
+    TNotifyEvent FProc;
+};
+
+// A notify-event handler that calls Proc with the sender for as long as Owner
+// lives (a call after that does nothing).
+TNotifyEvent MakeNotifyEvent(QObject *Owner, TNotifyEvent Proc);
+
+// Empties the variable first, then frees the object it held.
+template <typename T> void FreeObject(T *&Obj)
+{
+    T *object = Obj;
+    Obj = nullptr;
+    delete object;
+}
+
+// One line for a developer watching the program: written to stderr.
+void DebugOutput(const QString &Text);

@@ -1,0 +1,182 @@
+#include "common/TestUtil.h"
+#include "core/Type_Functions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <csignal>
+
+namespace {
+
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+const QByteArray Bom("\xEF\xBB\xBF");
+
+class TextFile : public ::testing::Test
+{
+protected:
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+    QTemporaryDir FDir;
+};
+
+TEST_F(TextFile, SaveWritesBomAndCrLfAfterEveryLine)
+{
+    const QStringList lines{QString::fromUtf8("[Files]"), QString::fromUtf8("Title=Песня"), ""};
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8(lines, Path("a.txt")));
+    EXPECT_EQ(ReadBytes(Path("a.txt")),
+              Bom +
+                  QByteArray("[Files]\r\nTitle=\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F\r\n\r\n"));
+
+    // A save replaces the whole file and leaves nothing else beside it.
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"x"}, Path("a.txt")));
+    EXPECT_EQ(ReadBytes(Path("a.txt")), Bom + "x\r\n");
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{"a.txt"});
+
+    // An empty list is the mark alone.
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({}, Path("empty.txt")));
+    EXPECT_EQ(ReadBytes(Path("empty.txt")), Bom);
+}
+
+TEST_F(TextFile, SaveInOtherEncodingsUsesTheirMarks)
+{
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"A"}, Path("le.txt"), TTextEncoding::UTF16LE));
+    EXPECT_EQ(ReadBytes(Path("le.txt")), QByteArray("\xFF\xFE"
+                                                    "A\0\r\0\n\0",
+                                                    8));
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"A"}, Path("be.txt"), TTextEncoding::UTF16BE));
+    EXPECT_EQ(ReadBytes(Path("be.txt")), QByteArray("\xFE\xFF\0A\0\r\0\n", 8));
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({QString::fromUtf8("Ж€")}, Path("ansi.txt"),
+                                                   TTextEncoding::ANSI));
+    EXPECT_EQ(ReadBytes(Path("ansi.txt")), QByteArray("\xC6\x88\r\n"));
+}
+
+TEST_F(TextFile, SaveCreatesMissingFoldersAndReportsWhatItCannot)
+{
+    const QString nested = Path("one/two/list.txt");
+    ASSERT_TRUE(TStringsTypeHelper::SaveToFileUTF8({"a"}, nested));
+    EXPECT_EQ(ReadBytes(nested), Bom + "a\r\n");
+
+    // A folder that cannot be made answers false.
+    WriteBytes(Path("plain"), "not a folder");
+    EXPECT_FALSE(TStringsTypeHelper::SaveToFileUTF8({"a"}, Path("plain/sub/list.txt")));
+
+    // A file that cannot be created raises.
+    QDir().mkpath(Path("folder.txt"));
+    EXPECT_THROW(TStringsTypeHelper::SaveToFileUTF8({"a"}, Path("folder.txt")), EFCreateError);
+}
+
+TEST_F(TextFile, FailedWriteLeavesTheOldFileWhole)
+{
+    WriteBytes(Path("list.txt"), "old");
+    // A file-size limit makes the disk "full" after 1 KB (each test runs in its own process).
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QStringList big(100, QString(100, u'x'));
+    EXPECT_THROW(TStringsTypeHelper::SaveToFileUTF8(big, Path("list.txt")), EWriteError);
+    EXPECT_EQ(ReadBytes(Path("list.txt")), "old");
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+    // An append that does not fit answers false.
+    EXPECT_FALSE(TStringsTypeHelper::AppendToFile(big, Path("list.txt")));
+    setrlimit(RLIMIT_FSIZE, &saved);
+}
+
+TEST_F(TextFile, AppendWritesTheBomOnceForANewFile)
+{
+    const QString log = Path("logs/error.log");
+    ASSERT_TRUE(TStringsTypeHelper::AppendToFile({"first"}, log));
+    EXPECT_EQ(ReadBytes(log), Bom + "first\r\n");
+    ASSERT_TRUE(TStringsTypeHelper::AppendToFile({QString::fromUtf8("второй"), "third"}, log));
+    ASSERT_TRUE(TStringsTypeHelper::AppendToFile({}, log));
+    EXPECT_EQ(ReadBytes(log),
+              Bom + "first\r\n" + QString::fromUtf8("второй").toUtf8() + "\r\nthird\r\n");
+
+    WriteBytes(Path("plain"), "x");
+    EXPECT_FALSE(TStringsTypeHelper::AppendToFile({"a"}, Path("plain/sub.log")));
+}
+
+TEST_F(TextFile, LoadReadsUtf8ThenTheAnsiCodePage)
+{
+    struct Case
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QStringList Lines;
+    } cases[] = {
+        {"utf8", Bom + "a=1\r\nb=\xD0\x96\r\n", {"a=1", QString::fromUtf8("b=Ж")}},
+        {"utf8-no-bom", "a\nb", {"a", "b"}},
+        // Windows-1251 with Cyrillic: invalid as UTF-8, so read in the ANSI code page.
+        {"cp1251",
+         "Title=\xCF\xE5\xF1\xED\xFF\r\n\xB8\xA8\r\n",
+         {QString::fromUtf8("Title=Песня"), QString::fromUtf8("ёЁ")}},
+        {"utf16le",
+         QByteArray("\xFF\xFE"
+                    "a\0=\0\x16\x04\r\0\n\0b\0",
+                    14),
+         {QString::fromUtf8("a=Ж"), "b"}},
+        {"utf16be", QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10), {"a", "b"}},
+        // A byte the code page lacks does not lose the rest.
+        {"cp1251-hole", "\xC0\x98\xC1", {QString::fromUtf8("А\uFFFDБ")}},
+        {"only-break", "\r\n", {""}},
+        // Anything short of strict UTF-8 is read in the code page.
+        {"truncated", "a\xD0\r\nb", {QString::fromUtf8("aР"), "b"}},
+        {"overlong", "\xC0\xAF", {QString::fromUtf8("АЇ")}},
+        {"surrogate", "\xED\xA0\x80", {QString::fromUtf8("н\u00A0Ђ")}},
+    };
+    for (const Case &c : cases) {
+        WriteBytes(Path(c.Name), c.Bytes);
+        QStringList lines{"stale"};
+        EXPECT_TRUE(TStringsTypeHelper::LoadFromFileUTF8(lines, Path(c.Name))) << c.Name;
+        EXPECT_EQ(lines, c.Lines) << c.Name;
+    }
+}
+
+TEST_F(TextFile, LoadAnswersFalseForEmptyAndMissingFiles)
+{
+    WriteBytes(Path("empty"), "");
+    WriteBytes(Path("bom-only"), Bom);
+    for (const char *name : {"empty", "bom-only", "missing"}) {
+        QStringList lines{"stale"};
+        EXPECT_FALSE(TStringsTypeHelper::LoadFromFileUTF8(lines, Path(name))) << name;
+        EXPECT_TRUE(lines.isEmpty()) << name;
+    }
+    EXPECT_EQ(LoadTextFile(Path("missing")), "");
+}
+
+TEST_F(TextFile, TextFilesRoundTrip)
+{
+    ASSERT_TRUE(SaveTextFile(Path("t.txt"), "one\ntwo\r\nthree"));
+    EXPECT_EQ(ReadBytes(Path("t.txt")), Bom + "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(LoadTextFile(Path("t.txt")), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST(CompressedText, IsOnePlainZlibStream)
+{
+    const QByteArray bytes = QByteArray("Path=/music/a.mp3\r\n").repeated(100);
+    const QByteArray stream =
+        QByteArray::fromBase64(TBytesTypeHelper::ToBase64Compressed(bytes).toLatin1());
+    // RFC 1950 header: deflate with a 32K window, default level.
+    ASSERT_GE(stream.size(), 6);
+    EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(stream[1]), 0x9C);
+
+    QByteArray out(bytes.size() + 16, '\0');
+    uLongf outSize = static_cast<uLongf>(out.size());
+    uLong used = static_cast<uLong>(stream.size());
+    ASSERT_EQ(uncompress2(reinterpret_cast<Bytef *>(out.data()), &outSize,
+                          reinterpret_cast<const Bytef *>(stream.constData()), &used),
+              Z_OK);
+    EXPECT_EQ(used, static_cast<uLong>(stream.size())); // nothing after the one stream
+    EXPECT_EQ(out.left(static_cast<qsizetype>(outSize)), bytes);
+}
+
+} // namespace
