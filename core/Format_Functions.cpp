@@ -156,7 +156,7 @@ QString General(double value, int precision, QChar separator)
     return out + Latin(digits.substr(0, whole)) + separator + Latin(digits.substr(whole));
 }
 
-// A fixed text of FloatToFixedText with thousand separators in its whole part.
+// A fixed text of FloatToFixedDigits with thousand separators in its whole part.
 QString Grouped(QString fixed, QChar decimalSeparator, QChar thousandSeparator)
 {
     if (thousandSeparator.isNull())
@@ -349,9 +349,9 @@ private:
         case u'G':
             return General(value, digits(DefaultFloatDigits, 1), fs.DecimalSeparator);
         case u'F':
-            return FloatToFixedText(value, digits(2, 0), fs.DecimalSeparator);
+            return FloatToFixedDigits(value, digits(2, 0), fs.DecimalSeparator);
         case u'N':
-            return Grouped(FloatToFixedText(value, digits(2, 0), fs.DecimalSeparator),
+            return Grouped(FloatToFixedDigits(value, digits(2, 0), fs.DecimalSeparator),
                            fs.DecimalSeparator, fs.ThousandSeparator);
         default:
             return MoneyText(value, digits(fs.CurrencyDecimals, 0), fs);
@@ -360,7 +360,7 @@ private:
 
     static QString MoneyText(double value, int decimals, const TFormatSettings &fs)
     {
-        QString number = Grouped(FloatToFixedText(value, decimals, fs.DecimalSeparator),
+        QString number = Grouped(FloatToFixedDigits(value, decimals, fs.DecimalSeparator),
                                  fs.DecimalSeparator, fs.ThousandSeparator);
         const bool negative = number.startsWith(u'-');
         if (negative)

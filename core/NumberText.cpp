@@ -158,6 +158,11 @@ bool StorageTextToFloat(QStringView text, double &value)
 
 QString FloatToFixedText(double value, int decimals, QChar decimalSeparator)
 {
+    return FloatToFixedDigits(value, qBound(0, decimals, 10), decimalSeparator);
+}
+
+QString FloatToFixedDigits(double value, int decimals, QChar decimalSeparator)
+{
     if (!std::isfinite(value))
         return NonFinite(value);
     decimals = qBound(0, decimals, 18);
