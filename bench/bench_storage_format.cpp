@@ -66,10 +66,10 @@ struct TItem
     bool UseTime = false;
 };
 
-// One line through the readers in the order a media item tries them.
-bool ReadLine(TItem &item, const QString &line)
+// One line through the readers in the order a media item tries them. key and
+// value live across lines, so splitting reuses their buffers.
+bool ReadLine(TItem &item, const QString &line, QString &key, QString &value)
 {
-    QString key, value;
     TStringTypeHelper::SplitAt(line, QStringLiteral("="), key, value);
     return TStringTypeHelper::ReadParam(item.Path, QStringLiteral("Path"), key, value) ||
            TStringTypeHelper::ReadParam(item.Title, QStringLiteral("Title"), key, value) ||
@@ -94,13 +94,12 @@ bool ReadLine(TItem &item, const QString &line)
 }
 
 // Split and match only: every reader a string reader, nothing parsed.
-bool MatchLine(TItem &item, const QString &line)
+bool MatchLine(TItem &item, const QString &line, QString &key, QString &value)
 {
     static const QString keys[] = {"Path",     "Title",        "Time",         "UseTime",
                                    "Error",    "Mode",         "BasoranID",    "StartTime",
                                    "StopTime", "PlayListName", "PlayListType", "Album",
                                    "Artist",   "Song",         "FadeIn"};
-    QString key, value;
     TStringTypeHelper::SplitAt(line, QStringLiteral("="), key, value);
     for (const QString &wanted : keys)
         if (TStringTypeHelper::ReadParam(item.Title, wanted, key, value))
@@ -139,9 +138,10 @@ void BM_SplitAndMatch(benchmark::State &state)
     TStringsTypeHelper::LoadFromFileUTF8(lines, PlayLogFile());
     for (auto _ : state) {
         TItem item;
+        QString key, value;
         int matched = 0;
         for (const QString &line : lines)
-            matched += MatchLine(item, line);
+            matched += MatchLine(item, line, key, value);
         benchmark::DoNotOptimize(matched);
     }
     state.SetBytesProcessed(state.iterations() * FileBytes());
@@ -153,9 +153,10 @@ void BM_LoadAndReadParam(benchmark::State &state)
         QStringList lines;
         TStringsTypeHelper::LoadFromFileUTF8(lines, PlayLogFile());
         TItem item;
+        QString key, value;
         int matched = 0;
         for (const QString &line : lines)
-            matched += ReadLine(item, line);
+            matched += ReadLine(item, line, key, value);
         benchmark::DoNotOptimize(matched);
     }
     state.SetBytesProcessed(state.iterations() * FileBytes());

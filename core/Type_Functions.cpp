@@ -213,6 +213,18 @@ bool IsControl(QChar c)
     return c.unicode() <= 32;
 }
 
+// dst := src, in dst's own buffer when it has one to itself that is large
+// enough: readers split millions of lines into the same key and value strings.
+void AssignReusing(QString &dst, QStringView src)
+{
+    if (!dst.isDetached() || dst.capacity() < src.size()) {
+        dst = src.toString();
+        return;
+    }
+    dst.resize(src.size());
+    std::copy(src.begin(), src.end(), dst.begin());
+}
+
 void AppendLine(QStringList &SL, const QString &ID, const QString &value)
 {
     QString line;
@@ -352,17 +364,17 @@ bool ReadParam(QString &self, const QStringList &IDs, const QString &Param, cons
 bool SplitAt(const QString &self, const QString &Delim, QString &Left, QString &Right, bool Trim,
              bool Escaped)
 {
-    // While splitting, an escaped delimiter is held as the group separator.
+    // While splitting, an escaped delimiter is held as the group separator. A
+    // copy also keeps the text whole when Left or Right is the variable itself.
     const QChar held(29);
-    const QString text = Escaped ? QString(self).replace(u'\\' + Delim, held) : self;
-    const qsizetype at = Delim.isEmpty() ? -1 : text.indexOf(Delim);
-    if (at < 0) {
-        Left = text;
-        Right.clear();
-    } else {
-        Left = text.left(at);
-        Right = text.sliced(at + Delim.size());
-    }
+    const bool copy = Escaped || &Left == &self || &Right == &self;
+    const QString text = Escaped ? QString(self).replace(u'\\' + Delim, held)
+                         : copy  ? self
+                                 : QString();
+    const QStringView view = copy ? QStringView(text) : QStringView(self);
+    const qsizetype at = Delim.isEmpty() ? -1 : view.indexOf(Delim);
+    AssignReusing(Left, at < 0 ? view : view.left(at));
+    AssignReusing(Right, at < 0 ? QStringView() : view.sliced(at + Delim.size()));
     const bool result = !Left.isEmpty();
     if (Escaped) {
         Left.replace(held, Delim);

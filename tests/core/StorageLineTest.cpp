@@ -48,6 +48,28 @@ TEST(StorageLine, SplitAtFirstDelimiter)
     }
 }
 
+TEST(StorageLine, SplitAtIntoTheTextItselfAndIntoReusedStrings)
+{
+    QString line = "Key=Value", right;
+    EXPECT_TRUE(TStringTypeHelper::SplitAt(line, "=", line, right));
+    EXPECT_EQ(line, "Key");
+    EXPECT_EQ(right, "Value");
+    QString left;
+    line = "Key=Value";
+    EXPECT_TRUE(TStringTypeHelper::SplitAt(line, "=", left, line));
+    EXPECT_EQ(left, "Key");
+    EXPECT_EQ(line, "Value");
+
+    // Strings kept from an earlier line keep their texts when the buffers are reused.
+    QString key, value;
+    TStringTypeHelper::SplitAt("LongerKey=LongerValue", "=", key, value);
+    const QString kept = value;
+    TStringTypeHelper::SplitAt("K=V", "=", key, value);
+    EXPECT_EQ(kept, "LongerValue");
+    EXPECT_EQ(key, "K");
+    EXPECT_EQ(value, "V");
+}
+
 TEST(StorageLine, KeysIgnoreTheCaseOfAsciiLettersOnly)
 {
     struct Case

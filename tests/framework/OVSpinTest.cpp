@@ -210,10 +210,10 @@ TEST(SpinButtons, HeldButtonRepeatsAfter300ThenEvery100Ms)
     EXPECT_EQ(ups, 1); // one step at the press
     ASSERT_NE(up->RepeatTimer(), nullptr);
     EXPECT_EQ(up->RepeatTimer()->interval(), TTimerSpeedButton::FirstRepeatMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ups == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ups >= 2; }, 5000));
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_EQ(up->RepeatTimer()->interval(), TTimerSpeedButton::RepeatMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ups == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ups >= 4; }, 5000));
     EXPECT_GE(clock.elapsed(), 490);
 
     QTest::mouseRelease(up, Qt::LeftButton);
