@@ -1,6 +1,7 @@
 #include "core/Sys_Functions.h"
 
 #include "core/Exception.h"
+#include "core/MainThreadQueue.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -156,8 +157,7 @@ void TSysUtil::ApplyWaitCursor()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (!IsMainThread()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &TSysUtil::ApplyWaitCursor,
-                                  Qt::QueuedConnection);
+        MainThreadQueue::Post([] { ApplyWaitCursor(); });
         return;
     }
     TSysWaitState &state = WaitState();

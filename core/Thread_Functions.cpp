@@ -1,6 +1,7 @@
 #include "core/Thread_Functions.h"
 
 #include "core/Hooks.h"
+#include "core/MainThreadQueue.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,14 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// Work waiting for the main thread. Place names the handler that reports an
+// Work handed to the main thread. Place names the handler that reports an
 // exception of the work; without one the exception goes back to the caller.
 struct THandOver
 {
@@ -23,114 +23,52 @@ struct THandOver
     const char *Place = nullptr;
     std::exception_ptr Error;
     bool Done = false;
+    std::mutex Lock;
+    std::condition_variable Finished;
 };
 
-// The main thread's queue of hand-overs. It is our own (guarded by a standard
-// mutex) rather than Qt's queued calls carrying the work, so that whatever the
-// work captured is handed over under a lock every tool can see; Qt only gets a
-// wake-up call.
-class THandOverQueue
+void Report(const char *place, std::exception_ptr error)
 {
-public:
-    static THandOverQueue &Instance()
-    {
-        static THandOverQueue queue;
-        return queue;
-    }
+    Hooks::ExceptionDetails(QStringLiteral("DebugThread: ") + QLatin1String(place));
+    Hooks::ExceptionThrow(error);
+}
 
-    void Post(const std::shared_ptr<THandOver> &item)
+void Execute(THandOver &item)
+{
+    TThreadProcedure work;
     {
-        bool wake;
-        {
-            std::lock_guard lock(FLock);
-            FItems.push_back(item);
-            wake = !FWakePending;
-            FWakePending = true;
-        }
-        if (wake)
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] { Instance().Serve(); }, Qt::QueuedConnection);
+        std::lock_guard lock(item.Lock);
+        work.swap(item.Work);
     }
-
-    void WaitFor(const THandOver &item)
-    {
-        std::unique_lock lock(FLock);
-        FDone.wait(lock, [&] { return item.Done; });
+    std::exception_ptr error;
+    try {
+        if (work)
+            work();
+    } catch (...) {
+        error = std::current_exception();
     }
-
-    void Serve()
-    {
-        for (;;) {
-            std::shared_ptr<THandOver> item;
-            {
-                std::lock_guard lock(FLock);
-                if (FItems.empty()) {
-                    FWakePending = false;
-                    return;
-                }
-                item = std::move(FItems.front());
-                FItems.pop_front();
-            }
-            Execute(*item);
-        }
+    if (error && item.Place) {
+        Report(item.Place, error);
+        error = nullptr;
     }
-
-    void Execute(THandOver &item)
-    {
-        TThreadProcedure work;
-        {
-            std::lock_guard lock(FLock);
-            work.swap(item.Work);
-        }
-        std::exception_ptr error;
-        try {
-            if (work)
-                work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error && item.Place) {
-            Report(item.Place, error);
-            error = nullptr;
-        }
-        {
-            std::lock_guard lock(FLock);
-            item.Error = error;
-            item.Done = true;
-        }
-        FDone.notify_all();
-    }
-
-    static void Report(const char *place, std::exception_ptr error)
-    {
-        Hooks::ExceptionDetails(QStringLiteral("DebugThread: ") + QLatin1String(place));
-        Hooks::ExceptionThrow(error);
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FDone;
-    std::deque<std::shared_ptr<THandOver>> FItems;
-    bool FWakePending = false;
-};
+    std::lock_guard lock(item.Lock);
+    item.Error = error;
+    item.Done = true;
+    item.Finished.notify_all();
+}
 
 // Runs the work on the main thread; blocks until it has run unless Blocking is
-// false. Without an application object there is no main-thread queue to serve
-// it, so it runs in place.
+// false.
 void HandOver(const TThreadProcedure &work, const char *place, bool blocking)
 {
     auto item = std::make_shared<THandOver>();
     item->Work = work;
     item->Place = place;
-    THandOverQueue &queue = THandOverQueue::Instance();
-    if (!QCoreApplication::instance()) {
-        queue.Execute(*item);
-    } else {
-        queue.Post(item);
-        if (!blocking)
-            return;
-        queue.WaitFor(*item);
-    }
+    MainThreadQueue::Post([item] { Execute(*item); });
+    if (!blocking)
+        return;
+    std::unique_lock lock(item->Lock);
+    item->Finished.wait(lock, [&] { return item->Done; });
     if (item->Error)
         std::rethrow_exception(item->Error);
 }
@@ -165,17 +103,25 @@ void PerformThread(TWorkerRequest &request)
             TThreadUtil::Synchronize([finished] { finished(nullptr); });
         }
     } catch (...) {
-        THandOverQueue::Report("TThreadUtil.PerformThread", std::current_exception());
+        Report("TThreadUtil.PerformThread", std::current_exception());
     }
 }
 
-void SignalFinished(TWorkerRequest &request)
+void SignalFinished(const std::shared_ptr<TWorkerRequest> &request)
 {
-    std::lock_guard lock(request.Lock);
-    request.Done = true;
-    if (request.Waiter)
-        QMetaObject::invokeMethod(request.Waiter, &QEventLoop::quit, Qt::QueuedConnection);
-    request.Finished.notify_all();
+    bool waiting;
+    {
+        std::lock_guard lock(request->Lock);
+        request->Done = true;
+        request->Finished.notify_all();
+        waiting = request->Waiter != nullptr;
+    }
+    if (waiting)
+        MainThreadQueue::Post([request] {
+            std::lock_guard lock(request->Lock);
+            if (request->Waiter)
+                request->Waiter->quit();
+        });
 }
 
 void WorkerBody(const std::shared_ptr<TWorkerRequest> &request)
@@ -188,9 +134,9 @@ void WorkerBody(const std::shared_ptr<TWorkerRequest> &request)
             std::this_thread::sleep_for(std::chrono::milliseconds(request->ADelayMs));
         PerformThread(*request);
     } catch (...) {
-        THandOverQueue::Report("TThreadUtil.PerformThread", std::current_exception());
+        Report("TThreadUtil.PerformThread", std::current_exception());
     }
-    SignalFinished(*request);
+    SignalFinished(request);
     try {
         Hooks::ExceptionThreadName(QString());
     } catch (...) {
@@ -285,7 +231,7 @@ void TThreadUtil::Queue(const TThreadMethod &AMethod)
             if (AMethod)
                 AMethod();
         } catch (...) {
-            THandOverQueue::Report("TThreadUtil.Queue", std::current_exception());
+            Report("TThreadUtil.Queue", std::current_exception());
         }
         return;
     }
@@ -314,6 +260,5 @@ int TThreadUtil::RunWaitDepth()
 
 void TThreadUtil::ServeHandOvers()
 {
-    if (IsMainThread())
-        THandOverQueue::Instance().Serve();
+    MainThreadQueue::Serve();
 }
