@@ -29,4 +29,18 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
+    : FName(name), FWasSet(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
+{
+    qputenv(name, value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (FWasSet)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
 } // namespace testutil

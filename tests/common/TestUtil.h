@@ -14,4 +14,19 @@ QByteArray ReadBytes(const QString &path);
 // Writes bytes to a file, creating folders; fails the test on error.
 void WriteBytes(const QString &path, const QByteArray &bytes);
 
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *FName;
+    bool FWasSet;
+    QByteArray FOld;
+};
+
 } // namespace testutil
