@@ -51,6 +51,8 @@ void TTimerSpeedButton::mousePressEvent(QMouseEvent *Event)
     ClickMe();
     if (!FTimer) {
         FTimer = new QTimer(this);
+        // A coarse timer may fire up to 5% early; the repeat delays are promised.
+        FTimer->setTimerType(Qt::PreciseTimer);
         connect(FTimer, &QTimer::timeout, this, &TTimerSpeedButton::Tick);
     }
     FTimer->start(FirstRepeatMs);
