@@ -1,5 +1,6 @@
 #include "framework/Dialog_Message.h"
 
+#include "core/Key_Functions.h"
 #include "core/Sys_Functions.h"
 #include "framework/FormStyles.h"
 #include "framework/OVSpin.h"
@@ -348,7 +349,7 @@ int TDialogMessage::ShowSpinEditInput(const QString &Title, const QString &Quest
 void TDialogMessage::ButtonClicked(QPushButton *, int ID)
 {
     FIsButtonClicked = true;
-    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+    if (IsCtrlDown())
         QApplication::clipboard()->setText(FLabelMessage->text());
     if (ID != mrNone)
         done(ID);

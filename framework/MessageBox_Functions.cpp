@@ -1,7 +1,9 @@
 #include "framework/MessageBox_Functions.h"
 
+#include "core/Extension_Functions.h"
 #include "core/Hooks.h"
 #include "core/Thread_Functions.h"
+#include "core/Type_Functions.h"
 #include "framework/Dialog_Message.h"
 
 #include <QCheckBox>
@@ -31,6 +33,7 @@ template <typename TShow> int OnMainThread(TShow show)
 {
     if (TThreadUtil::IsMainThread())
         return show();
+    DebugOutput(QStringLiteral("TMessageBox. Non main thread"));
     int result = mrNone;
     TThreadUtil::SynchronizePassingBack([&] { result = show(); });
     return result;
@@ -69,6 +72,14 @@ template <typename TShow> int WithDialog(QWidget *owner, TShow show)
         return show(*dialog);
     });
 }
+
+void ShowExtensionError(const QString &text)
+{
+    TMessageBox::Error(nullptr, text);
+}
+
+// The file-kind registration of core shows its errors in a message box.
+const bool gExtensionErrorsShown = (TExtension::SetErrorDisplay(&ShowExtensionError), true);
 
 } // namespace
 

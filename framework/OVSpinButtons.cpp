@@ -1,6 +1,8 @@
 #include "framework/OVSpinButtons.h"
 
+#include "core/Color_Functions.h"
 #include "core/Hooks.h"
+#include "core/Key_Functions.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QGuiApplication>
@@ -11,15 +13,6 @@
 #include <QTimer>
 
 #include <cmath>
-
-namespace {
-
-bool IsLeftButtonHeld()
-{
-    return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
-}
-
-} // namespace
 
 // --- TTimerSpeedButton --------------------------------------------------------------
 
@@ -69,7 +62,7 @@ void TTimerSpeedButton::Tick()
 {
     FTimer->setInterval(RepeatMs);
     // The press ends when the button is released or loses the mouse (hidden, disabled).
-    if (!FPressed || !IsLeftButtonHeld()) {
+    if (!FPressed || !IsLeftButtonDown()) {
         FreeTimer();
         return;
     }
@@ -119,14 +112,14 @@ void TTimerSpeedButton::changeEvent(QEvent *Event)
 
 void TTimerSpeedButton::paintEvent(QPaintEvent *)
 {
-    const QColor shadow = palette().color(QPalette::Dark);
-    QColor fill;
+    TColor color;
     if (!isEnabled())
-        fill = shadow.lighter(125);
+        color = ColorUtil().Lighter(ColorToRGB(clBtnShadow), 25);
     else if (rect().contains(mapFromGlobal(QCursor::pos())))
-        fill = palette().color(QPalette::Highlight);
+        color = ColorToRGB(clHighlight);
     else
-        fill = shadow.darker(130);
+        color = ColorUtil().Darker(ColorToRGB(clBtnShadow), 30);
+    const QColor fill = ColorToQColor(color);
     const int q = static_cast<int>(std::lround(height() / 4.0));
     QPainter painter(this);
     painter.fillRect(QRect(QPoint(q, 2 * q - 1), QPoint(3 * q, 2 * q + 1)).adjusted(0, 0, -1, -1),

@@ -1,5 +1,6 @@
 #include "framework/VCL_FunctionsWidgets.h"
 
+#include "core/Color_Functions.h"
 #include "core/Exception.h"
 #include "core/Sys_Functions.h"
 #include "framework/GridPanel.h"
@@ -9,6 +10,8 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -62,6 +65,39 @@ QRect ScreenRectOf(const QWidget *control)
 }
 
 } // namespace
+
+// --- Colours ------------------------------------------------------------------------------
+
+QColor ColorToQColor(TColor Color)
+{
+    const TColor rgb = ColorToRGB(Color);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+TColor QColorToColor(const QColor &Color)
+{
+    return TColor(Color.red()) | TColor(Color.green()) << 8 | TColor(Color.blue()) << 16;
+}
+
+void DrawColorBox(QPainter &Canvas, int X, int Y, int Width, int Height, TColor Color)
+{
+    const QBrush brush = Canvas.brush();
+    const QPen pen = Canvas.pen();
+    Canvas.setBrush(ColorToQColor(Color));
+    Canvas.setPen(ColorToQColor(ColorUtil().SlightlyDark(ColorToRGB(Color))));
+    Canvas.drawRoundedRect(QRect(X, Y, Width, Height), 2, 2);
+    Canvas.setBrush(brush);
+    Canvas.setPen(pen);
+}
+
+QPixmap CreateColorBoxBitmap(int Width, int Height, TColor Color)
+{
+    QPixmap bitmap(Width, Height);
+    bitmap.fill(Qt::transparent);
+    QPainter painter(&bitmap);
+    DrawColorBox(painter, 0, 0, Width - 1, Height - 1, Color);
+    return bitmap;
+}
 
 // --- Tags and margins ----------------------------------------------------------------
 

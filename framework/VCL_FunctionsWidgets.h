@@ -17,10 +17,22 @@
 #include <initializer_list>
 
 class QObject;
+class QPainter;
+class QPixmap;
+class QColor;
 class QProgressBar;
 class QTabWidget;
 class QWidget;
 class TGridPanel;
+
+// --- Colours ---------------------------------------------------------------------
+// A stored colour (system colours resolved from the palette) as Qt draws it, and back.
+QColor ColorToQColor(TColor Color);
+TColor QColorToColor(const QColor &Color);
+// A rounded box (corners of 2) filled with Color and outlined slightly darker.
+void DrawColorBox(QPainter &Canvas, int X, int Y, int Width, int Height, TColor Color);
+// A new transparent picture with a colour box over its whole area.
+QPixmap CreateColorBoxBitmap(int Width, int Height, TColor Color);
 
 // --- Tags and margins -------------------------------------------------------
 int ControlTag(const QObject *Control);

@@ -260,3 +260,12 @@ TEST(ModalForms, RestoresWhenAWindowIsDestroyedMeanwhile)
     ShowModalNormalized(&dialog);
     EXPECT_TRUE(kept.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
+
+TEST(ColorBox, FillsWithTheColourAndLeavesTheCornersTransparent)
+{
+    const QImage box = CreateColorBoxBitmap(20, 10, clRed).toImage();
+    EXPECT_EQ(box.size(), QSize(20, 10));
+    EXPECT_EQ(box.pixelColor(10, 5), QColor(255, 0, 0));
+    EXPECT_EQ(box.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(QColorToColor(ColorToQColor(0x336699)), TColor(0x336699));
+}

@@ -1,0 +1,308 @@
+#pragma once
+#include "core/Exception.h"
+#include "data/Class_AbstractData.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// What a list-mode parser needs of the list it reads and writes. The owning
+// data lists implement it; the parser owns nothing of it.
+template <class T> class IIniParserList
+{
+public:
+    virtual ~IIniParserList() = default;
+
+    // The list's own file record.
+    virtual TDataFile &ListDataFile() = 0;
+    virtual int Count() const = 0;
+    virtual T *Items(int Index) const = 0;
+
+    // Empties the list (owned items destroyed).
+    virtual void Clear() = 0;
+    // A new item that is not in the list yet.
+    virtual std::unique_ptr<T> NewItem() = 0;
+    // Judges an item that holds only its first (item-key) line.
+    virtual bool IsDuplicate(T *Value) = 0;
+    // Takes the item in at Index (appends for an index that is not valid).
+    virtual T *Add(std::unique_ptr<T> Value, bool DoSort, int Index) = 0;
+    // The list's own reading entry point; a property list hands it back to
+    // the parser's ListReadStrings.
+    virtual void Read(const QStringList &SL) = 0;
+    // Gives the parser its section and item keys when it has none yet.
+    virtual void SetDefaultIni() = 0;
+
+    virtual void OnAfterRead(const QStringList &SL) = 0;
+    virtual void OnAfterWrite(QStringList &SL) = 0;
+    virtual void OnBeforeRead(const QStringList &SL, bool &Loaded) = 0;
+    virtual void OnBeforeWrite(QStringList &SL) = 0;
+    virtual void OnCheckAfterRead() = 0;
+    virtual void OnCheckBeforeWrite() = 0;
+};
+
+// The part of the parser that does not depend on the element class: the
+// format (section line, item keys) and the cutting of lines.
+class TIniParserFormat
+{
+public:
+    bool IgnoreID = false;
+    // The first key is written; every one of them starts an item when read.
+    QStringList ItemIDs;
+    // The whole section line, brackets included.
+    QString Section;
+
+    void Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID);
+    void Setup(const QString &ASection, const QString &AItemID, bool AIgnoreID);
+    // An empty list gives the one key "ID".
+    void SetIDs(const QStringList &AItemIDs);
+    // Copies the format (of any element class's parser, such as the format of
+    // a list's default item); the object or list stays.
+    void Assign(const TIniParserFormat &Value);
+
+protected:
+    TIniParserFormat() { SetIDs({}); }
+    ~TIniParserFormat() = default;
+
+    bool IsIniFormatSet() const;
+    bool IsItemID(const QString &Key) const;
+    // The index of the first body line: after the section line when the
+    // text holds it, else 0.
+    int BodyStart(const QStringList &AStrings) const;
+    // Reading stops before a line that begins with "[".
+    static bool EndsBody(const QString &Line) { return Line.startsWith(QLatin1Char('[')); }
+    // Cuts a line at its first "="; false for an empty key (skipped lines).
+    static bool CutLine(const QString &Line, QString &Key, QString &Value);
+    // The text of lines as a file holds it: every line ends with CR LF.
+    static QString LinesText(const QStringList &Lines);
+    static QStringList TextLines(const QString &Text);
+    static bool LoadLines(QStringList &Lines, TDataFile &File);
+    static void SaveLines(const QStringList &Lines, TDataFile &File, bool Append);
+};
+
+// The reader and writer of the sectioned key=value text, in data mode (one
+// object) or list mode (a whole list).
+//
+// The text: an optional "[Section]" line, then Key=Value lines up to the next
+// line that begins with "[". A line is cut at its first "="; nothing is
+// trimmed, unquoted or unescaped. In a list an item begins at a line whose key
+// is one of the item keys; the writer separates items by an empty line.
+template <class T> class TIniParser : public TIniParserFormat
+{
+public:
+    explicit TIniParser(T *AData) : FData(AData) {}
+    explicit TIniParser(IIniParserList<T> *AList) : FList(AList) {}
+    TIniParser(const TIniParser &) = delete;
+    TIniParser &operator=(const TIniParser &) = delete;
+
+    void CheckIniFormat();
+    void WriteSection(QStringList &AStrings, bool AddSection);
+
+    // Data mode.
+    bool DataLoadFromFile();
+    bool DataLoadFromString(const QString &Value) { return DataLoadFromStrings(TextLines(Value)); }
+    bool DataLoadFromStrings(const QStringList &AStrings);
+    void DataReadStrings(const QStringList &AStrings);
+    void DataSaveToFile(bool Append);
+    QString DataToString();
+    void DataSaveToStrings(QStringList &SL, bool AddSection);
+
+    // List mode.
+    bool ListLoadFromFile();
+    void ListLoadFromString(const QString &Value) { ListLoadFromStrings(TextLines(Value)); }
+    bool ListLoadFromStrings(const QStringList &AStrings);
+    void ListReadStrings(const QStringList &AStrings);
+    void ListSaveToFile(bool Append);
+    void ListSaveToStrings(QStringList &AStrings, bool AddSection, bool IDOnly);
+    QString ListToString();
+
+private:
+    T *FData = nullptr;
+    IIniParserList<T> *FList = nullptr;
+
+    // The guarded step of a read or write: when Body throws, After still runs
+    // before the exception passes on. An exception from After wins, as the
+    // later one always does.
+    template <class Body, class After> static void Guarded(Body &&body, After &&after);
+    template <class Owner> bool LoadFromStrings(Owner *AOwner, const QStringList &AStrings);
+};
+
+template <class T>
+template <class Body, class After>
+void TIniParser<T>::Guarded(Body &&body, After &&after)
+{
+    try {
+        body();
+    } catch (...) {
+        after();
+        throw;
+    }
+    after();
+}
+
+template <class T> void TIniParser<T>::CheckIniFormat()
+{
+    if (IsIniFormatSet())
+        return;
+    if (FList)
+        FList->SetDefaultIni();
+    if (!IsIniFormatSet())
+        throw Exception(T::StaticClassName() + QStringLiteral(" Ini paramters are not set"));
+}
+
+template <class T> void TIniParser<T>::WriteSection(QStringList &AStrings, bool AddSection)
+{
+    if (!AddSection)
+        return;
+    if (!AStrings.isEmpty())
+        AStrings.append(QString());
+    if (Section.isEmpty())
+        CheckIniFormat();
+    AStrings.append(Section);
+}
+
+template <class T>
+template <class Owner>
+bool TIniParser<T>::LoadFromStrings(Owner *AOwner, const QStringList &AStrings)
+{
+    bool Loaded = false;
+    AOwner->OnBeforeRead(AStrings, Loaded);
+    Guarded(
+        [&] {
+            if (Loaded || AStrings.isEmpty())
+                return;
+            CheckIniFormat();
+            AOwner->Read(AStrings);
+            Loaded = true;
+        },
+        [&] {
+            AOwner->OnAfterRead(AStrings);
+            AOwner->OnCheckAfterRead();
+        });
+    return Loaded;
+}
+
+template <class T> bool TIniParser<T>::DataLoadFromFile()
+{
+    QStringList Lines;
+    LoadLines(Lines, FData->DataFile);
+    return DataLoadFromStrings(Lines);
+}
+
+template <class T> bool TIniParser<T>::DataLoadFromStrings(const QStringList &AStrings)
+{
+    return LoadFromStrings(FData, AStrings);
+}
+
+template <class T> void TIniParser<T>::DataReadStrings(const QStringList &AStrings)
+{
+    QString Key, Value;
+    for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
+        const QString &Line = AStrings.at(I);
+        if (EndsBody(Line))
+            break;
+        if (CutLine(Line, Key, Value))
+            FData->Read(Key, Value);
+    }
+}
+
+template <class T> void TIniParser<T>::DataSaveToStrings(QStringList &SL, bool AddSection)
+{
+    FData->OnCheckBeforeWrite();
+    CheckIniFormat();
+    FData->OnBeforeWrite(SL);
+    Guarded([&] { FData->Write(SL, AddSection); }, [&] { FData->OnAfterWrite(SL); });
+}
+
+template <class T> QString TIniParser<T>::DataToString()
+{
+    QStringList Lines;
+    DataSaveToStrings(Lines, true);
+    return LinesText(Lines);
+}
+
+template <class T> void TIniParser<T>::DataSaveToFile(bool Append)
+{
+    QStringList Lines;
+    bool AddSection = true;
+    if (Append && FData->DataFile.Exists()) {
+        // One more item in the existing file's section.
+        AddSection = false;
+        Lines.append(QString());
+    }
+    DataSaveToStrings(Lines, AddSection);
+    SaveLines(Lines, FData->DataFile, Append);
+}
+
+template <class T> bool TIniParser<T>::ListLoadFromFile()
+{
+    QStringList Lines;
+    LoadLines(Lines, FList->ListDataFile());
+    return ListLoadFromStrings(Lines);
+}
+
+template <class T> bool TIniParser<T>::ListLoadFromStrings(const QStringList &AStrings)
+{
+    return LoadFromStrings(FList, AStrings);
+}
+
+template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrings)
+{
+    CheckIniFormat();
+    FList->Clear();
+    T *Current = nullptr;
+    QString Key, Value;
+    for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
+        const QString &Line = AStrings.at(I);
+        if (EndsBody(Line))
+            break;
+        if (!CutLine(Line, Key, Value))
+            continue;
+        if (IsItemID(Key)) {
+            std::unique_ptr<T> Item = FList->NewItem();
+            Item->Read(Key, Value);
+            // A refused item takes its lines with it, up to the next item.
+            Current =
+                FList->IsDuplicate(Item.get()) ? nullptr : FList->Add(std::move(Item), false, -1);
+        } else if (Current) {
+            Current->Read(Key, Value);
+        }
+    }
+}
+
+template <class T>
+void TIniParser<T>::ListSaveToStrings(QStringList &AStrings, bool AddSection, bool IDOnly)
+{
+    FList->OnCheckBeforeWrite();
+    CheckIniFormat();
+    FList->OnBeforeWrite(AStrings);
+    Guarded(
+        [&] {
+            WriteSection(AStrings, AddSection);
+            for (int I = 0, N = FList->Count(); I < N; ++I) {
+                if (AddSection && I > 0)
+                    AStrings.append(QString());
+                T *Item = FList->Items(I);
+                if (IDOnly)
+                    Item->WriteID(AStrings, false);
+                else
+                    Item->Write(AStrings, false);
+            }
+        },
+        [&] { FList->OnAfterWrite(AStrings); });
+}
+
+template <class T> void TIniParser<T>::ListSaveToFile(bool Append)
+{
+    // Appended, the list is one more complete section after the old text.
+    QStringList Lines;
+    ListSaveToStrings(Lines, true, false);
+    SaveLines(Lines, FList->ListDataFile(), Append);
+}
+
+template <class T> QString TIniParser<T>::ListToString()
+{
+    QStringList Lines;
+    ListSaveToStrings(Lines, true, false);
+    return LinesText(Lines);
+}
