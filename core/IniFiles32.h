@@ -5,6 +5,7 @@
 // a normalised form (sections sorted, lines sorted within each section, one
 // empty line between sections) and only when that text differs from the file.
 #include "core/Exception.h"
+#include "core/Sets.h"
 #include "core/TextEncoding.h"
 #include "core/Type_Functions.h"
 
@@ -14,6 +15,8 @@
 
 // Raised for a section, key or value that cannot be stored as one line.
 TALLYVOX_DECLARE_EXCEPTION(EIniFileError, Exception)
+// Raised for an object of another class than the one an operation needs.
+TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)
 
 // The stored parts of a font: what a window or list keeps of the font it shows.
 struct TFont
@@ -138,8 +141,32 @@ private:
     mutable bool FSectionIndexValid = false;
 };
 
+class QAbstractButton;
+class QAbstractSlider;
+class QAbstractSpinBox;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+// What StateRead and StateWrite keep of a window; soAll stands for position and size.
+enum class TStateOption
+{
+    soAll,
+    soPosition,
+    soSize
+};
+using TStateOptions = TSet<TStateOption, 8>;
+
 // The settings file with the operations that store the state of windows and
-// controls (added by the widgets half of this unit).
+// controls. The control operations live in the widgets half of this unit
+// (IniFiles32Widgets.cpp). Each read takes the control's current value as its
+// default, so a missing key leaves the control as designed. Sizes are stored
+// at 96 DPI.
 class TIniFile32 : public TIniFile32Common
 {
 public:
@@ -150,4 +177,94 @@ public:
     // the file does not exist.
     static QString StringRead(const QString &FileName, const QString &Section, const QString &Ident,
                               const QString &Default);
+
+    // --- Windows ----------------------------------------------------------------------
+    // Keys are Ident + "." + Left/Top/Height/Width/PinPosition/State (the suffix alone for an
+    // empty Ident); reading also takes the older Ident + "_" + suffix form.
+    void StateRead(const QString &Section, const QString &Ident, QWidget *AForm,
+                   TStateOptions Options, QWidget *APinPanel = nullptr, QWidget *AOwner = nullptr);
+    void StateRead(const QString &Section, QWidget *AForm, TStateOptions Options,
+                   QWidget *APinPanel = nullptr, QWidget *AOwner = nullptr);
+    void StateWrite(const QString &Section, const QString &Ident, QWidget *AForm,
+                    TStateOptions Options, QWidget *APinPanel = nullptr);
+    void StateWrite(const QString &Section, QWidget *AForm, TStateOptions Options,
+                    QWidget *APinPanel = nullptr);
+    // The toggle button "Button_PinButton" of a pin panel, made when missing. Raises
+    // EInvalidCast when a child of that name is no tool button.
+    static QToolButton *FindPinButton(QWidget *APinPanel);
+
+    void ControlHeightRead(const QString &Section, const QString &Ident, QWidget *Control);
+    void ControlWidthRead(const QString &Section, const QString &Ident, QWidget *Control);
+    void ControlHeightWrite(const QString &Section, const QString &Ident, const QWidget *Control);
+    void ControlWidthWrite(const QString &Section, const QString &Ident, const QWidget *Control);
+    // Default and the stored value are at 96 DPI; the answer is scaled to the control.
+    int IntegerReadDPI(const QString &Section, const QString &Ident, const QWidget *Control,
+                       int Default) const;
+    void IntegerWriteDPI(const QString &Section, const QString &Ident, int Value,
+                         const QWidget *Control);
+
+    // --- Controls -----------------------------------------------------------------------
+    // "ActivePageIndex", then "PageIndex", else Default; clamped to the pages.
+    void ActivePageRead(const QString &Section, const QString &Ident, QTabWidget *PageControl,
+                        int Default);
+    void ActivePageWrite(const QString &Section, const QString &Ident,
+                         const QTabWidget *PageControl);
+    void BitBtnDownRead(const QString &Section, const QString &Ident, QAbstractButton *AButton);
+    void BitBtnDownWrite(const QString &Section, const QString &Ident,
+                         const QAbstractButton *AButton);
+    void SpeedDownRead(const QString &Section, const QString &Ident, QAbstractButton *AButton);
+    void SpeedDownWrite(const QString &Section, const QString &Ident,
+                        const QAbstractButton *AButton);
+    void CheckRead(const QString &Section, const QString &Ident, QCheckBox *CheckBox);
+    void CheckWrite(const QString &Section, const QString &Ident, const QCheckBox *CheckBox);
+    void RadioRead(const QString &Section, const QString &Ident, QRadioButton *RadioBox);
+    void RadioWrite(const QString &Section, const QString &Ident, const QRadioButton *RadioBox);
+    // After reading, the item's handlers of triggered() run once with its state.
+    void MenuItemRead(const QString &Section, const QString &Ident, QAction *MenuItem);
+    void MenuItemWrite(const QString &Section, const QString &Ident, const QAction *MenuItem);
+    void ComboReadIndex(const QString &Section, const QString &Ident, QComboBox *ComboBox);
+    void ComboWriteIndex(const QString &Section, const QString &Ident, const QComboBox *ComboBox);
+    // A drop-down list selects the item with the stored text (none when absent); an
+    // editable combo box takes the text.
+    void ComboReadText(const QString &Section, const QString &Ident, QComboBox *ComboBox);
+    void ComboWriteText(const QString &Section, const QString &Ident, const QComboBox *ComboBox);
+    // A data combo box: its "SelectedDataID" property.
+    void DataComboReadID(const QString &Section, const QString &Ident, QComboBox *ComboBox);
+    void DataComboWriteID(const QString &Section, const QString &Ident, const QComboBox *ComboBox);
+    // The index of the checked button among the group's buttons; -1 checks none.
+    void GroupRead(const QString &Section, const QString &Ident, QButtonGroup *RadioGroup);
+    void GroupWrite(const QString &Section, const QString &Ident, const QButtonGroup *RadioGroup);
+    void TrackBarRead(const QString &Section, const QString &Ident, QAbstractSlider *TrackBar);
+    void TrackBarWrite(const QString &Section, const QString &Ident,
+                       const QAbstractSlider *TrackBar);
+    // A spin edit's "Value" property; its current value is the default (Default plays no part).
+    void SpinRead(const QString &Section, const QString &Ident, QAbstractSpinBox *Spin,
+                  double Default = 0);
+    void SpinWrite(const QString &Section, const QString &Ident, const QAbstractSpinBox *Spin);
+    // A time picker's "Time" property, stored as a time text.
+    void EditTimeRead(const QString &Section, const QString &Ident, QWidget *EditTime);
+    void EditTimeWrite(const QString &Section, const QString &Ident, const QWidget *EditTime);
+    // The lines as one value, every line ended by the two characters "\n". Reading happens
+    // only when the key exists.
+    void StringsRead(const QString &Section, const QString &Ident, QStringList &Output) const;
+    void StringsWrite(const QString &Section, const QString &Ident, const QStringList &Value);
+
+    // The text of a line edit or a button edit (any other control is left alone, and
+    // written as empty). Crypt stores it scrambled; a BasePath stores it relative to
+    // that folder and reads it back absolute.
+    void EditRead(const QString &Section, const QString &Ident, QWidget *Edit,
+                  const QString &Default, bool Crypt = false, const QString &BasePath = QString());
+    void EditWrite(const QString &Section, const QString &Ident, const QWidget *Edit,
+                   bool Crypt = false, const QString &BasePath = QString());
+    void EditReadCrypt(const QString &Section, const QString &Ident, QWidget *Edit,
+                       const QString &Default = QString());
+    void EditWriteCrypt(const QString &Section, const QString &Ident, const QWidget *Edit);
+    void EditReadPath(const QString &Section, const QString &Ident, QWidget *Edit,
+                      const QString &BasePath, const QString &Default = QString());
+    void EditWritePath(const QString &Section, const QString &Ident, const QWidget *Edit,
+                       const QString &BasePath);
+
+private:
+    // The existing key of Suffix after Ident ("." form first, then "_"); empty when neither.
+    QString FindStateKey(const QString &Section, const QString &Ident, const QString &Suffix) const;
 };

@@ -15,6 +15,8 @@
 class TOVSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
+    // The settings file stores a spin edit's value through this property.
+    Q_PROPERTY(double Value READ Value WRITE SetValue)
 public:
     explicit TOVSpinEdit(QWidget *Parent = nullptr);
 

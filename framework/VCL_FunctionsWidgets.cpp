@@ -2,8 +2,10 @@
 
 #include "core/Color_Functions.h"
 #include "core/Exception.h"
+#include "core/IniFiles32Widgets.h"
 #include "core/Sys_Functions.h"
 #include "framework/GridPanel.h"
+#include "framework/OVDataModule.h"
 #include "framework/VCL_Functions.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -535,3 +538,36 @@ void TranslateFormIfPossible(QWidget *Form)
     else
         FixFormControls(Form);
 }
+
+// --- Control state in settings files ------------------------------------------------------
+// The settings file lives in core, below these helpers: it scales stored sizes, centres
+// windows and selects pages through the ones installed here as soon as this library is
+// part of the program. The pin query of CenterFormOnOwner reads its pin button.
+
+namespace {
+
+bool PinButtonDown(QWidget *PinPanel)
+{
+    return TIniFile32::FindPinButton(PinPanel)->isChecked();
+}
+
+QPixmap PinPicture()
+{
+    return TOVDataModule::GetPng_20(QStringLiteral("Pin"));
+}
+
+[[maybe_unused]] const bool gControlStateServicesInstalled = [] {
+    TControlStateServices services;
+    services.ScaleByDPI = &ScaleByDPI;
+    services.UnscaleByDPI = &UnscaleByDPI;
+    services.CenterFormOnOwner = &CenterFormOnOwner;
+    services.EnsureFormOnScreen = &EnsureFormOnScreen;
+    services.SetActivePageSafe = &SetActivePageSafe;
+    services.PinPicture = &PinPicture;
+    SetControlStateServices(services);
+    TPinButtonQuery none = nullptr;
+    gPinQuery.compare_exchange_strong(none, &PinButtonDown);
+    return true;
+}();
+
+} // namespace

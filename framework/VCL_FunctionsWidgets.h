@@ -88,8 +88,8 @@ void SetFormSizeLimited(QWidget *Form, int Width, int Height, double Fraction, b
 void BringFormToTop(QWidget *Form);
 
 // The pin button of a pin panel (control state in settings files) answers whether the
-// user pinned the window where it is. That layer installs the query; without it no
-// window is pinned.
+// user pinned the window where it is. By default the panel's "Button_PinButton" is asked;
+// nullptr means no window is pinned.
 using TPinButtonQuery = bool (*)(QWidget *PinPanel);
 void SetPinButtonQuery(TPinButtonQuery Query);
 
