@@ -34,3 +34,7 @@ private:
         using Base::Base;                                                                          \
         QString ClassName() const override { return QStringLiteral(#Name); }                       \
     };
+
+// Raised for an object of another class than the one an operation needs (a
+// data object cast to a class it does not belong to, a control of another kind).
+TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)

@@ -15,8 +15,6 @@
 
 // Raised for a section, key or value that cannot be stored as one line.
 TALLYVOX_DECLARE_EXCEPTION(EIniFileError, Exception)
-// Raised for an object of another class than the one an operation needs.
-TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)
 
 // The stored parts of a font: what a window or list keeps of the font it shows.
 struct TFont

@@ -90,8 +90,5 @@ public:
     virtual void WriteID(QStringList &SL, bool AddSection);
 };
 
-// A cast of a data object to a class it does not belong to.
-TALLYVOX_DECLARE_EXCEPTION(EInvalidCast, Exception)
-
 // An item refused because a list already holds its identifier.
 TALLYVOX_DECLARE_EXCEPTION(EPropDuplicateError, Exception)
