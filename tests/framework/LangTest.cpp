@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,6 @@ using langtest::TLanguageFolder;
 // and one control of each kind of list.
 class TLangTestWindow : public QWidget
 {
-    Q_OBJECT
-
 public:
     TLangTestWindow()
     {
@@ -263,8 +262,8 @@ TEST(Language, DefaultsAndMessageLines)
     EXPECT_EQ(plain.Section(), "Main");
     EXPECT_EQ(plain.MessagesSection(), "Messages");
     EXPECT_EQ(plain.SavedLocale(), "RUS");
-    TLangTestWindow window;
-    EXPECT_EQ(TLanguage(&window).Section(), "TestWindow");
+    QDialog dialog;
+    EXPECT_EQ(TLanguage(&dialog).Section(), "Dialog");
 
     plain.SetMessage("Known", "kept");
     plain.SetMessagesStrings({"Known=replaced", "New=a=b", "no separator", "=empty key"});
@@ -314,4 +313,3 @@ TEST(Language, SavingWritesTheRussianTextsOfTheWindow)
     SetComponentModel(nullptr);
 }
 
-#include "LangTest.moc"
