@@ -18,35 +18,6 @@ std::atomic<TThreadNaming> gThreadName{nullptr};
 std::atomic<TThreadNaming> gTimerName{nullptr};
 std::atomic<TErrorActive> gActive{nullptr};
 
-<<<<<<< HEAD
-=======
-// Stand-in until the framework installs its formatter: replaces each "%s" or
-// "%d" with the next argument, in order.
-QString SimpleFormat(const QString &format, const QVariantList &args)
-{
-    QString result;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'%' && i + 1 < format.size()) {
-            const QChar conversion = format.at(i + 1);
-            if (conversion == u'%') {
-                result += u'%';
-                ++i;
-                continue;
-            }
-            if ((conversion == u's' || conversion == u'd') && next < args.size()) {
-                result += args.at(next++).toString();
-                ++i;
-                continue;
-            }
-        }
-        result += c;
-    }
-    return result;
-}
-
->>>>>>> main
 QString DescribeError(std::exception_ptr error)
 {
     try {
