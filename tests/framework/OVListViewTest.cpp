@@ -127,6 +127,18 @@ TEST_F(OVListViewTest, RowCountRules)
     EXPECT_EQ(View.RowCount(), 0);
 }
 
+TEST_F(OVListViewTest, OwnerDataOnlyChangesTheCount)
+{
+    View.SetOwnerData(true);
+    View.SetRowCount(10);
+    EXPECT_EQ(View.FocusedIndex(), -1) << "no focus is given in owner-data mode";
+    View.SelectRange(1, 2);
+    View.SetRowCount(3);
+    EXPECT_EQ(SelectedRows(View), (std::set<int>{1, 2})) << "never cleared and refilled";
+    View.SetRowCount(0);
+    EXPECT_EQ(View.RowCount(), 0);
+}
+
 TEST_F(OVListViewTest, ShrinkingCutsTheSelectionAtTheEnd)
 {
     View.SetRowCount(10);
