@@ -168,7 +168,7 @@ TEST_F(TranslationTest, ValuesBecomeLinesItemsColumnsAndNumbers)
     // Three pieces for two columns, four for three nodes.
     EXPECT_EQ(Headers(window.List), (QStringList{"А", "Б"}));
     EXPECT_EQ(TreeTexts(window.Tree), (QStringList{"корень", "ветвь", "лист"}));
-    EXPECT_EQ(window.Edit->maxLength(), 0);
+    EXPECT_EQ(window.Tree->indentation(), 0);
     // An empty value changes nothing.
     EXPECT_EQ(window.Edit->text(), "name");
 }
@@ -312,4 +312,3 @@ TEST(Language, SavingWritesTheRussianTextsOfTheWindow)
     EXPECT_EQ(saved.StringRead("Messages", "Saved.Message"), "строка ## две");
     SetComponentModel(nullptr);
 }
-

@@ -287,7 +287,7 @@ namespace {
 QStringList LiteralKeys()
 {
     static const QRegularExpression call(
-        R"(\bGetVar(?:Format)?\s*\(\s*(?:(?:QStringLiteral|QLatin1String|QString)\s*\(\s*)?u?"((?:[^"\\]|\\.)*)\"\s*(?:\)\s*)?[,)])");
+        R"re(\bGetVar(?:Format)?\s*\(\s*(?:(?:QStringLiteral|QLatin1String|QString)\s*\(\s*u?"((?:[^"\\]|\\.)*)"\s*\)|u?"((?:[^"\\]|\\.)*)")\s*[,)])re");
     QStringList keys;
     for (const char *dir : {"core", "data", "framework", "audio", "tags", "media", "reports",
                             "database", "app", "platform"}) {
@@ -298,8 +298,10 @@ QStringList LiteralKeys()
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString text = QString::fromUtf8(file.readAll());
-            for (auto m = call.globalMatch(text); m.hasNext();)
-                keys << m.next().captured(1);
+            for (auto m = call.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch match = m.next();
+                keys << (match.hasCaptured(1) ? match.captured(1) : match.captured(2));
+            }
         }
     }
     keys.removeDuplicates();
