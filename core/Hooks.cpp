@@ -1,6 +1,7 @@
 #include "core/Hooks.h"
 
 #include "core/Exception.h"
+#include "core/Format_Functions.h"
 
 #include <QTextStream>
 
@@ -16,32 +17,6 @@ std::atomic<TErrorThrow> gThrow{nullptr};
 std::atomic<TThreadNaming> gThreadName{nullptr};
 std::atomic<TThreadNaming> gTimerName{nullptr};
 std::atomic<TErrorActive> gActive{nullptr};
-
-// Stand-in until the framework installs its formatter: replaces each "%s" or
-// "%d" with the next argument, in order.
-QString SimpleFormat(const QString &format, const QVariantList &args)
-{
-    QString result;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'%' && i + 1 < format.size()) {
-            const QChar conversion = format.at(i + 1);
-            if (conversion == u'%') {
-                result += u'%';
-                ++i;
-                continue;
-            }
-            if ((conversion == u's' || conversion == u'd') && next < args.size()) {
-                result += args.at(next++).toString();
-                ++i;
-                continue;
-            }
-        }
-        result += c;
-    }
-    return result;
-}
 
 QString DescribeError(std::exception_ptr error)
 {
@@ -96,7 +71,7 @@ QString GetVarFormat(const QString &key, const QVariantList &args)
 {
     const TTextFormat format = gFormat.load();
     const QString text = GetVar(key);
-    return format ? format(text, args) : SimpleFormat(text, args);
+    return format ? format(text, args) : Format(text, args);
 }
 
 void ExceptionDetails(const QString &detail)

@@ -29,7 +29,8 @@ void SetErrorActive(TErrorActive active);
 
 // The language text of a key; the key itself while no language is loaded.
 QString GetVar(const QString &key);
-// The language text of a key used as a format with the given arguments.
+// The language text of a key used as a format with the given arguments
+// (Format of core/Format_Functions.h unless a formatter is installed).
 // The formatting error of a format that does not fit the arguments reaches the caller.
 QString GetVarFormat(const QString &key, const QVariantList &args);
 

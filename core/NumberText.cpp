@@ -158,9 +158,14 @@ bool StorageTextToFloat(QStringView text, double &value)
 
 QString FloatToFixedText(double value, int decimals, QChar decimalSeparator)
 {
+    return FloatToFixedDigits(value, qBound(0, decimals, 10), decimalSeparator);
+}
+
+QString FloatToFixedDigits(double value, int decimals, QChar decimalSeparator)
+{
     if (!std::isfinite(value))
         return NonFinite(value);
-    decimals = qBound(0, decimals, 10);
+    decimals = qBound(0, decimals, 18);
     std::string digits;
     int exponent = 0;
     SignificantDigits(value, digits, exponent);

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -163,6 +164,10 @@ constexpr const char *FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "
 constexpr const char *AlignNames[] = {"alNone",  "alTop",    "alBottom", "alLeft",
                                       "alRight", "alClient", "alCustom"};
 
+// The captions are read on worker threads (list cells) while the main thread
+// may set them after a language change.
+std::mutex gCaptionMutex;
+
 std::array<QString, std::size(CaptionTable)> &CaptionTexts()
 {
     static std::array<QString, std::size(CaptionTable)> texts = [] {
@@ -284,18 +289,20 @@ QString Key(TCaption caption)
 
 QString Text(TCaption caption)
 {
+    std::lock_guard lock(gCaptionMutex);
     return CaptionTexts()[static_cast<std::size_t>(caption)];
 }
 
 void SetText(TCaption caption, const QString &text)
 {
+    std::lock_guard lock(gCaptionMutex);
     CaptionTexts()[static_cast<std::size_t>(caption)] = text;
 }
 
 void Translate()
 {
     for (std::size_t i = 0; i < std::size(CaptionTable); ++i)
-        CaptionTexts()[i] = Hooks::GetVar(QString::fromLatin1(CaptionTable[i].Key));
+        SetText(static_cast<TCaption>(i), Hooks::GetVar(QString::fromLatin1(CaptionTable[i].Key)));
 }
 
 } // namespace Captions
