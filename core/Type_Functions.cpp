@@ -256,6 +256,94 @@ void SplitLines(const Ch *p, qsizetype n, QStringList &lines, Make make)
         lines.append(make(p + start, n - start));
 }
 
+// Strict UTF-8 lines of a file, read block by block so that no copy of the
+// whole file is ever held: a play log is tens of megabytes, read a year at a
+// time. Each line is decoded into a scratch buffer and stored at its exact
+// size. False at the first byte that is not strict UTF-8.
+class TUtf8LineReader
+{
+public:
+    explicit TUtf8LineReader(QStringList &Lines) : FLines(Lines) {}
+
+    bool Read(QFile &File)
+    {
+        constexpr qsizetype Block = 256 * 1024;
+        QByteArray buffer;
+        qsizetype kept = 0; // the start of a line that the next block ends
+        bool first = true;
+        for (;;) {
+            if (buffer.size() - kept < Block)
+                buffer.resize(kept + Block);
+            // A read error ends the text where it stops, as readAll() would.
+            const qint64 got =
+                std::max<qint64>(File.read(buffer.data() + kept, buffer.size() - kept), 0);
+            const qsizetype n = kept + qsizetype(got);
+            const char *p = buffer.constData();
+            const qsizetype bom = first && QByteArrayView(p, n).startsWith(Utf8Bom()) ? 3 : 0;
+            if (first)
+                Reserve(File.size(), p + bom, n - bom);
+            first = false;
+            if (got == 0)
+                return n == 0 || Add(p, p[n - 1] == '\r' ? n - 1 : n);
+            const qsizetype used = CutLines(p + bom, n - bom);
+            if (used < 0)
+                return false;
+            kept = n - bom - used;
+            std::memmove(buffer.data(), p + bom + used, size_t(kept));
+        }
+    }
+
+private:
+    QStringList &FLines;
+    QStringDecoder FUtf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    QString FScratch;
+
+    // Room for as many lines as the first block promises for the whole file.
+    void Reserve(qint64 FileSize, const char *p, qsizetype n)
+    {
+        const qsizetype breaks = std::count(p, p + n, '\n');
+        if (n > 0 && FileSize > n)
+            FLines.reserve(qsizetype(double(breaks) * double(FileSize) / double(n)) + 16);
+    }
+
+    // Adds every line that a break ends; answers the bytes used (-1 when a
+    // line is not strict UTF-8). A CR at the very end waits for its LF.
+    qsizetype CutLines(const char *p, qsizetype n)
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            if (c == '\r' && i + 1 == n)
+                break;
+            if (!Add(p + start, i - start))
+                return -1;
+            if (c == '\r' && p[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        return start;
+    }
+
+    bool Add(const char *p, qsizetype n)
+    {
+        if (FScratch.size() < FUtf8.requiredSpace(n))
+            FScratch.resize(FUtf8.requiredSpace(n));
+        QChar *end = FUtf8.appendToBuffer(FScratch.data(), QByteArrayView(p, n));
+        if (FUtf8.hasError())
+            return false;
+        FLines.append(QString(FScratch.constData(), end - FScratch.constData()));
+        return true;
+    }
+};
+
+// Reads File from its start as strict UTF-8 lines into Lines.
+bool ReadUtf8Lines(QFile &File, QStringList &Lines)
+{
+    return TUtf8LineReader(Lines).Read(File);
+}
+
 } // namespace
 
 // --- colours ---------------------------------------------------------------
@@ -473,17 +561,13 @@ bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    // Strict UTF-8, decoded line by line straight from the bytes (no copy of the
-    // whole text); a line break byte never lies inside a UTF-8 sequence.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const qsizetype bom = bytes.startsWith(Utf8Bom()) ? 3 : 0;
-    SplitLines(bytes.constData() + bom, bytes.size() - bom, self,
-               [&](const char *p, qsizetype n) { return utf8.decode(QByteArrayView(p, n)); });
-    if (utf8.hasError())
+    if (!ReadUtf8Lines(file, self) || self.isEmpty()) {
+        // Not strict UTF-8 (or no line): the whole file once more, in the
+        // encoding its byte-order mark names, else in the ANSI code page.
         self.clear();
-    if (self.isEmpty())
-        SetText(self, DecodeAnsiOrBom(bytes));
+        if (file.seek(0))
+            SetText(self, DecodeAnsiOrBom(file.readAll()));
+    }
     return !self.isEmpty();
 }
 

@@ -2,15 +2,55 @@
 
 #include "core/Type_Functions.h"
 
-void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)
+namespace {
+
+// The section line of a section name: brackets put around it where missing.
+QString SectionLine(const QString &ASection)
 {
     const bool Opened = ASection.startsWith(QLatin1Char('['));
     const bool Closed = ASection.endsWith(QLatin1Char(']'));
     if (Opened && Closed)
-        Section = ASection;
-    else
-        Section = (Opened ? QString() : QStringLiteral("[")) + ASection +
-                  (Closed ? QString() : QStringLiteral("]"));
+        return ASection;
+    return (Opened ? QString() : QStringLiteral("[")) + ASection +
+           (Closed ? QString() : QStringLiteral("]"));
+}
+
+// Every item a list reads sets up the same format in its constructor: the
+// last texts made are shared instead of being built again for each item.
+struct TSetupMemo
+{
+    QString SectionName, Section, ItemID;
+    QStringList ItemIDs;
+
+    const QString &SectionOf(const QString &ASection)
+    {
+        if (Section.isEmpty() || ASection != SectionName) {
+            SectionName = ASection;
+            Section = SectionLine(ASection);
+        }
+        return Section;
+    }
+    const QStringList &ItemIDsOf(const QString &AItemID)
+    {
+        if (ItemIDs.isEmpty() || AItemID != ItemID) {
+            ItemID = AItemID;
+            ItemIDs = QStringList{AItemID};
+        }
+        return ItemIDs;
+    }
+};
+
+TSetupMemo &SetupMemo()
+{
+    thread_local TSetupMemo Memo;
+    return Memo;
+}
+
+} // namespace
+
+void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)
+{
+    Section = SetupMemo().SectionOf(ASection);
     SetIDs(AItemIDs);
     IgnoreID = AIgnoreID;
 }
@@ -18,7 +58,7 @@ void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemID
 void TIniParserFormat::Setup(const QString &ASection, const QString &AItemID, bool AIgnoreID)
 {
     // The usual key needs no list of its own (see SetIDs).
-    Setup(ASection, AItemID == QLatin1String("ID") ? QStringList() : QStringList{AItemID},
+    Setup(ASection, AItemID == QLatin1String("ID") ? QStringList() : SetupMemo().ItemIDsOf(AItemID),
           AIgnoreID);
 }
 

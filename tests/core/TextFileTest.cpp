@@ -140,6 +140,45 @@ TEST_F(TextFile, LoadReadsUtf8ThenTheAnsiCodePage)
     }
 }
 
+// A file of over 1 MiB whose line breaks and multi-byte characters lie across
+// every multiple of 64 KiB: read in blocks, it must give the lines of the
+// whole text cut at once.
+QByteArray BytesAcrossBlockEdges(bool WithBom)
+{
+    QByteArray bytes = WithBom ? Bom : QByteArray();
+    const QByteArray tails[] = {"\r\n", "\r", "\xD0\x96"}; // CR LF, CR alone, "Ж"
+    for (int k = 1; k <= 16; ++k) {
+        // The tail's first byte is the last byte before the edge.
+        const qsizetype fill = k * 64 * 1024 - 1 - bytes.size() - 2;
+        bytes += QByteArray(fill, 'x') + "\nk" + tails[k % 3] + "=value\r\n";
+    }
+    return bytes + "last\r";
+}
+
+TEST_F(TextFile, LoadOfALargeFileGivesTheLinesOfTheWholeText)
+{
+    for (const bool bom : {false, true}) {
+        const QByteArray bytes = BytesAcrossBlockEdges(bom);
+        WriteBytes(Path("large"), bytes);
+        QStringList expected;
+        TStringsTypeHelper::SetText(expected, QString::fromUtf8(bom ? bytes.mid(3) : bytes));
+        QStringList lines;
+        ASSERT_TRUE(TStringsTypeHelper::LoadFromFileUTF8(lines, Path("large")));
+        EXPECT_TRUE(lines == expected) << bom << ": " << lines.size() << " lines";
+        EXPECT_EQ(lines.last(), "last");
+    }
+    // A byte that is not UTF-8 far into the file: the whole file, the lines
+    // before that byte included, is read in the code page.
+    const QByteArray ansi = BytesAcrossBlockEdges(false) + "\nTitle=\xCF\xE5\xF1\xED\xFF";
+    WriteBytes(Path("ansi"), ansi);
+    QStringList expected, lines;
+    TStringsTypeHelper::SetText(expected, DecodeAnsiOrBom(ansi));
+    ASSERT_TRUE(TStringsTypeHelper::LoadFromFileUTF8(lines, Path("ansi")));
+    EXPECT_TRUE(lines == expected);
+    EXPECT_EQ(lines.last(), QString::fromUtf8("Title=Песня"));
+    EXPECT_EQ(lines.filter(QString::fromUtf8("kР–=")).size(), 5);
+}
+
 TEST_F(TextFile, LoadAnswersFalseForEmptyAndMissingFiles)
 {
     WriteBytes(Path("empty"), "");
