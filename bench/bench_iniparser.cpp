@@ -1,6 +1,7 @@
 // Reading a play log: a generated "[Files]" list of 100,000 items of about 22
 // lines each (Cyrillic titles, Windows paths), read into objects, beside a
 // plain read of the same bytes and the split into lines alone.
+#include "data/Class_BasicPropList.h"
 #include "tests/data/DataTestTypes.h"
 
 #include <QFile>
@@ -124,6 +125,18 @@ void BM_ReadPlayLogIntoObjects(benchmark::State &State)
     Report(State, ItemCount);
 }
 
+// The same through the program's own list class (hooks, sort after reading).
+void BM_LoadPlayLogIntoPropList(benchmark::State &State)
+{
+    TBasicPropList<datatest::TLogItem> List;
+    for (auto _ : State) {
+        List.LoadFromFile(PlayLog().Name);
+        if (List.Count() != ItemCount)
+            State.SkipWithError("wrong item count");
+    }
+    Report(State, ItemCount);
+}
+
 // The reader alone, on lines already in memory.
 void BM_ReadLinesIntoObjects(benchmark::State &State)
 {
@@ -142,6 +155,7 @@ BENCHMARK(BM_ReadLinesIntoObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlayLogIntoObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlayLogIntoPropList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
