@@ -25,8 +25,6 @@ enum class TFieldKind
     Fraction
 };
 
-constexpr qint64 MsPerDay = 86400000;
-
 // Focus moves never break the typing: a widget that cannot take the focus is skipped.
 void SafeFocus(QLineEdit *Edit)
 {
