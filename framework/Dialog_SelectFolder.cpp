@@ -102,6 +102,14 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
     ReflectSelection();
 }
 
+TDialogSelectFolder::~TDialogSelectFolder()
+{
+    // A name still being edited is committed while the tree goes, after this dialog's own
+    // part is gone: the tree and the model no longer report to it.
+    disconnect(FModel, nullptr, this, nullptr);
+    disconnect(Tree_Folder->selectionModel(), nullptr, this, nullptr);
+}
+
 void TDialogSelectFolder::SetAllowEdit(bool Value)
 {
     FAllowEdit = Value;

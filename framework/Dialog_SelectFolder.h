@@ -18,6 +18,7 @@ class TDialogSelectFolder : public QDialog
 public:
     // AOwner is the control the dialog belongs to.
     explicit TDialogSelectFolder(QWidget *AOwner);
+    ~TDialogSelectFolder() override;
 
     bool AllowEdit() const { return FAllowEdit; }
     // Creating and renaming folders.
