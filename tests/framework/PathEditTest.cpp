@@ -165,6 +165,16 @@ TEST_F(FolderDialogTest, ANewFolderIsRenamedInPlaceAndTheSelectionFollowsIt)
     TDialogSelectFolder dialog(&Owner);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QString live = Root + "/music/Live";
+    // The model rescans a folder after a rename, taking the renamed row out and back in.
+    const QAbstractItemModel *model = dialog.Tree_Folder->model();
+    int rescans = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog,
+                     [&](const QModelIndex &Parent, int First, int Last) {
+                         for (int row = First; row <= Last; ++row)
+                             if (model->index(row, 0, Parent).data().toString() == "Live")
+                                 ++rescans;
+                     });
     dialog.SetFolder(Root + "/music");
     ASSERT_TRUE(dialog.Button_CreateFolderClick());
     QLineEdit *editor = OpenEditor(dialog.Tree_Folder);
@@ -173,10 +183,12 @@ TEST_F(FolderDialogTest, ANewFolderIsRenamedInPlaceAndTheSelectionFollowsIt)
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The tree commits the name once the key has been handled.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(Root + "/music/Live").exists(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(live).exists(); }));
     EXPECT_FALSE(QDir(Root + "/music/New folder").exists());
-    EXPECT_EQ(dialog.Folder(), Root + "/music/Live");
-    EXPECT_EQ(dialog.Edit_Folder->text(), Root + "/music/Live");
+    // Once the rescan is over the renamed folder is still the one chosen.
+    (void)QTest::qWaitFor([&] { return rescans > 0 && dialog.Folder() == live; }, 5000);
+    EXPECT_EQ(dialog.Folder(), live);
+    EXPECT_EQ(dialog.Edit_Folder->text(), live);
     EXPECT_TRUE(dialog.Button_Ok->isEnabled());
 
     // A name another folder bears is refused: that folder is not replaced.
@@ -187,9 +199,9 @@ TEST_F(FolderDialogTest, ANewFolderIsRenamedInPlaceAndTheSelectionFollowsIt)
     editor->setText("Taken");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the queued commit
-    EXPECT_TRUE(QDir(Root + "/music/Live").exists());
+    EXPECT_TRUE(QDir(live).exists());
     EXPECT_TRUE(QDir(Root + "/music/Taken").exists());
-    EXPECT_EQ(dialog.Folder(), Root + "/music/Live");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Folder() == live; }));
 
     // F2 renames only while editing is allowed.
     dialog.SetAllowEdit(false);
