@@ -8,6 +8,7 @@
 #include "framework/AutoStart_Functions.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
+#include "framework/Language_Functions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -313,11 +314,16 @@ void TBasicSettings::SaveVersions()
 
 void TBasicSettings::InitLocale()
 {
-    // The language manager is initialised here once it exists (the language
-    // folder, ExeFileNameNoExt as the file prefix, Folder_AppData for the
-    // user's choice and UpdateLocale as its locale-change method) and answers
-    // the locale; until then the interface keeps its default language.
-    UpdateLocale(QStringLiteral("RUS"), false);
+    // The manager outlives this object (a profile change builds a new one),
+    // so a language change after this object is gone reaches nobody.
+    const std::weak_ptr<int> alive = FLifeToken;
+    LanguageManager().SetArguments(FArgs);
+    InitLanguage(Folder_Language, ExeFileNameNoExt, Folder_AppData,
+                 [this, alive](const QString &NewLocale, bool ChangeByUser) {
+                     if (!alive.expired())
+                         UpdateLocale(NewLocale, ChangeByUser);
+                 });
+    UpdateLocale(GetLocale(3), false);
 }
 
 void TBasicSettings::UpdateLocale(const QString &ALocale, bool ChangeByUser)

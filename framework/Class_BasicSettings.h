@@ -171,4 +171,6 @@ private:
 
     QStringList FArgs;
     QString FApplicationTitle;
+    // Expires with this object: the language manager's locale-change method checks it.
+    std::shared_ptr<int> FLifeToken = std::make_shared<int>(0);
 };

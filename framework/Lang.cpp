@@ -198,6 +198,14 @@ TLanguage::TLanguage(QObject *AOwner)
 
 TLanguage::~TLanguage() = default;
 
+TLanguage *CreateLanguage(QObject *AOwner, const QString &ASection)
+{
+    auto *language = new TLanguage(AOwner);
+    language->setObjectName(QStringLiteral("Language"));
+    language->SetSection(ASection);
+    return language;
+}
+
 void TLanguage::SetClock(TClock Clock)
 {
     std::lock_guard lock(gClockMutex);

@@ -213,7 +213,8 @@ QObject *TWidgetComponentModel::Owner(const QObject *Component)
 
 QObject *TWidgetComponentModel::FindComponent(QObject *Owner, const QString &Name) const
 {
-    return FindOwned(Owner, Name);
+    // A panel or a group box merely holds controls; only windows and frames own any.
+    return IsOwner(Owner) ? FindOwned(Owner, Name) : nullptr;
 }
 
 QList<QObject *> TWidgetComponentModel::Components(QObject *Owner) const

@@ -4,6 +4,7 @@
 #include "core/FormatSettings.h"
 #include "framework/AutoStart_Functions.h"
 #include "framework/Class_BasicSettings.h"
+#include "framework/Language_Functions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -323,9 +325,67 @@ TEST(BasicSettingsTest, AutoStartEntryCarriesTheDataFolder)
     EXPECT_FALSE(S->IsAutoStart());
     S->SetAutoStart(false);
     EXPECT_TRUE(S->IsAutoStart());
-    EXPECT_TRUE(AutoStartUtil().IsAutoStart(Title, QCoreApplication::applicationFilePath(),
-                                            "/Data=" +
-                                                TAutoStartUtil::QuoteArgument(S->Folder_Data)));
+    EXPECT_TRUE(
+        AutoStartUtil().IsAutoStart(Title, QCoreApplication::applicationFilePath(),
+                                    "/Data=" + TAutoStartUtil::QuoteArgument(S->Folder_Data)));
     S->SetAutoStart(true);
     EXPECT_FALSE(S->IsAutoStart());
+}
+
+namespace {
+
+// Settings whose language folder holds a copy of the program's language files.
+class TLanguageSettings : public TBasicSettings
+{
+public:
+    explicit TLanguageSettings(const QString &Folder)
+        : TBasicSettings(QStringList()), FFolder(Folder)
+    {}
+    void InitFolderLanguage() override { Folder_Language = FFolder; }
+
+private:
+    QString FFolder;
+};
+
+QAction *LanguageItem(QMenu &Menu, const QString &Name)
+{
+    for (QAction *Action : Menu.actions())
+        if (Action->text() == Name)
+            return Action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(BasicSettingsTest, TheInterfaceLanguageFollowsTheUsersChoiceAndTheLanguageMenu)
+{
+    TTempHome Home;
+    const QString Languages = Home.Path(QStringLiteral("Language")) + QLatin1Char('/');
+    QDir().mkpath(Languages);
+    const QDir Source(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language");
+    for (const QString &Name : Source.entryList({"*.lng"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(Source.filePath(Name), Languages + Name));
+    const QString AppData = Home.SuiteData() + Title + QLatin1Char('/');
+    WriteBytes(AppData + "Language.ini", "[Language]\r\nLanguage=ENG\r\n");
+
+    auto S = std::make_unique<TLanguageSettings>(Languages);
+    S->Initialize(Title);
+    EXPECT_EQ(S->Locale, "ENG");
+    EXPECT_EQ(S->Folder_Locale, S->Folder_Exe + "ENG/");
+    EXPECT_EQ(GetVar("Number.One"), "one");
+
+    QMenu Menu;
+    SetLanguageMenu(&Menu);
+    ASSERT_NE(LanguageItem(Menu, "Русский"), nullptr);
+    LanguageItem(Menu, "Русский")->trigger();
+    EXPECT_EQ(S->Locale, "RUS");
+    EXPECT_EQ(S->Folder_Locale, S->Folder_Exe + "RUS/");
+    EXPECT_EQ(GetVar("Number.One"), "один");
+    EXPECT_EQ(TIniFile32::StringRead(AppData + "Language.ini", "Language", "Language", QString()),
+              "RUS");
+
+    // The manager outlives the settings object: a later change reaches nobody.
+    S.reset();
+    LanguageItem(Menu, "English")->trigger();
+    EXPECT_EQ(GetLocale(3), "ENG");
 }
