@@ -69,7 +69,8 @@ bool IsUnsafeDataFolder(const QString &Folder)
 
 // --- construction -----------------------------------------------------------
 
-TBasicSettings::TBasicSettings(const QStringList &Args) : FArgs(Args)
+TBasicSettings::TBasicSettings(const QStringList &Args)
+    : FArgs(Args), FSelf(std::make_shared<TBasicSettings *>(this))
 {
     IsAlive = true;
     Info_CompileTime = TFileUtil::GetCompileTime();
@@ -314,14 +315,14 @@ void TBasicSettings::SaveVersions()
 
 void TBasicSettings::InitLocale()
 {
-    // The manager outlives this object (a profile change builds a new one),
-    // so a language change after this object is gone reaches nobody.
-    const std::weak_ptr<int> alive = FLifeToken;
+    // The language manager outlives this object (the profile check replaces
+    // it): its locale-change method must not reach a freed one.
+    std::weak_ptr<TBasicSettings *> Self = FSelf;
     LanguageManager().SetArguments(FArgs);
     InitLanguage(Folder_Language, ExeFileNameNoExt, Folder_AppData,
-                 [this, alive](const QString &NewLocale, bool ChangeByUser) {
-                     if (!alive.expired())
-                         UpdateLocale(NewLocale, ChangeByUser);
+                 [Self](const QString &NewLocale, bool ChangeByUser) {
+                     if (const auto Alive = Self.lock())
+                         (*Alive)->UpdateLocale(NewLocale, ChangeByUser);
                  });
     UpdateLocale(GetLocale(3), false);
 }

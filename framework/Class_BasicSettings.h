@@ -171,6 +171,7 @@ private:
 
     QStringList FArgs;
     QString FApplicationTitle;
-    // Expires with this object: the language manager's locale-change method checks it.
-    std::shared_ptr<int> FLifeToken = std::make_shared<int>(0);
+    // Ends with this object; the language manager's locale-change method
+    // holds it weakly.
+    std::shared_ptr<TBasicSettings *> FSelf;
 };

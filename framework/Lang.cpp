@@ -291,9 +291,11 @@ bool TLanguage::LoadProperty(QString Key, QString Value, bool IsTestMode)
             Key = Key.mid(dot + 1).trimmed();
             target = model.FindComponent(target, name);
         }
-        if (!target || target == this || Value.isEmpty() || IsIgnored(target->objectName(), Key))
+        if (!target || target == this)
             return false;
-        if (IsTestMode)
+        // An empty value or an ignored property still addresses a component:
+        // the test mode keeps such keys.
+        if (IsTestMode || Value.isEmpty() || IsIgnored(target->objectName(), Key))
             return true;
         if (OnLoadLanguage) {
             const QString old = model.Kind(target, Key) == TPropertyKind::pkText

@@ -213,8 +213,11 @@ QObject *TWidgetComponentModel::Owner(const QObject *Component)
 
 QObject *TWidgetComponentModel::FindComponent(QObject *Owner, const QString &Name) const
 {
-    // A panel or a group box merely holds controls; only windows and frames own any.
-    return IsOwner(Owner) ? FindOwned(Owner, Name) : nullptr;
+    // A panel or group box holds its controls but owns none of them: a dotted
+    // path only descends through windows and frames.
+    if (!IsOwner(Owner))
+        return nullptr;
+    return FindOwned(Owner, Name);
 }
 
 QList<QObject *> TWidgetComponentModel::Components(QObject *Owner) const

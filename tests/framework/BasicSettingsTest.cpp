@@ -40,6 +40,45 @@ QString ExeFolder()
     return QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
 }
 
+// A settings object whose language files are three small ones in a folder of
+// the test's own.
+class TLanguageSettings : public TBasicSettings
+{
+public:
+    TLanguageSettings(const QStringList &Args, const QString &LanguageFolder)
+        : TBasicSettings(Args), FLanguageFolder(LanguageFolder)
+    {}
+    QStringList LocaleChanges;
+
+    void InitFolderLanguage() override { Folder_Language = FLanguageFolder; }
+    void InitLocaleFolders(bool ChangeByUser) override
+    {
+        TBasicSettings::InitLocaleFolders(ChangeByUser);
+        LocaleChanges << Locale + (ChangeByUser ? ":user" : ":start");
+    }
+
+private:
+    QString FLanguageFolder;
+};
+
+void WriteLanguageFiles(const QString &Folder)
+{
+    const struct
+    {
+        const char *Locale, *Name, *Greeting;
+    } Languages[] = {
+        {"DEU", "Deutsch", "Hallo"}, {"ENG", "English", "Hello"}, {"RUS", "Русский", "Привет"}};
+    for (const auto &L : Languages)
+        WriteBytes(Folder + "Tallyvox" + L.Locale + ".lng",
+                   Bom + "[Language]\r\nLanguage=" + L.Name +
+                       "\r\n\r\n[Messages]\r\nGreeting=" + L.Greeting + "\r\n");
+}
+
+void WriteLanguageChoice(const QString &Folder, const char *Locale)
+{
+    WriteBytes(Folder + "Language.ini", QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+}
+
 } // namespace
 
 TEST(BasicSettingsTest, FolderLayoutFollowsTheSwitchesAndTheEnvironment)
@@ -222,7 +261,11 @@ TEST(BasicSettingsTest, TempCleanupNeverReachesOutsideTheDataFolder)
     }
     EXPECT_TRUE(QFileInfo::exists(Home.Path("home/Temp/keep.txt")));
 
-    // The root as the data folder: nothing is attempted there.
+    // The root as the data folder: nothing is attempted there. An empty data
+    // folder would name the "Temp" of the working folder.
+    WriteBytes(Home.Path("cwd/Temp/keep.txt"), "cwd");
+    const QString SavedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Home.Path("cwd")));
     {
         TBasicSettings S{QStringList()};
         S.Folder_Data = "/";
@@ -233,6 +276,8 @@ TEST(BasicSettingsTest, TempCleanupNeverReachesOutsideTheDataFolder)
         S.DeleteTemp();
         S.IsExitWithoutSaving = true;
     }
+    QDir::setCurrent(SavedCurrent);
+    EXPECT_TRUE(QFileInfo::exists(Home.Path("cwd/Temp/keep.txt")));
 
     // A "Temp" that is a link: what it points to stays.
     const QString Data = Home.Path("data/");
@@ -332,60 +377,75 @@ TEST(BasicSettingsTest, AutoStartEntryCarriesTheDataFolder)
     EXPECT_FALSE(S->IsAutoStart());
 }
 
-namespace {
-
-// Settings whose language folder holds a copy of the program's language files.
-class TLanguageSettings : public TBasicSettings
-{
-public:
-    explicit TLanguageSettings(const QString &Folder)
-        : TBasicSettings(QStringList()), FFolder(Folder)
-    {}
-    void InitFolderLanguage() override { Folder_Language = FFolder; }
-
-private:
-    QString FFolder;
-};
-
-QAction *LanguageItem(QMenu &Menu, const QString &Name)
-{
-    for (QAction *Action : Menu.actions())
-        if (Action->text() == Name)
-            return Action;
-    return nullptr;
-}
-
-} // namespace
-
-TEST(BasicSettingsTest, TheInterfaceLanguageFollowsTheUsersChoiceAndTheLanguageMenu)
+TEST(BasicSettingsTest, LocaleComesFromTheLanguageChoiceOfTheProgramDataAndDataFolders)
 {
     TTempHome Home;
-    const QString Languages = Home.Path(QStringLiteral("Language")) + QLatin1Char('/');
-    QDir().mkpath(Languages);
-    const QDir Source(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language");
-    for (const QString &Name : Source.entryList({"*.lng"}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(Source.filePath(Name), Languages + Name));
-    const QString AppData = Home.SuiteData() + Title + QLatin1Char('/');
-    WriteBytes(AppData + "Language.ini", "[Language]\r\nLanguage=ENG\r\n");
+    const QString Languages = Home.Path("Language/");
+    const QString ProgramData = Home.SuiteData() + Title + "/";
+    const QString Data = Home.Path("data/");
+    WriteLanguageFiles(Languages);
 
-    auto S = std::make_unique<TLanguageSettings>(Languages);
-    S->Initialize(Title);
-    EXPECT_EQ(S->Locale, "ENG");
-    EXPECT_EQ(S->Folder_Locale, S->Folder_Exe + "ENG/");
-    EXPECT_EQ(GetVar("Number.One"), "one");
+    struct Case
+    {
+        const char *Name;
+        const char *ProgramDataChoice; // nullptr: no "Language.ini" there
+        const char *DataChoice;
+        const char *Locale;
+        const char *Greeting;
+    };
+    const Case Cases[] = {
+        {"no choice anywhere", nullptr, nullptr, "RUS", "Привет"},
+        {"the user's choice", "ENG", nullptr, "ENG", "Hello"},
+        {"the data folder's choice wins", "ENG", "DEU", "DEU", "Hallo"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QFile::remove(ProgramData + "Language.ini");
+        QFile::remove(Data + "Language.ini");
+        if (C.ProgramDataChoice)
+            WriteLanguageChoice(ProgramData, C.ProgramDataChoice);
+        if (C.DataChoice)
+            WriteLanguageChoice(Data, C.DataChoice);
+        TLanguageSettings S({"/Data=" + Data}, Languages);
+        S.Initialize(Title);
+        S.IsExitWithoutSaving = true;
+        EXPECT_EQ(S.Locale, C.Locale);
+        EXPECT_EQ(S.LocaleChanges, QStringList{QString(C.Locale) + ":start"});
+        EXPECT_EQ(S.Folder_Locale, ExeFolder() + C.Locale + "/");
+        EXPECT_EQ(LanguageManager().DataFolder(), ProgramData);
+        EXPECT_EQ(GetVar("Greeting"), C.Greeting);
+        // Read before any language was loaded, the build word is the key.
+        EXPECT_TRUE(S.Info_Version_Build.contains("(Build "));
+    }
+}
 
+TEST(BasicSettingsTest, LanguagePickedInTheMenuMovesTheLocaleFoldersUntilTheObjectIsFreed)
+{
+    TTempHome Home;
+    const QString Languages = Home.Path("Language/");
+    WriteLanguageFiles(Languages);
     QMenu Menu;
-    SetLanguageMenu(&Menu);
-    ASSERT_NE(LanguageItem(Menu, "Русский"), nullptr);
-    LanguageItem(Menu, "Русский")->trigger();
-    EXPECT_EQ(S->Locale, "RUS");
-    EXPECT_EQ(S->Folder_Locale, S->Folder_Exe + "RUS/");
-    EXPECT_EQ(GetVar("Number.One"), "один");
-    EXPECT_EQ(TIniFile32::StringRead(AppData + "Language.ini", "Language", "Language", QString()),
-              "RUS");
-
-    // The manager outlives the settings object: a later change reaches nobody.
-    S.reset();
-    LanguageItem(Menu, "English")->trigger();
-    EXPECT_EQ(GetLocale(3), "ENG");
+    const auto Pick = [&Menu](const QString &Name) {
+        for (QAction *Action : Menu.actions())
+            if (Action->text() == Name)
+                Action->trigger();
+    };
+    {
+        TLanguageSettings S({"/Data=" + Home.Path("data")}, Languages);
+        S.Initialize(Title);
+        S.IsExitWithoutSaving = true;
+        SetLanguageMenu(&Menu);
+        Pick("English");
+        EXPECT_EQ(S.Locale, "ENG");
+        EXPECT_EQ(S.LocaleChanges, (QStringList{"RUS:start", "ENG:user"}));
+        EXPECT_EQ(S.Folder_Default_Ini, ExeFolder() + "ENG/Default/Ini/");
+        EXPECT_EQ(S.Ini_WhatsNew, ExeFolder() + "ENG/WhatsNew.txt");
+        EXPECT_EQ(TBasicSettings::HelpFile(), ExeFolder() + "ENG/Tallyvox.chm");
+        EXPECT_EQ(TIniFile32::StringRead(S.Folder_AppData + "Language.ini", "Language", "Language",
+                                         QString()),
+                  "ENG");
+    }
+    // The manager outlives the settings object: a later pick reaches nothing freed.
+    Pick("Deutsch");
+    EXPECT_EQ(GetVar("Greeting"), "Hallo");
 }

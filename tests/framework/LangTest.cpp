@@ -252,8 +252,7 @@ TEST_F(TranslationTest, TestModeWritesNothingAndDropsKeysThatAddressNothingFromT
     EXPECT_FALSE(keys.contains("Missing.Caption"));
     EXPECT_FALSE(keys.contains("Panel.Button_Ok.Caption"));
     EXPECT_TRUE(keys.contains("Button_Ok.Caption"));
-    // A key with an empty value writes nothing, so it goes as well.
-    EXPECT_FALSE(keys.contains("Edit_Name.Text"));
+    EXPECT_TRUE(keys.contains("Edit_Name.Text")) << "an empty value addresses a component";
     EXPECT_EQ(testutil::ReadBytes(file), onDisk);
 }
 
