@@ -4,6 +4,7 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/FormStyles.h"
+#include "framework/Lang.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
       FModel(new QFileSystemModel(this))
 {
     setObjectName(QStringLiteral("Dialog_SelectFolder"));
-    setProperty("LanguageSection", QStringLiteral("Dialog.SelectFolder"));
+    CreateLanguage(this, QStringLiteral("Dialog.SelectFolder"));
     setWindowTitle(QStringLiteral("Выбор каталога"));
     setMinimumWidth(ScaleByDPI(this, 350));
     resize(ScaleByDPI(this, 334), ScaleByDPI(this, 361));
