@@ -341,7 +341,7 @@ void TAPHeadLabel::PaintBackground(QPainter &Canvas)
 
 void TAPHeadLabel::PaintBoundLines(QPainter &Canvas)
 {
-    // The end points are left out, as the original's line drawing does.
+    // Each line stops one pixel short of its end point.
     Canvas.setPen(ColorToQColor(FBoundColor));
     const int w = width(), h = height();
     if (FBoundLines.Contains(TBoundLine::blLeft))

@@ -8,6 +8,7 @@
 #include "framework/AutoStart_Functions.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
+#include "framework/Language_Functions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +69,8 @@ bool IsUnsafeDataFolder(const QString &Folder)
 
 // --- construction -----------------------------------------------------------
 
-TBasicSettings::TBasicSettings(const QStringList &Args) : FArgs(Args)
+TBasicSettings::TBasicSettings(const QStringList &Args)
+    : FArgs(Args), FSelf(std::make_shared<TBasicSettings *>(this))
 {
     IsAlive = true;
     Info_CompileTime = TFileUtil::GetCompileTime();
@@ -313,11 +315,16 @@ void TBasicSettings::SaveVersions()
 
 void TBasicSettings::InitLocale()
 {
-    // The language manager is initialised here once it exists (the language
-    // folder, ExeFileNameNoExt as the file prefix, Folder_AppData for the
-    // user's choice and UpdateLocale as its locale-change method) and answers
-    // the locale; until then the interface keeps its default language.
-    UpdateLocale(QStringLiteral("RUS"), false);
+    // The language manager outlives this object (the profile check replaces
+    // it): its locale-change method must not reach a freed one.
+    std::weak_ptr<TBasicSettings *> Self = FSelf;
+    LanguageManager().SetArguments(FArgs);
+    InitLanguage(Folder_Language, ExeFileNameNoExt, Folder_AppData,
+                 [Self](const QString &NewLocale, bool ChangeByUser) {
+                     if (const auto Alive = Self.lock())
+                         (*Alive)->UpdateLocale(NewLocale, ChangeByUser);
+                 });
+    UpdateLocale(GetLocale(3), false);
 }
 
 void TBasicSettings::UpdateLocale(const QString &ALocale, bool ChangeByUser)

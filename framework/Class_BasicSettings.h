@@ -171,4 +171,7 @@ private:
 
     QStringList FArgs;
     QString FApplicationTitle;
+    // Ends with this object; the language manager's locale-change method
+    // holds it weakly.
+    std::shared_ptr<TBasicSettings *> FSelf;
 };

@@ -4,6 +4,7 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/FormStyles.h"
+#include "framework/Lang.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -35,7 +37,7 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
       FModel(new QFileSystemModel(this))
 {
     setObjectName(QStringLiteral("Dialog_SelectFolder"));
-    setProperty("LanguageSection", QStringLiteral("Dialog.SelectFolder"));
+    CreateLanguage(this, QStringLiteral("Dialog.SelectFolder"));
     setWindowTitle(QStringLiteral("Выбор каталога"));
     setMinimumWidth(ScaleByDPI(this, 350));
     resize(ScaleByDPI(this, 334), ScaleByDPI(this, 361));
@@ -49,6 +51,11 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
     FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     FModel->setRootPath(QStringLiteral("/"));
     FModel->setReadOnly(false);
+    // Ahead of the tree's own handlers, which move the selection off a row going out.
+    connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &TDialogSelectFolder::RowsAboutToBeRemoved);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { FRemovingRows = false; });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, &TDialogSelectFolder::RowsInserted);
     Tree_Folder = new QTreeView(this);
     Tree_Folder->setObjectName(QStringLiteral("Tree_Folder"));
     Tree_Folder->setModel(FModel);
@@ -59,8 +66,12 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
     Tree_Folder->setRootIsDecorated(true);
     Tree_Folder->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tree_Folder->installEventFilter(this);
-    connect(Tree_Folder->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { ReflectSelection(); });
+    connect(Tree_Folder->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        // A choice made while no refresh is taking rows out is the user's.
+        if (!FRemovingRows)
+            FLostFolder.clear();
+        ReflectSelection();
+    });
     connect(FModel, &QFileSystemModel::fileRenamed, this, [this] { ReflectSelection(); });
 
     Check_Recurse = new QCheckBox(QStringLiteral("С подкаталогами"), this);
@@ -100,6 +111,53 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
     TranslateFormIfPossible(this);
     UpdateLayout();
     ReflectSelection();
+}
+
+TDialogSelectFolder::~TDialogSelectFolder()
+{
+    // A name still being edited is committed while the tree goes, after this dialog's own
+    // part is gone: the tree and the model no longer report to it.
+    disconnect(FModel, nullptr, this, nullptr);
+    disconnect(Tree_Folder->selectionModel(), nullptr, this, nullptr);
+}
+
+void TDialogSelectFolder::RowsAboutToBeRemoved(const QModelIndex &Parent, int First, int Last)
+{
+    if (!Tree_Folder)
+        return;
+    for (QModelIndex index = Tree_Folder->currentIndex(); index.isValid(); index = index.parent())
+        if (index.parent() == Parent && index.row() >= First && index.row() <= Last) {
+            FLostFolder = Folder();
+            FRemovingRows = true;
+            return;
+        }
+}
+
+void TDialogSelectFolder::RowsInserted(const QModelIndex &Parent, int First, int Last)
+{
+    if (FLostFolder.isEmpty())
+        return;
+    for (int row = First; row <= Last; ++row) {
+        const QString path = FModel->filePath(FModel->index(row, 0, Parent));
+        if (path == FLostFolder || FLostFolder.startsWith(WithoutSlash(path) + u'/')) {
+            // Looked up once the model has finished inserting.
+            QTimer::singleShot(0, this, [this] { RestoreLostFolder(); });
+            return;
+        }
+    }
+}
+
+void TDialogSelectFolder::RestoreLostFolder()
+{
+    const QString folder = FLostFolder;
+    if (folder.isEmpty() || !TFileUtil::FolderExists(folder))
+        return;
+    const QModelIndex index = FModel->index(folder);
+    if (!index.isValid())
+        return;
+    FLostFolder.clear();
+    Tree_Folder->setCurrentIndex(index);
+    Tree_Folder->scrollTo(index);
 }
 
 void TDialogSelectFolder::SetAllowEdit(bool Value)

@@ -8,6 +8,7 @@ class QCheckBox;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QTreeView;
 class TIniFile32;
@@ -18,6 +19,7 @@ class TDialogSelectFolder : public QDialog
 public:
     // AOwner is the control the dialog belongs to.
     explicit TDialogSelectFolder(QWidget *AOwner);
+    ~TDialogSelectFolder() override;
 
     bool AllowEdit() const { return FAllowEdit; }
     // Creating and renaming folders.
@@ -53,20 +55,25 @@ public:
     // Starts renaming the selected folder when editing is allowed.
     void RenameSelected();
 
-    QLineEdit *Edit_Folder;
-    QTreeView *Tree_Folder;
-    QCheckBox *Check_Recurse;
-    QCheckBox *Check_DoubleClick;
-    QPushButton *Button_Ok;
-    QPushButton *Button_Cancel;
-    QPushButton *Button_CreateFolder;
-    QLabel *Label_Title;
+    QLineEdit *Edit_Folder = nullptr;
+    QTreeView *Tree_Folder = nullptr;
+    QCheckBox *Check_Recurse = nullptr;
+    QCheckBox *Check_DoubleClick = nullptr;
+    QPushButton *Button_Ok = nullptr;
+    QPushButton *Button_Cancel = nullptr;
+    QPushButton *Button_CreateFolder = nullptr;
+    QLabel *Label_Title = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The file system model refreshes a folder by taking rows out and putting them back
+    // (after a rename, for one): the selection that goes with such a row returns to it.
+    void RowsAboutToBeRemoved(const QModelIndex &Parent, int First, int Last);
+    void RowsInserted(const QModelIndex &Parent, int First, int Last);
+    void RestoreLostFolder();
     void ReflectSelection();
     void UpdateLayout();
 
@@ -74,5 +81,8 @@ private:
     QWidget *FOwner;
     bool FShowRecurse = false;
     QFileSystemModel *FModel;
-    QWidget *Panel_Buttons;
+    QWidget *Panel_Buttons = nullptr;
+    // The selected folder whose row a refresh took out, until it is back or the user chooses.
+    QString FLostFolder;
+    bool FRemovingRows = false;
 };

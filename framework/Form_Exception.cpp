@@ -6,6 +6,7 @@
 #include "framework/ExceptionEureka7.h"
 #include "framework/Exception_Functions.h"
 #include "framework/FormStyles.h"
+#include "framework/Lang.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ TFormSmartException::TFormSmartException(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("FormSmartException"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setProperty("LanguageSection", QStringLiteral("Common.Exception"));
+    CreateLanguage(this, QStringLiteral("Common.Exception"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(ScaleByDPI(this, 500), ScaleByDPI(this, 150));
     BuildControls();

@@ -198,6 +198,14 @@ TLanguage::TLanguage(QObject *AOwner)
 
 TLanguage::~TLanguage() = default;
 
+TLanguage *CreateLanguage(QObject *AOwner, const QString &ASection)
+{
+    auto *language = new TLanguage(AOwner);
+    language->setObjectName(QStringLiteral("Language"));
+    language->SetSection(ASection);
+    return language;
+}
+
 void TLanguage::SetClock(TClock Clock)
 {
     std::lock_guard lock(gClockMutex);
@@ -283,6 +291,8 @@ bool TLanguage::LoadProperty(QString Key, QString Value, bool IsTestMode)
             Key = Key.mid(dot + 1).trimmed();
             target = model.FindComponent(target, name);
         }
+        // A key with an empty value or for an ignored property does not count,
+        // so the test mode drops it from the cache like a key that finds nothing.
         if (!target || target == this || Value.isEmpty() || IsIgnored(target->objectName(), Key))
             return false;
         if (IsTestMode)

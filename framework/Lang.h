@@ -187,6 +187,9 @@ private:
     std::optional<qint64> FLastLoad;
 };
 
+// Gives a window or frame its translation component, reading the texts of ASection.
+TLanguage *CreateLanguage(QObject *AOwner, const QString &ASection);
+
 // " ## " in a language-file value is a line break, and back.
 QString LanguageTextToLines(const QString &Value);
 QString LinesToLanguageText(const QString &Value);

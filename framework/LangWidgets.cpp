@@ -213,6 +213,10 @@ QObject *TWidgetComponentModel::Owner(const QObject *Component)
 
 QObject *TWidgetComponentModel::FindComponent(QObject *Owner, const QString &Name) const
 {
+    // A panel or group box holds its controls but owns none of them: a dotted
+    // path only descends through windows and frames.
+    if (!IsOwner(Owner))
+        return nullptr;
     return FindOwned(Owner, Name);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Hooks.h"
 #include "framework/FormStyles.h"
 #include "framework/GridPanel.h"
+#include "framework/Lang.h"
 #include "framework/OVListView.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
@@ -103,7 +104,7 @@ TColumnsForm::TColumnsForm(TOVListView *ListView)
       FListView(ListView)
 {
     setObjectName(QStringLiteral("ColumnsForm"));
-    setProperty("LanguageSection", QString::fromLatin1(LanguageSection));
+    CreateLanguage(this, QString::fromLatin1(LanguageSection));
     setWindowTitle(QStringLiteral("Настройка колонок"));
     setMinimumSize(300, 300);
     for (const TToolImage &image : ToolImages)

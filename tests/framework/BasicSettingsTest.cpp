@@ -4,6 +4,7 @@
 #include "core/FormatSettings.h"
 #include "framework/AutoStart_Functions.h"
 #include "framework/Class_BasicSettings.h"
+#include "framework/Language_Functions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -36,6 +38,45 @@ std::unique_ptr<TBasicSettings> Started(const QStringList &Args)
 QString ExeFolder()
 {
     return QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+}
+
+// A settings object whose language files are three small ones in a folder of
+// the test's own.
+class TLanguageSettings : public TBasicSettings
+{
+public:
+    TLanguageSettings(const QStringList &Args, const QString &LanguageFolder)
+        : TBasicSettings(Args), FLanguageFolder(LanguageFolder)
+    {}
+    QStringList LocaleChanges;
+
+    void InitFolderLanguage() override { Folder_Language = FLanguageFolder; }
+    void InitLocaleFolders(bool ChangeByUser) override
+    {
+        TBasicSettings::InitLocaleFolders(ChangeByUser);
+        LocaleChanges << Locale + (ChangeByUser ? ":user" : ":start");
+    }
+
+private:
+    QString FLanguageFolder;
+};
+
+void WriteLanguageFiles(const QString &Folder)
+{
+    const struct
+    {
+        const char *Locale, *Name, *Greeting;
+    } Languages[] = {
+        {"DEU", "Deutsch", "Hallo"}, {"ENG", "English", "Hello"}, {"RUS", "Русский", "Привет"}};
+    for (const auto &L : Languages)
+        WriteBytes(Folder + "Tallyvox" + L.Locale + ".lng",
+                   Bom + "[Language]\r\nLanguage=" + L.Name +
+                       "\r\n\r\n[Messages]\r\nGreeting=" + L.Greeting + "\r\n");
+}
+
+void WriteLanguageChoice(const QString &Folder, const char *Locale)
+{
+    WriteBytes(Folder + "Language.ini", QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
 }
 
 } // namespace
@@ -220,7 +261,11 @@ TEST(BasicSettingsTest, TempCleanupNeverReachesOutsideTheDataFolder)
     }
     EXPECT_TRUE(QFileInfo::exists(Home.Path("home/Temp/keep.txt")));
 
-    // The root as the data folder: nothing is attempted there.
+    // The root as the data folder: nothing is attempted there. An empty data
+    // folder would name the "Temp" of the working folder.
+    WriteBytes(Home.Path("cwd/Temp/keep.txt"), "cwd");
+    const QString SavedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Home.Path("cwd")));
     {
         TBasicSettings S{QStringList()};
         S.Folder_Data = "/";
@@ -231,6 +276,8 @@ TEST(BasicSettingsTest, TempCleanupNeverReachesOutsideTheDataFolder)
         S.DeleteTemp();
         S.IsExitWithoutSaving = true;
     }
+    QDir::setCurrent(SavedCurrent);
+    EXPECT_TRUE(QFileInfo::exists(Home.Path("cwd/Temp/keep.txt")));
 
     // A "Temp" that is a link: what it points to stays.
     const QString Data = Home.Path("data/");
@@ -323,9 +370,82 @@ TEST(BasicSettingsTest, AutoStartEntryCarriesTheDataFolder)
     EXPECT_FALSE(S->IsAutoStart());
     S->SetAutoStart(false);
     EXPECT_TRUE(S->IsAutoStart());
-    EXPECT_TRUE(AutoStartUtil().IsAutoStart(Title, QCoreApplication::applicationFilePath(),
-                                            "/Data=" +
-                                                TAutoStartUtil::QuoteArgument(S->Folder_Data)));
+    EXPECT_TRUE(
+        AutoStartUtil().IsAutoStart(Title, QCoreApplication::applicationFilePath(),
+                                    "/Data=" + TAutoStartUtil::QuoteArgument(S->Folder_Data)));
     S->SetAutoStart(true);
     EXPECT_FALSE(S->IsAutoStart());
+}
+
+TEST(BasicSettingsTest, LocaleComesFromTheLanguageChoiceOfTheProgramDataAndDataFolders)
+{
+    TTempHome Home;
+    const QString Languages = Home.Path("Language/");
+    const QString ProgramData = Home.SuiteData() + Title + "/";
+    const QString Data = Home.Path("data/");
+    WriteLanguageFiles(Languages);
+
+    struct Case
+    {
+        const char *Name;
+        const char *ProgramDataChoice; // nullptr: no "Language.ini" there
+        const char *DataChoice;
+        const char *Locale;
+        const char *Greeting;
+    };
+    const Case Cases[] = {
+        {"no choice anywhere", nullptr, nullptr, "RUS", "Привет"},
+        {"the user's choice", "ENG", nullptr, "ENG", "Hello"},
+        {"the data folder's choice wins", "ENG", "DEU", "DEU", "Hallo"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QFile::remove(ProgramData + "Language.ini");
+        QFile::remove(Data + "Language.ini");
+        if (C.ProgramDataChoice)
+            WriteLanguageChoice(ProgramData, C.ProgramDataChoice);
+        if (C.DataChoice)
+            WriteLanguageChoice(Data, C.DataChoice);
+        TLanguageSettings S({"/Data=" + Data}, Languages);
+        S.Initialize(Title);
+        S.IsExitWithoutSaving = true;
+        EXPECT_EQ(S.Locale, C.Locale);
+        EXPECT_EQ(S.LocaleChanges, QStringList{QString(C.Locale) + ":start"});
+        EXPECT_EQ(S.Folder_Locale, ExeFolder() + C.Locale + "/");
+        EXPECT_EQ(LanguageManager().DataFolder(), ProgramData);
+        EXPECT_EQ(GetVar("Greeting"), C.Greeting);
+        // Read before any language was loaded, the build word is the key.
+        EXPECT_TRUE(S.Info_Version_Build.contains("(Build "));
+    }
+}
+
+TEST(BasicSettingsTest, LanguagePickedInTheMenuMovesTheLocaleFoldersUntilTheObjectIsFreed)
+{
+    TTempHome Home;
+    const QString Languages = Home.Path("Language/");
+    WriteLanguageFiles(Languages);
+    QMenu Menu;
+    const auto Pick = [&Menu](const QString &Name) {
+        for (QAction *Action : Menu.actions())
+            if (Action->text() == Name)
+                Action->trigger();
+    };
+    {
+        TLanguageSettings S({"/Data=" + Home.Path("data")}, Languages);
+        S.Initialize(Title);
+        S.IsExitWithoutSaving = true;
+        SetLanguageMenu(&Menu);
+        Pick("English");
+        EXPECT_EQ(S.Locale, "ENG");
+        EXPECT_EQ(S.LocaleChanges, (QStringList{"RUS:start", "ENG:user"}));
+        EXPECT_EQ(S.Folder_Default_Ini, ExeFolder() + "ENG/Default/Ini/");
+        EXPECT_EQ(S.Ini_WhatsNew, ExeFolder() + "ENG/WhatsNew.txt");
+        EXPECT_EQ(TBasicSettings::HelpFile(), ExeFolder() + "ENG/Tallyvox.chm");
+        EXPECT_EQ(TIniFile32::StringRead(S.Folder_AppData + "Language.ini", "Language", "Language",
+                                         QString()),
+                  "ENG");
+    }
+    // The manager outlives the settings object: a later pick reaches nothing freed.
+    Pick("Deutsch");
+    EXPECT_EQ(GetVar("Greeting"), "Hallo");
 }

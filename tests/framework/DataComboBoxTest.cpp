@@ -60,6 +60,32 @@ TEST(DataComboBox, AllAndNoneEntriesAndSelectionByID)
     EXPECT_EQ(combo.Entry(1)->GetFontColor(), 0x808080u);
 }
 
+// A list whose default item is one of its own items, as lookup lists have.
+class TListWithDefault : public TIDList
+{
+public:
+    TBasicIDProp *GetDefault() override { return Count() > 1 ? Items(1) : EmptyProp(); }
+};
+
+TEST(DataComboBox, UnknownIDSelectsTheShownDefaultItemUnlessSwitchedOff)
+{
+    TListWithDefault list;
+    AddIDs(list, {"a", "b", "c"});
+    TDataComboBox combo;
+    combo.SetData(&list, {TDataComboBoxOption::dcoAll});
+    combo.SetSelectedDataID("unknown");
+    EXPECT_EQ(combo.SelectedData(), list.Items(1));
+    EXPECT_EQ(combo.SelectedDataID(), "b");
+
+    // Without a None entry the empty ID is just an unknown one.
+    combo.SetSelectedDataID("");
+    EXPECT_EQ(combo.SelectedDataID(), "b");
+
+    combo.SetAutoSelectDefault(false);
+    combo.SetSelectedDataID("unknown");
+    EXPECT_TRUE(combo.IsAllSelected());
+}
+
 TEST(DataComboBox, RebuildKeepsThePositionAndNumbersEntries)
 {
     TIDList list;
@@ -168,6 +194,13 @@ TEST(DataComboBox, ColourEntriesShowTheirBoxButTheNoneEntryIsPlainGrey)
     EXPECT_EQ(QColor(none.pixel(8, 10)), base);
     EXPECT_EQ(QColor(colour.pixel(8, 10)), ColorToQColor(clRed));
     EXPECT_EQ(combo.Entry(0)->GetColor(), clNone);
+
+    // Its caption is written in grey: no pixel of it is darker than the grey itself.
+    int darkest = 255;
+    for (int y = 0; y < none.height(); ++y)
+        for (int x = 0; x < none.width(); ++x)
+            darkest = qMin(darkest, qGray(none.pixel(x, y)));
+    EXPECT_EQ(darkest, 0x80);
 }
 
 TEST(DataComboBox, SettingsFileKeepsTheChoiceByID)

@@ -237,7 +237,7 @@ TEST_F(TranslationTest, ALanguageChangeTranslatesOpenWindowsKeepingTheSelection)
     EXPECT_EQ(window.ButtonOk->toolTip(), "Подсказка кнопки");
 }
 
-TEST_F(TranslationTest, TestModeWritesNothingAndDropsKeysThatAddressNothingFromTheCache)
+TEST_F(TranslationTest, TestModeWritesNothingAndDropsKeysThatDoNotCountFromTheCache)
 {
     Init("RUS");
     TLangTestWindow window;
@@ -252,7 +252,7 @@ TEST_F(TranslationTest, TestModeWritesNothingAndDropsKeysThatAddressNothingFromT
     EXPECT_FALSE(keys.contains("Missing.Caption"));
     EXPECT_FALSE(keys.contains("Panel.Button_Ok.Caption"));
     EXPECT_TRUE(keys.contains("Button_Ok.Caption"));
-    EXPECT_TRUE(keys.contains("Edit_Name.Text")) << "an empty value addresses a component";
+    EXPECT_FALSE(keys.contains("Edit_Name.Text")) << "a key with an empty value does not count";
     EXPECT_EQ(testutil::ReadBytes(file), onDisk);
 }
 

@@ -234,6 +234,10 @@ TEST_F(TimePickerTest, TimeTextsPerStyleAndTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), picker.TimeStr());
     EXPECT_EQ(picker.TimeStr(), "07:08:09");
 
+    QApplication::clipboard()->setText("12:34:56");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Shown(picker), "12:34:56");
+
     QApplication::clipboard()->setText("no time");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Shown(picker), "00:00:00");

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <memory>
+
 namespace {
 
 TEST(ButtonEdit, WithoutADialogTheButtonChangesNothingButEnterRunsTheAfterCheck)
@@ -97,6 +99,15 @@ TEST(PathEdit, FileDialogOffersTheKindsFilterOrItsOwnAndTheLastChosenIndex)
     EXPECT_EQ(again.FilterIndex(), 2);
 }
 
+// The name editor the tree shows while a folder is being renamed.
+QLineEdit *OpenEditor(const QTreeView *Tree)
+{
+    for (QLineEdit *editor : Tree->findChildren<QLineEdit *>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
 class FolderDialogTest : public ::testing::Test
 {
 protected:
@@ -147,6 +158,74 @@ TEST_F(FolderDialogTest, NewFoldersGetUniqueNamesAndNeverRenameAnExistingOne)
     dialog.SetAllowEdit(false);
     EXPECT_FALSE(dialog.Button_CreateFolder->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.Button_CreateFolderClick());
+}
+
+TEST_F(FolderDialogTest, ANewFolderIsRenamedInPlaceAndTheSelectionFollowsIt)
+{
+    TDialogSelectFolder dialog(&Owner);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QString live = Root + "/music/Live";
+    // The model rescans a folder after a rename, taking the renamed row out and back in.
+    const QAbstractItemModel *model = dialog.Tree_Folder->model();
+    int rescans = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog,
+                     [&](const QModelIndex &Parent, int First, int Last) {
+                         for (int row = First; row <= Last; ++row)
+                             if (model->index(row, 0, Parent).data().toString() == "Live")
+                                 ++rescans;
+                     });
+    dialog.SetFolder(Root + "/music");
+    ASSERT_TRUE(dialog.Button_CreateFolderClick());
+    QLineEdit *editor = OpenEditor(dialog.Tree_Folder);
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Live");
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // The tree commits the name once the key has been handled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(live).exists(); }));
+    EXPECT_FALSE(QDir(Root + "/music/New folder").exists());
+    // Once the rescan is over the renamed folder is still the one chosen.
+    (void)QTest::qWaitFor([&] { return rescans > 0 && dialog.Folder() == live; }, 5000);
+    EXPECT_EQ(dialog.Folder(), live);
+    EXPECT_EQ(dialog.Edit_Folder->text(), live);
+    EXPECT_TRUE(dialog.Button_Ok->isEnabled());
+
+    // A name another folder bears is refused: that folder is not replaced.
+    ASSERT_TRUE(QDir(Root).mkpath("music/Taken"));
+    QTest::keyClick(dialog.Tree_Folder, Qt::Key_F2);
+    editor = OpenEditor(dialog.Tree_Folder);
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Taken");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the queued commit
+    EXPECT_TRUE(QDir(live).exists());
+    EXPECT_TRUE(QDir(Root + "/music/Taken").exists());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Folder() == live; }));
+
+    // F2 renames only while editing is allowed.
+    dialog.SetAllowEdit(false);
+    QTest::keyClick(dialog.Tree_Folder, Qt::Key_F2);
+    EXPECT_EQ(OpenEditor(dialog.Tree_Folder), nullptr);
+    dialog.SetAllowEdit(true);
+    QTest::keyClick(dialog.Tree_Folder, Qt::Key_F2);
+    EXPECT_NE(OpenEditor(dialog.Tree_Folder), nullptr);
+}
+
+TEST_F(FolderDialogTest, ClosingTheDialogWhileANameIsEditedIsSafe)
+{
+    auto dialog = std::make_unique<TDialogSelectFolder>(&Owner);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->SetFolder(Root + "/music");
+    ASSERT_TRUE(dialog->Button_CreateFolderClick());
+    QLineEdit *editor = OpenEditor(dialog->Tree_Folder);
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Unfinished");
+    dialog.reset();
+    // Whichever name it ends with, the new folder is still there.
+    EXPECT_TRUE(QDir(Root + "/music/Unfinished").exists() ||
+                QDir(Root + "/music/New folder").exists());
 }
 
 TEST_F(FolderDialogTest, CtrlEnterClosesOnlyOnASelectableFolder)
