@@ -258,8 +258,11 @@ void SplitLines(const Ch *p, qsizetype n, QStringList &lines, Make make)
 
 // Strict UTF-8 lines of a file, read block by block so that no copy of the
 // whole file is ever held: a play log is tens of megabytes, read a year at a
-// time. Each line is decoded into a scratch buffer and stored at its exact
-// size. False at the first byte that is not strict UTF-8.
+// time. The complete lines of a block are decoded at once into one buffer that
+// its lines share (each line's break becomes its terminating NUL), so a file of
+// millions of lines costs one allocation per block, not one per line. A line
+// that is changed later gets a buffer of its own, as every shared text does.
+// False at the first byte that is not strict UTF-8.
 class TUtf8LineReader
 {
 public:
@@ -284,9 +287,9 @@ public:
                 Reserve(File.size(), p + bom, n - bom);
             first = false;
             if (got == 0)
-                return n == 0 || Add(p, p[n - 1] == '\r' ? n - 1 : n);
-            const qsizetype used = CutLines(p + bom, n - bom);
-            if (used < 0)
+                return n == 0 || AddLast(p, n);
+            const qsizetype used = CompleteLines(p + bom, n - bom);
+            if (used > 0 && !AddLines(p + bom, used))
                 return false;
             kept = n - bom - used;
             std::memmove(buffer.data(), p + bom + used, size_t(kept));
@@ -296,7 +299,6 @@ public:
 private:
     QStringList &FLines;
     QStringDecoder FUtf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    QString FScratch;
 
     // Room for as many lines as the first block promises for the whole file.
     void Reserve(qint64 FileSize, const char *p, qsizetype n)
@@ -306,35 +308,63 @@ private:
             FLines.reserve(qsizetype(double(breaks) * double(FileSize) / double(n)) + 16);
     }
 
-    // Adds every line that a break ends; answers the bytes used (-1 when a
-    // line is not strict UTF-8). A CR at the very end waits for its LF.
-    qsizetype CutLines(const char *p, qsizetype n)
+    // The bytes up to the last line break that is sure to be whole: a CR at
+    // the very end waits for a possible LF in the next block.
+    static qsizetype CompleteLines(const char *p, qsizetype n)
     {
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (p[i] == '\n' || (p[i] == '\r' && i + 1 < n))
+                return i + 1;
+        }
+        return 0;
+    }
+
+    // The rest of the file after its last line break: one line, a lone CR at
+    // its end dropped.
+    bool AddLast(const char *p, qsizetype n)
+    {
+        return Decode(p, p[n - 1] == '\r' ? n - 1 : n, true);
+    }
+
+    // Bytes that end with a line break: every line they hold.
+    bool AddLines(const char *p, qsizetype n) { return Decode(p, n, false); }
+
+    bool Decode(const char *p, qsizetype n, bool Unbroken)
+    {
+        // One unit more than the decoder may need: the last line's NUL.
+        QString shared(FUtf8.requiredSpace(n) + 1, Qt::Uninitialized);
+        char16_t *base = reinterpret_cast<char16_t *>(shared.data());
+        const qsizetype size = reinterpret_cast<char16_t *>(FUtf8.appendToBuffer(
+                                   reinterpret_cast<QChar *>(base), QByteArrayView(p, n))) -
+                               base;
+        if (FUtf8.hasError())
+            return false;
+        if (Unbroken) {
+            base[size] = u'\0';
+            Share(shared, 0, size);
+            return true;
+        }
         qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = p[i];
-            if (c != '\r' && c != '\n')
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = base[i];
+            if (c != u'\r' && c != u'\n')
                 continue;
-            if (c == '\r' && i + 1 == n)
-                break;
-            if (!Add(p + start, i - start))
-                return -1;
-            if (c == '\r' && p[i + 1] == '\n')
+            base[i] = u'\0';
+            Share(shared, start, i - start);
+            if (c == u'\r' && i + 1 < size && base[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
-        return start;
+        return true;
     }
 
-    bool Add(const char *p, qsizetype n)
+    // A line over part of the shared buffer, counted among its owners.
+    void Share(const QString &Shared, qsizetype Start, qsizetype Length)
     {
-        if (FScratch.size() < FUtf8.requiredSpace(n))
-            FScratch.resize(FUtf8.requiredSpace(n));
-        QChar *end = FUtf8.appendToBuffer(FScratch.data(), QByteArrayView(p, n));
-        if (FUtf8.hasError())
-            return false;
-        FLines.append(QString(FScratch.constData(), end - FScratch.constData()));
-        return true;
+        QString::DataPointer line = Shared.data_ptr();
+        line.ptr += Start;
+        line.size = Length;
+        FLines.append(QString(std::move(line)));
     }
 };
 
@@ -460,7 +490,11 @@ bool SplitAt(const QString &self, const QString &Delim, QString &Left, QString &
                          : copy  ? self
                                  : QString();
     const QStringView view = copy ? QStringView(text) : QStringView(self);
-    const qsizetype at = Delim.isEmpty() ? -1 : view.indexOf(Delim);
+    // A one-character delimiter (the "=" of every key line) takes the fast
+    // character search.
+    const qsizetype at = Delim.isEmpty()     ? -1
+                         : Delim.size() == 1 ? view.indexOf(Delim.front())
+                                             : view.indexOf(Delim);
     AssignReusing(Left, at < 0 ? view : view.left(at));
     AssignReusing(Right, at < 0 ? QStringView() : view.sliced(at + Delim.size()));
     const bool result = !Left.isEmpty();

@@ -179,6 +179,30 @@ TEST_F(TextFile, LoadOfALargeFileGivesTheLinesOfTheWholeText)
     EXPECT_EQ(lines.filter(QString::fromUtf8("kР–=")).size(), 5);
 }
 
+// Loaded lines share one buffer per block of the file: each must still behave
+// as a text of its own, whatever happens to the others.
+TEST_F(TextFile, LoadedLinesAreIndependentTextsThatEndInNul)
+{
+    WriteBytes(Path("shared"), QByteArray("A=1\r\nB=\xD0\x96\r\nC") + '\0' + "D\n\nlast");
+    QStringList lines;
+    ASSERT_TRUE(TStringsTypeHelper::LoadFromFileUTF8(lines, Path("shared")));
+    ASSERT_EQ(lines, (QStringList{"A=1", QString::fromUtf8("B=Ж"), QString("C") + QChar(0) + "D",
+                                  "", "last"}));
+    for (const QString &line : lines)
+        EXPECT_EQ(line.utf16()[line.size()], 0) << line.toStdString();
+    lines[0] += "23";
+    lines[2].replace(0, 1, "c");
+    EXPECT_EQ(lines.at(1), QString::fromUtf8("B=Ж"));
+    EXPECT_EQ(lines.at(2).size(), 3);
+    // The last line outlives the others and may grow where they were.
+    QString kept = lines.at(1);
+    lines.clear();
+    kept += QString(300, u'x');
+    EXPECT_EQ(kept.left(3), QString::fromUtf8("B=Ж"));
+    EXPECT_EQ(kept.size(), 303);
+    EXPECT_EQ(kept.utf16()[kept.size()], 0);
+}
+
 TEST_F(TextFile, LoadAnswersFalseForEmptyAndMissingFiles)
 {
     WriteBytes(Path("empty"), "");
