@@ -225,6 +225,15 @@ void AssignReusing(QString &dst, QStringView src)
     std::copy(src.begin(), src.end(), dst.begin());
 }
 
+qsizetype IndexOfChar(QStringView text, char16_t c)
+{
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (p[i] == c)
+            return i;
+    return -1;
+}
+
 void AppendLine(QStringList &SL, const QString &ID, const QString &value)
 {
     QString line;
@@ -346,8 +355,9 @@ private:
         }
         qsizetype start = 0;
         for (qsizetype i = 0; i < size; ++i) {
+            // Most characters lie above CR: one comparison passes them.
             const char16_t c = base[i];
-            if (c != u'\r' && c != u'\n')
+            if (c > u'\r' || (c != u'\r' && c != u'\n'))
                 continue;
             base[i] = u'\0';
             Share(shared, start, i - start);
@@ -429,11 +439,9 @@ void Translate()
 
 namespace TStringTypeHelper {
 
-bool SameText(QStringView self, QStringView value)
+bool SameTextOfSameSize(QStringView self, QStringView value)
 {
     const qsizetype n = self.size();
-    if (n != value.size())
-        return false;
     const char16_t *a = self.utf16();
     const char16_t *b = value.utf16();
     for (qsizetype i = 0; i < n; ++i)
@@ -490,10 +498,10 @@ bool SplitAt(const QString &self, const QString &Delim, QString &Left, QString &
                          : copy  ? self
                                  : QString();
     const QStringView view = copy ? QStringView(text) : QStringView(self);
-    // A one-character delimiter (the "=" of every key line) takes the fast
-    // character search.
+    // A one-character delimiter (the "=" of every key line, a few characters
+    // in) is found by a plain walk, cheaper there than a general search.
     const qsizetype at = Delim.isEmpty()     ? -1
-                         : Delim.size() == 1 ? view.indexOf(Delim.front())
+                         : Delim.size() == 1 ? IndexOfChar(view, Delim.front().unicode())
                                              : view.indexOf(Delim);
     AssignReusing(Left, at < 0 ? view : view.left(at));
     AssignReusing(Right, at < 0 ? QStringView() : view.sliced(at + Delim.size()));

@@ -192,8 +192,15 @@ void Translate();
 // Strings and Key=Value lines
 
 namespace TStringTypeHelper {
+// Two texts of the same length equal ignoring the case of the ASCII letters.
+bool SameTextOfSameSize(QStringView self, QStringView value);
 // Equal ignoring the case of the ASCII letters only; two empty texts are equal.
-bool SameText(QStringView self, QStringView value);
+// The length test is inline: readers hold every key line against a row of
+// names, and most differ in length.
+inline bool SameText(QStringView self, QStringView value)
+{
+    return self.size() == value.size() && SameTextOfSameSize(self, value);
+}
 // Leading and trailing characters with codes up to 32 removed.
 QString Trim(const QString &self);
 
