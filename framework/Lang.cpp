@@ -289,7 +289,9 @@ bool TLanguage::LoadProperty(QString Key, QString Value, bool IsTestMode)
         while (target && (dot = Key.indexOf(u'.')) >= 0) {
             const QString name = Key.left(dot).trimmed();
             Key = Key.mid(dot + 1).trimmed();
-            target = model.FindComponent(target, name);
+            // An empty name is no component's: it would match whichever
+            // unnamed child comes first (a layout, a label) and write there.
+            target = name.isEmpty() ? nullptr : model.FindComponent(target, name);
         }
         // A key with an empty value or for an ignored property does not count,
         // so the test mode drops it from the cache like a key that finds nothing.

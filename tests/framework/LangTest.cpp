@@ -312,3 +312,29 @@ TEST(Language, SavingWritesTheRussianTextsOfTheWindow)
     EXPECT_EQ(saved.StringRead("Messages", "Saved.Message"), "строка ## две");
     SetComponentModel(nullptr);
 }
+
+TEST(Language, AKeyWithAnEmptyComponentNameAddressesNothing)
+{
+    TLanguageFolder folder;
+    const QString file = folder.Path("Probe.lng");
+    testutil::WriteBytes(file,
+                         "[Probe]\r\n.Text=wrong\r\n.Hint=wrong\r\nLabel_Named.Text=right\r\n");
+    for (const bool widgetModel : {false, true}) {
+        SCOPED_TRACE(widgetModel ? "widget model" : "plain model");
+        if (widgetModel)
+            InstallWidgetComponentModel();
+        QWidget window;
+        window.setObjectName("FormProbe");
+        auto *unnamed = new QLabel("unnamed", &window);
+        auto *named = new QLabel("named", &window);
+        named->setObjectName("Label_Named");
+        auto *language = new TLanguage(&window);
+        language->SetSection("Probe");
+        language->SetLanguageFile(file);
+        language->LoadLanguage();
+        EXPECT_EQ(unnamed->text(), "unnamed");
+        EXPECT_EQ(unnamed->toolTip(), "");
+        EXPECT_EQ(named->text(), "right");
+        SetComponentModel(nullptr);
+    }
+}
