@@ -227,9 +227,7 @@ void TOVTimePickerCustom::RebuildGroups()
         return;
     FRebuilding = true;
     // Digits typed since the time was last written are not lost to the rebuild.
-    if (FEdited && !FIsEmpty && !FGroups.empty())
-        FTime = Time();
-    FEdited = false;
+    CommitTypedTime();
     FSelectedGroup = nullptr;
     FControls.clear();
     FGroups.clear();
@@ -251,6 +249,13 @@ void TOVTimePickerCustom::RebuildGroups()
     SetTime(FTime);
     FRebuilding = false;
     LayoutControls();
+}
+
+void TOVTimePickerCustom::CommitTypedTime()
+{
+    if (FEdited && !FIsEmpty && !FGroups.empty())
+        FTime = Time();
+    FEdited = false;
 }
 
 void TOVTimePickerCustom::AddGroup(int Digits, int Maximum)
@@ -423,6 +428,9 @@ void TOVTimePickerCustom::SetTimeStr(const QString &Value)
 
 void TOVTimePickerCustom::SetStyle(TTimePickerStyle Value)
 {
+    // The groups still follow the old layout: they are read before it changes.
+    if (!FRebuilding)
+        CommitTypedTime();
     FStyle = Value;
     RebuildGroups();
 }

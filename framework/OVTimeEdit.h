@@ -136,6 +136,9 @@ private:
     struct TField;
 
     void RebuildGroups();
+    // Takes digits typed since the time was last written as the stored time, read with
+    // the layout they were typed in.
+    void CommitTypedTime();
     void AddGroup(int Digits, int Maximum);
     void AddSeparator(QChar Separator);
     void LayoutControls();

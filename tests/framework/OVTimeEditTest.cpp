@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 TDateTime HMS(int h, int m, int s, int ms = 0)
@@ -213,6 +215,47 @@ TEST_F(TimePickerTest, TypedDigitsSurviveARebuild)
     picker.SetShowButtons(false);
     EXPECT_EQ(Shown(picker), "01:40:00");
     EXPECT_FALSE(picker.Buttons()->isVisibleTo(&picker));
+}
+
+// The digits typed under one layout are read with that layout, not the one that replaces it.
+TEST_F(TimePickerTest, TypedDigitsSurviveAChangeOfLayout)
+{
+    struct Case
+    {
+        TTimePickerStyle From;
+        int Group, Index;
+        Qt::Key Key;
+        std::function<void(TOVTimePickerCustom &)> Change;
+        QString Shown;
+        TDateTime Time;
+    };
+    const auto style = [](TTimePickerStyle Style) {
+        return [Style](TOVTimePickerCustom &picker) { picker.SetStyle(Style); };
+    };
+    const auto accuracy = [](TTimeAccuracy Accuracy) {
+        return [Accuracy](TOVTimePickerCustom &picker) { picker.SetAccuracy(Accuracy); };
+    };
+    const Case cases[] = {
+        {TTimePickerStyle::tpsHMSZ, 3, 0, Qt::Key_4, style(TTimePickerStyle::tpsHMSZZZ),
+         "01:02:03:400", HMS(1, 2, 3, 400)},
+        {TTimePickerStyle::tpsHMSZ, 3, 0, Qt::Key_4, accuracy(TTimeAccuracy::taSSec), "01:02:03:40",
+         HMS(1, 2, 3, 400)},
+        {TTimePickerStyle::tpsHMS, 1, 0, Qt::Key_4, style(TTimePickerStyle::tpsMS), "42:03",
+         HMS(0, 42, 3)},
+        {TTimePickerStyle::tpsMS, 0, 0, Qt::Key_5, style(TTimePickerStyle::tpsHMS), "00:52:03",
+         HMS(0, 52, 3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.From));
+        TOVTimePickerCustom picker(nullptr, c.From);
+        picker.SetTime(HMS(1, 2, 3));
+        Show(picker);
+        picker.FocusEdit(Digit(picker, c.Group, c.Index));
+        QTest::keyClick(QApplication::focusWidget(), c.Key);
+        c.Change(picker);
+        EXPECT_EQ(Shown(picker), c.Shown);
+        EXPECT_EQ(picker.TimeMs(), TimeUtil().ToMSecInt(c.Time));
+    }
 }
 
 TEST_F(TimePickerTest, TimeTextsPerStyleAndTheClipboard)
