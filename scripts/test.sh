@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 # TALLYVOX_BUILD_DIR and TALLYVOX_CMAKE_ARGS may point it at another build
-# (the ThreadSanitizer build, for one).
+# (the ThreadSanitizer build, for one); TALLYVOX_JOBS caps parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="${TALLYVOX_BUILD_DIR:-$root/build/asan}"
-jobs="$(nproc)"
+jobs="${TALLYVOX_JOBS:-$(nproc)}"
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       ${TALLYVOX_CMAKE_ARGS:--DTALLYVOX_SANITIZE=ON} >/dev/null
