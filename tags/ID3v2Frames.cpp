@@ -149,16 +149,20 @@ constexpr qint64 ReadChunk = 1 << 20;
 // Exactly Count bytes of the stream. The count is held against what a file or
 // buffer still holds before anything is allocated, so a hostile size costs
 // nothing; a sequential device is read in chunks until it runs dry.
+[[noreturn]] void ThrowReadError()
+{
+    throw EReadError(Hooks::GetVar(QStringLiteral("TagReadError")));
+}
+
 QByteArray ReadExactly(QIODevice &aStream, qint64 Count)
 {
-    const auto fail = [] { throw EReadError(Hooks::GetVar(QStringLiteral("TagReadError"))); };
     if (!aStream.isSequential() && Count > aStream.size() - aStream.pos())
-        fail();
+        ThrowReadError();
     QByteArray result;
     while (result.size() < Count) {
         const QByteArray part = aStream.read(std::min(Count - result.size(), ReadChunk));
         if (part.isEmpty())
-            fail();
+            ThrowReadError();
         result += part;
     }
     return result;
@@ -399,11 +403,15 @@ void TID3v2Frame::SetSizeField(quint32 Size)
     }
 }
 
-void TID3v2Frame::ReadFromStream(QIODevice &aStream)
+void TID3v2Frame::ReadFromStream(QIODevice &aStream, qint64 aBytesLeft)
 {
     const qsizetype idLength = fIDString.size();
-    fHeader.replace(idLength, fHeader.size() - idLength,
-                    ReadExactly(aStream, fHeader.size() - idLength));
+    const qsizetype headerRest = fHeader.size() - idLength;
+    if (aBytesLeft >= 0 && aBytesLeft < headerRest)
+        ThrowReadError();
+    fHeader.replace(idLength, headerRest, ReadExactly(aStream, headerRest));
+    if (aBytesLeft >= 0 && SizeField() > aBytesLeft - headerRest)
+        ThrowReadError();
     const quint8 format = fVersion == 2 ? 0 : static_cast<quint8>(fHeader.at(9));
     fParsable = fVersion == 2 || (format & (fVersion == 3 ? UnparsableMask3 : UnparsableMask4)) == 0;
 
@@ -459,6 +467,12 @@ void TID3v2Frame::WriteToStream(QIODevice &aStream)
 
 void TID3v2Frame::WriteUnsyncedToStream(QIODevice &aStream)
 {
+    // Frames of versions 2.2 and 2.3 have no flag that would tell a reader to
+    // undo it: those tags are unsynchronised as a whole.
+    if (fVersion < 4) {
+        WriteToStream(aStream);
+        return;
+    }
     QByteArray body;
     if (fParsable) {
         ChangeFlag(flDataLength, false);

@@ -153,11 +153,15 @@ public:
     TID3v2Frame(const QByteArray &ID, quint8 Version);
 
     // Reads the rest of the frame whose identifier was just read from the
-    // stream. Raises EReadError when the stream ends inside the frame.
-    void ReadFromStream(QIODevice &aStream);
+    // stream. Raises EReadError when the stream ends inside the frame, or when
+    // the frame would take more than aBytesLeft bytes after its identifier
+    // (the rest of the tag body; negative: no such bound).
+    void ReadFromStream(QIODevice &aStream, qint64 aBytesLeft = -1);
     // Both raise EWriteError when the stream takes fewer bytes, and Exception
     // when the data is too large for the size field of the frame's version.
     void WriteToStream(QIODevice &aStream);
+    // Version 2.4: the body unsynchronised, with the frame's flag telling so.
+    // Older versions have no such flag and write the frame plainly.
     void WriteUnsyncedToStream(QIODevice &aStream);
 
     QString GetText() const;

@@ -340,6 +340,12 @@ TEST(ID3v2Frame, UnsyncedWritingSetsTheFlagOnlyWhenBytesWereInserted)
 
     auto plain = ReadFrame(Hex("'TIT2' 00 00 00 06 00 03 00 00 00 02 00 'a'"), 4);
     EXPECT_BYTES(Written(*plain, true), Hex("'TIT2' 00 00 00 02 00 00 00 'a'"));
+
+    // Older frames have no flag for it and stay plain.
+    auto v23 = ReadFrame(Hex("'PRIV' 00 00 00 02 00 00 FF E0"), 3);
+    EXPECT_BYTES(Written(*v23, true), Hex("'PRIV' 00 00 00 02 00 00 FF E0"));
+    auto v22 = ReadFrame(Hex("'ULT' 00 00 01 FF"), 2);
+    EXPECT_BYTES(Written(*v22, true), Hex("'ULT' 00 00 01 FF"));
 }
 
 TEST(ID3v2Frame, SyncSafeNumbers)
@@ -741,6 +747,29 @@ TEST(ID3v2Frame, StreamsEndingInsideTheFrameRaiseReadErrors)
     // A body that fits exactly is read from a pipe too.
     TSequentialDevice pipe(Hex("'TIT2' 00 00 00 02 00 00 00 'a'"));
     EXPECT_EQ(ReadFrame(pipe, 3)->GetText(), "a");
+}
+
+TEST(ID3v2Frame, FramesReachingPastTheTagBodyRaiseReadErrors)
+{
+    const QByteArray bytes = Hex("'TIT2' 00 00 00 04 00 00 00 'abc'") + QByteArray(100, 'a');
+    const struct
+    {
+        qint64 BytesLeft;
+        bool Fits;
+    } cases[] = {{-1, true}, {10, true}, {9, false}, {5, false}, {0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.BytesLeft);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TID3v2Frame frame(buffer.read(4), 3);
+        if (c.Fits) {
+            frame.ReadFromStream(buffer, c.BytesLeft);
+            EXPECT_EQ(frame.GetText(), "abc");
+        } else {
+            EXPECT_THROW(frame.ReadFromStream(buffer, c.BytesLeft), EReadError);
+        }
+    }
 }
 
 TEST(ID3v2Frame, DataTooLargeForTheSizeFieldIsNotWritten)
