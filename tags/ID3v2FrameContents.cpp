@@ -187,8 +187,7 @@ QString TID3v2Frame::GetCommentsLyrics(QByteArray &Language, QString &Descriptio
 void TID3v2Frame::SetCommentsLyrics(const QByteArray &Language, const QString &Description,
                                     const QString &Value)
 {
-    const bool unicode =
-        fAlwaysWriteUnicode || NeedsUnicode(Description) || NeedsUnicode(Value);
+    const bool unicode = fAlwaysWriteUnicode || NeedsUnicode(Description) || NeedsUnicode(Value);
     fData = EncodingByte(unicode) + (Language.size() == 3 ? Language : QByteArray("eng")) +
             EncodeString(Description, unicode) + Terminator(unicode) + EncodeString(Value, unicode);
     ContentChanged();

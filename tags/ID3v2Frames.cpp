@@ -261,8 +261,7 @@ void IntToSyncSafe(quint32 Value, uchar *Bytes)
 // ---------------------------------------------------------------------------
 // Header, flags, reading and writing
 
-TID3v2Frame::TID3v2Frame(const QByteArray &ID, quint8 Version)
-    : fVersion(Version), fIDString(ID)
+TID3v2Frame::TID3v2Frame(const QByteArray &ID, quint8 Version) : fVersion(Version), fIDString(ID)
 {
     if (!ValidFrameIdentifier(fIDString, fVersion))
         fIDString = fVersion == 2 ? QByteArrayLiteral("XXX") : QByteArrayLiteral("XXXX");
@@ -413,7 +412,8 @@ void TID3v2Frame::ReadFromStream(QIODevice &aStream, qint64 aBytesLeft)
     if (aBytesLeft >= 0 && SizeField() > aBytesLeft - headerRest)
         ThrowReadError();
     const quint8 format = fVersion == 2 ? 0 : static_cast<quint8>(fHeader.at(9));
-    fParsable = fVersion == 2 || (format & (fVersion == 3 ? UnparsableMask3 : UnparsableMask4)) == 0;
+    fParsable =
+        fVersion == 2 || (format & (fVersion == 3 ? UnparsableMask3 : UnparsableMask4)) == 0;
 
     QByteArray body = ReadExactly(aStream, SizeField());
     if (TestFlag(flUnsynchronisation)) {
@@ -443,14 +443,14 @@ void TID3v2Frame::WriteBody(QIODevice &aStream, const QByteArray &Body)
 {
     const quint32 limit = fVersion == 2 ? 0xFFFFFFu : (fVersion == 3 ? 0xFFFFFFFFu : 0x0FFFFFFFu);
     if (static_cast<quint64>(Body.size()) > limit)
-        throw Exception(Hooks::GetVarFormat(QStringLiteral("TagFrameTooLarge"),
-                                            {QString::fromLatin1(fIDString), int(fVersion),
-                                             static_cast<qint64>(Body.size())}));
+        throw Exception(Hooks::GetVarFormat(
+            QStringLiteral("TagFrameTooLarge"),
+            {QString::fromLatin1(fIDString), int(fVersion), static_cast<qint64>(Body.size())}));
     SetSizeField(static_cast<quint32>(Body.size()));
     const QByteArray bytes = fHeader + Body;
     if (aStream.write(bytes) != bytes.size())
-        throw EWriteError(Hooks::GetVarFormat(QStringLiteral("TagWriteError"),
-                                              {aStream.errorString()}));
+        throw EWriteError(
+            Hooks::GetVarFormat(QStringLiteral("TagWriteError"), {aStream.errorString()}));
 }
 
 void TID3v2Frame::WriteToStream(QIODevice &aStream)

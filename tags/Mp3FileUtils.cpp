@@ -20,6 +20,23 @@ constexpr quint8 NoGenre = 255;
 
 const QByteArray BlockMark("TAG");
 
+// The ID3v1 genres by number, separated by "|".
+const char *const GenreNames =
+    "Blues|Classic Rock|Country|Dance|Disco|Funk|Grunge|Hip-Hop|Jazz|Metal|New Age|Oldies|"
+    "Other|Pop|R&B|Rap|Reggae|Rock|Techno|Industrial|Alternative|Ska|Death Metal|Pranks|"
+    "Soundtrack|Euro-Techno|Ambient|Trip-Hop|Vocal|Jazz+Funk|Fusion|Trance|Classical|"
+    "Instrumental|Acid|House|Game|Sound Clip|Gospel|Noise|AlternRock|Bass|Soul|Punk|Space|"
+    "Meditative|Instrumental Pop|Instrumental Rock|Ethnic|Gothic|Darkwave|"
+    "Techno-Industrial|Electronic|Pop-Folk|Eurodance|Dream|Southern Rock|Comedy|Cult|"
+    "Gangsta|Top 40|Christian Rap|Pop/Funk|Jungle|Native American|Cabaret|New Wave|"
+    "Psychadelic|Rave|Showtunes|Trailer|Lo-Fi|Tribal|Acid Punk|Acid Jazz|Polka|Retro|"
+    "Musical|Rock & Roll|Hard Rock|Folk|Folk-Rock|National Folk|Swing|Fast Fusion|Bebob|"
+    "Latin|Revival|Celtic|Bluegrass|Avantgarde|Gothic Rock|Progessive Rock|"
+    "Psychedelic Rock|Symphonic Rock|Slow Rock|Big Band|Chorus|Easy Listening|Acoustic|"
+    "Humour|Speech|Chanson|Opera|Chamber Music|Sonata|Symphony|Booty Bass|Primus|"
+    "Porn Groove|Satire|Slow Jam|Club|Tango|Samba|Folklore|Ballad|Power Ballad|"
+    "Rhythmic Soul|Freestyle|Duet|Punk Rock|Drum Solo|A capella|Euro-House|Dance Hall";
+
 // The bytes of a field up to its first zero: what follows a zero is padding
 // (or what an older tagger left there), never part of the text.
 QByteArray UpToZero(const QByteArray &Field)
@@ -37,8 +54,7 @@ QString ErrorText(const std::exception &Error)
 
 // Runs a stream operation; an error it raises is stored as the last error
 // text and answered with ID3ERR_Unclassified.
-template <typename TOperation>
-TMP3Error Guarded(TOperation Operation)
+template <typename TOperation> TMP3Error Guarded(TOperation Operation)
 {
     try {
         return Operation();
@@ -77,25 +93,7 @@ void CutStream(QIODevice &Stream, qint64 Size)
 
 const QStringList &ID3Genres()
 {
-    static const QStringList Genres = {
-        "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
-        "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
-        "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno",
-        "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical",
-        "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock",
-        "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop", "Instrumental Rock",
-        "Ethnic", "Gothic", "Darkwave", "Techno-Industrial", "Electronic", "Pop-Folk",
-        "Eurodance", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40",
-        "Christian Rap", "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave",
-        "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk",
-        "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock", "Folk", "Folk-Rock",
-        "National Folk", "Swing", "Fast Fusion", "Bebob", "Latin", "Revival", "Celtic",
-        "Bluegrass", "Avantgarde", "Gothic Rock", "Progessive Rock", "Psychedelic Rock",
-        "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening", "Acoustic",
-        "Humour", "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony",
-        "Booty Bass", "Primus", "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba",
-        "Folklore", "Ballad", "Power Ballad", "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock",
-        "Drum Solo", "A capella", "Euro-House", "Dance Hall"};
+    static const QStringList Genres = QString::fromLatin1(GenreNames).split(QLatin1Char('|'));
     return Genres;
 }
 
@@ -289,8 +287,8 @@ TMP3Error TID3v1Tag::WriteToFile(const QString &Filename)
         return TMP3Error::MP3ERR_NoFile;
     QFile file(Filename);
     if (!file.open(QIODevice::ReadWrite)) {
-        SetMp3LastErrorText(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
-                                                {Filename, file.errorString()}));
+        SetMp3LastErrorText(
+            Hooks::GetVarFormat(QStringLiteral("CantWriteFile"), {Filename, file.errorString()}));
         return TMP3Error::MP3ERR_FOpenRW;
     }
     return WriteToStream(file);

@@ -22,11 +22,8 @@ TEST(CodePages, TextsConvertBothWays)
         quint32 CodePage;
         QByteArray Bytes;
     } cases[] = {
-        {0, "\xA8\xEB\xEA\xE0"},
-        {1251, "\xA8\xEB\xEA\xE0"},
-        {866, "\xF0\xAB\xAA\xA0"},
-        {20866, "\xB3\xCC\xCB\xC1"},
-        {65001, text.toUtf8()},
+        {0, "\xA8\xEB\xEA\xE0"},     {1251, "\xA8\xEB\xEA\xE0"}, {866, "\xF0\xAB\xAA\xA0"},
+        {20866, "\xB3\xCC\xCB\xC1"}, {65001, text.toUtf8()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.CodePage);

@@ -366,7 +366,7 @@ TEST_F(ID3v1CrossCheck, BlocksWrittenHereAreListedByTheOtherTagger)
     const QString listing = Run({"-l", path});
     const auto value = [&](const QString &Label) {
         const QRegularExpression field(QRegularExpression::escape(Label) +
-                                       R"(\s*:\s*(.*?)\s*(?:\s{2}|,|$))",
+                                           R"(\s*:\s*(.*?)\s*(?:\s{2}|,|$))",
                                        QRegularExpression::MultilineOption);
         return field.match(listing).captured(1);
     };

@@ -72,8 +72,8 @@ TEST(ID3v2Frame, HeadersOfEveryVersionReadAndWriteBack)
          Hex("'TIT2' 00 00 00 C8 00 00") + data200, QString(199, 'x'), 200},
         {"2.4 synchsafe size", 4, Hex("'TIT2' 00 00 01 48 00 00") + data200,
          Hex("'TIT2' 00 00 01 48 00 00") + data200, QString(199, 'x'), 200},
-        {"2.2 size above 65535", 2, Hex("'TT2' 01 00 00") + QByteArray(1, '\0') +
-                                        QByteArray(65535, 'y'),
+        {"2.2 size above 65535", 2,
+         Hex("'TT2' 01 00 00") + QByteArray(1, '\0') + QByteArray(65535, 'y'),
          Hex("'TT2' 01 00 00") + QByteArray(1, '\0') + QByteArray(65535, 'y'), QString(65535, 'y'),
          65536},
         {"2.3 status flags and group byte", 3, Hex("'TIT2' 00 00 00 05 E0 20 07 00 'abc'"),
@@ -158,8 +158,9 @@ TEST(ID3v2Frame, FlagsAreReadFromTheMasksOfTheirVersion)
     auto v22 = ReadFrame(Hex("'TT2' 00 00 02 00 'a'"), 2);
     for (const TFlagCase &probe : flags) {
         SCOPED_TRACE(probe.Name);
-        EXPECT_EQ(((*v22).*probe.Flag)(), probe.Flag == &TID3v2Frame::FlagTagAlterPreservation ||
-                                              probe.Flag == &TID3v2Frame::FlagFileAlterPreservation);
+        EXPECT_EQ(((*v22).*probe.Flag)(),
+                  probe.Flag == &TID3v2Frame::FlagTagAlterPreservation ||
+                      probe.Flag == &TID3v2Frame::FlagFileAlterPreservation);
     }
 }
 
@@ -426,7 +427,8 @@ TEST(ID3v2Frame, SetTextChoosesTheEncodingByContent)
         {"one Cyrillic letter", QString::fromUtf8("abЖ"), false,
          Hex("01 FF FE") + Utf16LE(QString::fromUtf8("abЖ"))},
         // Latin-1 letters the ANSI code page lacks would turn into "?".
-        {"é", QString::fromUtf8("Café"), false, Hex("01 FF FE") + Utf16LE(QString::fromUtf8("Café"))},
+        {"é", QString::fromUtf8("Café"), false,
+         Hex("01 FF FE") + Utf16LE(QString::fromUtf8("Café"))},
         {"ß", QString::fromUtf8("Straße"), false,
          Hex("01 FF FE") + Utf16LE(QString::fromUtf8("Straße"))},
         {"forced Unicode", "ab", true, Hex("01 FF FE 'a' 00 'b' 00")},
