@@ -75,7 +75,7 @@ QStringList Noise(double Seconds, int SampleRate, int Channels)
     return {"-f",
             "lavfi",
             "-i",
-            QStringLiteral("anoisesrc=d=%1:c=pink:r=%2:a=0.3").arg(Number(Seconds)).arg(SampleRate),
+            QStringLiteral("anoisesrc=d=%1:c=pink:r=%2:a=0.3:seed=1").arg(Number(Seconds)).arg(SampleRate),
             "-ac",
             QString::number(Channels)};
 }
