@@ -1,5 +1,6 @@
 #include "audio/HeaderBytes.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace headerbytes {
@@ -38,6 +39,17 @@ bool ReplaceFile(const QString &FileName, const std::function<bool(QIODevice &)>
         return false;
     }
     return true;
+}
+
+bool ReadFile(const QString &FileName, QString &Error,
+              const std::function<bool(QIODevice &)> &Read)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        Error = FileName + QStringLiteral(": ") + File.errorString();
+        return false;
+    }
+    return Read(File);
 }
 
 bool CopyTail(QIODevice &Source, qint64 Position, QIODevice &Target)

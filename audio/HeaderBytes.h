@@ -13,12 +13,14 @@
 namespace headerbytes {
 
 // Up to Length bytes of the device from Position; fewer at its end, none when
-// the position cannot be reached.
+// the position cannot be reached. A length read from a file is never trusted
+// for the size of the buffer.
 inline QByteArray ReadAt(QIODevice &Device, qint64 Position, qint64 Length)
 {
-    if (Position < 0 || Length <= 0 || !Device.seek(Position))
+    const qint64 Available = Device.size() - Position;
+    if (Position < 0 || Length <= 0 || Available <= 0 || !Device.seek(Position))
         return QByteArray();
-    return Device.read(Length);
+    return Device.read(qMin(Length, Available));
 }
 
 // Whether Count bytes from Offset lie inside the buffer.
@@ -108,6 +110,11 @@ namespace headerbytes {
 // file stays as it was and Error tells why.
 bool ReplaceFile(const QString &FileName, const std::function<bool(QIODevice &)> &Write,
                  QString &Error);
+
+// Opens the file for reading and hands it to Read; a file that cannot be
+// opened gives false with its name and the reason in Error.
+bool ReadFile(const QString &FileName, QString &Error,
+              const std::function<bool(QIODevice &)> &Read);
 
 // Copies the bytes of Source from Position to its end onto Target.
 bool CopyTail(QIODevice &Source, qint64 Position, QIODevice &Target);

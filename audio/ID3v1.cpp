@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+using namespace headerbytes;
+
 namespace {
 
 // Offset and length of each text field inside the tag.
@@ -69,12 +71,7 @@ void TID3v1::ResetData()
 bool TID3v1::ReadFromFile(const QString &FileName)
 {
     ResetData();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        FLastError = ErrorText(File);
-        return false;
-    }
-    return ReadFromDevice(File);
+    return ReadFile(FileName, FLastError, [this](QIODevice &File) { return ReadFromDevice(File); });
 }
 
 bool TID3v1::ReadFromDevice(QIODevice &Device)
@@ -83,7 +80,7 @@ bool TID3v1::ReadFromDevice(QIODevice &Device)
     const qint64 Size = Device.size();
     if (Size < TagSize)
         return true;
-    const QByteArray Tag = headerbytes::ReadAt(Device, Size - TagSize, TagSize);
+    const QByteArray Tag = ReadAt(Device, Size - TagSize, TagSize);
     if (Tag.size() != TagSize) {
         FLastError = Device.errorString();
         return false;

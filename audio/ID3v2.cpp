@@ -175,12 +175,7 @@ qint64 TID3v2::TagSizeOf(const QByteArray &Header, qint64 FileLength)
 bool TID3v2::ReadFromFile(const QString &FileName)
 {
     ResetData();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        FLastError = ErrorText(File);
-        return false;
-    }
-    return ReadFromDevice(File);
+    return ReadFile(FileName, FLastError, [this](QIODevice &File) { return ReadFromDevice(File); });
 }
 
 bool TID3v2::ReadFromDevice(QIODevice &Device)

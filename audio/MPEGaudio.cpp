@@ -185,12 +185,7 @@ void TMPEGaudio::ResetData()
 bool TMPEGaudio::ReadFromFile(const QString &FileName)
 {
     ResetData();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        FLastError = File.fileName() + QStringLiteral(": ") + File.errorString();
-        return false;
-    }
-    return ReadFromDevice(File);
+    return ReadFile(FileName, FLastError, [this](QIODevice &File) { return ReadFromDevice(File); });
 }
 
 bool TMPEGaudio::ReadFromDevice(QIODevice &Device)

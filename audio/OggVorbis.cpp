@@ -374,13 +374,11 @@ void TOggVorbis::ResetData()
 
 bool TOggVorbis::LoadOgg(const QString &FileName, bool ReadTags)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
+    const bool Loaded = ReadFile(FileName, FLastError,
+                                 [&](QIODevice &File) { return LoadFromDevice(File, ReadTags); });
+    if (!Loaded)
         ResetData();
-        FLastError = File.fileName() + QStringLiteral(": ") + File.errorString();
-        return false;
-    }
-    return LoadFromDevice(File, ReadTags);
+    return Loaded;
 }
 
 bool TOggVorbis::LoadFromDevice(QIODevice &Device, bool ReadTags)
@@ -441,12 +439,8 @@ bool TOggVorbis::ClearTag(const QString &FileName)
 
 bool TOggVorbis::SaveTag(const QString &FileName)
 {
-    QFile Source(FileName);
-    if (!Source.open(QIODevice::ReadOnly)) {
-        FLastError = Source.fileName() + QStringLiteral(": ") + Source.errorString();
-        return false;
-    }
-    return WriteTag(Source, FileName);
+    return ReadFile(FileName, FLastError,
+                    [&](QIODevice &Source) { return WriteTag(Source, FileName); });
 }
 
 // Only the second page changes: its lacing values, the comment packet on it

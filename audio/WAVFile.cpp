@@ -37,12 +37,7 @@ void TWAVFile::ResetData()
 bool TWAVFile::ReadFromFile(const QString &FileName)
 {
     ResetData();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        FLastError = File.fileName() + QStringLiteral(": ") + File.errorString();
-        return false;
-    }
-    return ReadFromDevice(File);
+    return ReadFile(FileName, FLastError, [this](QIODevice &File) { return ReadFromDevice(File); });
 }
 
 bool TWAVFile::ReadFromDevice(QIODevice &Device)

@@ -173,7 +173,7 @@ bool ReadData(QIODevice &Device, const QByteArray &Header, FileData &Data)
         const QByteArray Head = ReadAt(Device, Position, ObjectHeaderSize);
         const quint64 Size = LE64(Head, 16);
         if (Head.size() < ObjectHeaderSize || Size < quint64(ObjectHeaderSize) ||
-            Size > quint64(HeaderEnd - Position))
+            Position + ObjectHeaderSize > HeaderEnd || Size > quint64(HeaderEnd - Position))
             return false;
         const QByteArray Guid = Head.left(16);
         if (IsKnownObject(Guid)) {
@@ -209,12 +209,7 @@ void TWMAfile::ResetData()
 bool TWMAfile::ReadFromFile(const QString &FileName)
 {
     ResetData();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        FLastError = File.fileName() + QStringLiteral(": ") + File.errorString();
-        return false;
-    }
-    return ReadFromDevice(File);
+    return ReadFile(FileName, FLastError, [this](QIODevice &File) { return ReadFromDevice(File); });
 }
 
 bool TWMAfile::ReadFromDevice(QIODevice &Device)

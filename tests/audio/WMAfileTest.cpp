@@ -253,6 +253,8 @@ TEST(WMAfile, DamagedHeadersEndTheRead)
     };
     QByteArray CountTooLarge = AsfFile({Basic, Stereo});
     CountTooLarge.replace(24, 4, LE32(1000000000));
+    QByteArray HeaderSizeZero = AsfFile({Basic, Stereo});
+    HeaderSizeZero.replace(16, 8, LE64(0));
     QByteArray HeaderPastFile = AsfFile({Basic, Stereo});
     HeaderPastFile.replace(16, 8, LE64(1ULL << 40));
     const QList<std::pair<const char *, QByteArray>> Cases{
@@ -261,6 +263,7 @@ TEST(WMAfile, DamagedHeadersEndTheRead)
         {"object past the header", AsfFile({WithSize(10000), Stereo})},
         {"huge object size", AsfFile({WithSize(~0ULL), Stereo})},
         {"more objects than the header holds", CountTooLarge},
+        {"header of size 0", HeaderSizeZero},
         {"file properties too short", AsfFile({Object("8CABDCA1-A947-11CF-8EE4-00C00C205365",
                                                       QByteArray(10, '\0')),
                                                Stereo})},
