@@ -41,8 +41,7 @@ bool ReplaceFile(const QString &FileName, const std::function<bool(QIODevice &)>
     return true;
 }
 
-bool ReadFile(const QString &FileName, QString &Error,
-              const std::function<bool(QIODevice &)> &Read)
+bool ReadFile(const QString &FileName, QString &Error, const std::function<bool(QIODevice &)> &Read)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)) {

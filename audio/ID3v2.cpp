@@ -190,39 +190,37 @@ bool TID3v2::ReadFromDevice(QIODevice &Device)
     if (FVersionID < 2 || FVersionID > 4 || FSize == 0)
         return true;
     const qint64 FramesEnd = FSize - ((Byte(Header, 5) & FooterFlag) ? FooterSize : 0);
-    const QByteArray Tag = ReadAt(Device, 0, FramesEnd);
-    if (Tag.size() != FramesEnd) {
-        FLastError = Device.errorString();
-        return false;
-    }
-    TakeFrames(ReadFrames(Tag));
+    TakeFrames(ReadFrames(Device, FramesEnd));
     return true;
 }
 
-TID3v2::TFrameTexts TID3v2::ReadFrames(const QByteArray &Tag) const
+// Frame by frame, so that a large picture in the tag is never read.
+TID3v2::TFrameTexts TID3v2::ReadFrames(QIODevice &Device, qint64 FramesEnd) const
 {
     const bool Version22 = FVersionID == 2;
     const int IdSize = Version22 ? 3 : 4;
     const int FrameHeaderSize = Version22 ? 6 : 10;
     TFrameTexts Frames;
     qint64 Position = HeaderSize;
-    while (Inside(Tag, Position, FrameHeaderSize)) {
-        const char First = Tag.at(Position);
-        if (First < 'A' || First > 'Z')
+    while (Position + FrameHeaderSize <= FramesEnd) {
+        const QByteArray Head = ReadAt(Device, Position, FrameHeaderSize);
+        const char First = Byte(Head, 0);
+        if (Head.size() < FrameHeaderSize || First < 'A' || First > 'Z')
             break;
-        const QByteArray Id = Tag.mid(Position, IdSize);
+        const QByteArray Id = Head.left(IdSize);
         // Version 4 counts frame sizes in 7-bit bytes, as the tag size.
-        const qint64 DataSize = Version22 ? qint64(BE32(Tag, Position + 2) & 0xFFFFFF)
-                                : FVersionID == 4 ? qint64(SynchsafeValue(Tag, Position + 4))
-                                                  : qint64(BE32(Tag, Position + 4));
+        const qint64 DataSize = Version22         ? qint64(BE32(Head, 2) & 0xFFFFFF)
+                                : FVersionID == 4 ? qint64(SynchsafeValue(Head, 4))
+                                                  : qint64(BE32(Head, 4));
         const qint64 DataStart = Position + FrameHeaderSize;
-        if (!Inside(Tag, DataStart, DataSize))
+        if (DataSize > FramesEnd - DataStart)
             break;
-        const QByteArray Data = Tag.mid(DataStart, qMin<qint64>(DataSize, MaxFrameBytes));
-        const bool Stored = !Data.isEmpty() && (Data.at(0) == EncodingAnsi ||
-                                                Data.at(0) == EncodingUtf16);
-        if (Stored && !Frames.contains(Id))
-            Frames.insert(Id, FrameText(Id, Data));
+        if (!Frames.contains(Id)) {
+            const QByteArray Data =
+                ReadAt(Device, DataStart, qMin<qint64>(DataSize, MaxFrameBytes));
+            if (!Data.isEmpty() && (Data.at(0) == EncodingAnsi || Data.at(0) == EncodingUtf16))
+                Frames.insert(Id, FrameText(Id, Data));
+        }
         Position = DataStart + DataSize;
     }
     return Frames;
@@ -239,8 +237,7 @@ void TID3v2::TakeFrames(const TFrameTexts &Frames)
     const uint Number = Track.trimmed().toUInt(&Ok);
     FTrack = Ok && Number <= 0xFFFF ? quint16(Number) : 0;
     const QString Year = Frames.value(V22 ? YearNames.Main22 : YearNames.Main);
-    FYear = !Year.isEmpty() ? Year
-                            : Frames.value(V22 ? YearNames.Else22 : YearNames.Else).left(4);
+    FYear = !Year.isEmpty() ? Year : Frames.value(V22 ? YearNames.Else22 : YearNames.Else).left(4);
     const QString Genre = Pick(Frames, GenreNames, V22);
     FGenre = Genre.mid(Genre.lastIndexOf(QLatin1Char(')')) + 1).trimmed();
     FComment = Pick(Frames, CommentNames, V22);
@@ -254,17 +251,16 @@ void TID3v2::TakeFrames(const TFrameTexts &Frames)
 QByteArray TID3v2::ToBytes(qint64 PaddedSize) const
 {
     const QString Track = FTrack > 0 ? QString::number(FTrack) : QString();
-    const std::array<std::pair<const char *, const QString *>, 10> Texts{
-        {{"TIT2", &FTitle},
-         {"TPE1", &FArtist},
-         {"TALB", &FAlbum},
-         {"TRCK", &Track},
-         {"TYER", &FYear},
-         {"TCON", &FGenre},
-         {"TCOM", &FComposer},
-         {"TENC", &FEncoder},
-         {"TCOP", &FCopyright},
-         {"TLAN", &FLanguage}}};
+    const std::array<std::pair<const char *, const QString *>, 10> Texts{{{"TIT2", &FTitle},
+                                                                          {"TPE1", &FArtist},
+                                                                          {"TALB", &FAlbum},
+                                                                          {"TRCK", &Track},
+                                                                          {"TYER", &FYear},
+                                                                          {"TCON", &FGenre},
+                                                                          {"TCOM", &FComposer},
+                                                                          {"TENC", &FEncoder},
+                                                                          {"TCOP", &FCopyright},
+                                                                          {"TLAN", &FLanguage}}};
     QByteArray Frames;
     for (const auto &[Id, Text] : Texts)
         if (!Text->isEmpty())
@@ -316,14 +312,14 @@ bool TID3v2::Rewrite(const QString &FileName, const QByteArray &NewTag, qint64 A
 {
     QFile Source(FileName);
     QString Error;
-    const bool Done = Source.open(QIODevice::ReadOnly) &&
-                      ReplaceFile(
-                          FileName,
-                          [&](QIODevice &Target) {
-                              return Target.write(NewTag) == NewTag.size() &&
-                                     CopyTail(Source, AudioStart, Target);
-                          },
-                          Error);
+    const bool Done =
+        Source.open(QIODevice::ReadOnly) && ReplaceFile(
+                                                FileName,
+                                                [&](QIODevice &Target) {
+                                                    return Target.write(NewTag) == NewTag.size() &&
+                                                           CopyTail(Source, AudioStart, Target);
+                                                },
+                                                Error);
     if (!Done)
         FLastError = RebuildError;
     return Done;

@@ -76,7 +76,7 @@ private:
 
     // The first text of each frame ID read, by ID.
     using TFrameTexts = QHash<QByteArray, QString>;
-    TFrameTexts ReadFrames(const QByteArray &Tag) const;
+    TFrameTexts ReadFrames(QIODevice &Device, qint64 FramesEnd) const;
     void TakeFrames(const TFrameTexts &Frames);
     bool Rewrite(const QString &FileName, const QByteArray &NewTag, qint64 AudioStart);
 };

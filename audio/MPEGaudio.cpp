@@ -56,9 +56,8 @@ bool IsFrameHeader(const QByteArray &Buffer, qint64 Position)
         return false;
     const quint8 B0 = Byte(Buffer, Position), B1 = Byte(Buffer, Position + 1),
                  B2 = Byte(Buffer, Position + 2), B3 = Byte(Buffer, Position + 3);
-    return B0 == 0xFF && B1 >= 0xE0 && ((B1 >> 3) & 3) != VersionReserved &&
-           ((B1 >> 1) & 3) != 0 && B2 < 0xF0 && B2 > 0x0F && ((B2 >> 2) & 3) != 3 &&
-           (B3 & 3) != 2;
+    return B0 == 0xFF && B1 >= 0xE0 && ((B1 >> 3) & 3) != VersionReserved && ((B1 >> 1) & 3) != 0 &&
+           B2 < 0xF0 && B2 > 0x0F && ((B2 >> 2) & 3) != 3 && (B3 & 3) != 2;
 }
 
 FrameData DecodeHeader(const QByteArray &Buffer, qint64 Position)

@@ -15,15 +15,15 @@ const QByteArray IdentificationID("\x01vorbis", 7);
 const QByteArray CommentID("\x03vorbis", 7);
 
 constexpr std::array<const char *, TOggVorbis::FieldCount> FieldNames{
-    "TITLE",   "ARTIST",   "PERFORMER", "ALBUM",    "TRACKNUMBER", "DATE",
-    "GENRE",   "COMMENT",  "DESCRIPTION", "FADE",   "COMPOSER",    "ENCODER",
-    "PUBLISHER", "LYRICIST", "LANGUAGE", "LINK",    "COPYRIGHT"};
+    "TITLE",     "ARTIST",   "PERFORMER",   "ALBUM", "TRACKNUMBER", "DATE",
+    "GENRE",     "COMMENT",  "DESCRIPTION", "FADE",  "COMPOSER",    "ENCODER",
+    "PUBLISHER", "LYRICIST", "LANGUAGE",    "LINK",  "COPYRIGHT"};
 
 // The fields ClearTag empties.
 constexpr std::array<TOggVorbis::TField, 10> DescriptiveFields{
-    TOggVorbis::TField::Title,   TOggVorbis::TField::Artist,      TOggVorbis::TField::Performer,
-    TOggVorbis::TField::Album,   TOggVorbis::TField::Track,       TOggVorbis::TField::Year,
-    TOggVorbis::TField::Genre,   TOggVorbis::TField::Comment,     TOggVorbis::TField::Description,
+    TOggVorbis::TField::Title, TOggVorbis::TField::Artist,  TOggVorbis::TField::Performer,
+    TOggVorbis::TField::Album, TOggVorbis::TField::Track,   TOggVorbis::TField::Year,
+    TOggVorbis::TField::Genre, TOggVorbis::TField::Comment, TOggVorbis::TField::Description,
     TOggVorbis::TField::Fade};
 
 // The last page is looked for in the last 50 blocks of 492 bytes before the
@@ -42,10 +42,10 @@ const QString NotOggError = QStringLiteral("The file is not an Ogg Vorbis file")
 const QString NoCommentsError = QStringLiteral("The file has no Vorbis comment header");
 const QString DamagedError =
     QStringLiteral("The Vorbis comment header is damaged; the comments are not written");
-const QString SpanError = QStringLiteral(
-    "The Vorbis comments take more than one page; the comments are not written");
-const QString TooLongError = QStringLiteral(
-    "The Vorbis comments no longer fit on one page; the comments are not written");
+const QString SpanError =
+    QStringLiteral("The Vorbis comments take more than one page; the comments are not written");
+const QString TooLongError =
+    QStringLiteral("The Vorbis comments no longer fit on one page; the comments are not written");
 
 constexpr std::array<quint32, 256> MakeCrcTable()
 {
@@ -95,8 +95,7 @@ struct TPacketPiece
 qint64 FileOffsetOf(const QList<TPacketPiece> &Pieces, qint64 PacketOffset, qint64 Fallback)
 {
     for (const TPacketPiece &Piece : Pieces)
-        if (PacketOffset >= Piece.PacketOffset &&
-            PacketOffset < Piece.PacketOffset + Piece.Length)
+        if (PacketOffset >= Piece.PacketOffset && PacketOffset < Piece.PacketOffset + Piece.Length)
             return Piece.FileOffset + PacketOffset - Piece.PacketOffset;
     return Pieces.isEmpty() ? Fallback : Pieces.last().FileOffset + Pieces.last().Length;
 }
@@ -195,8 +194,8 @@ bool ReadHeaders(QIODevice &Device, TFileInfo &Info, QString &Error)
     Info.FileSize = Device.size();
     Info.ID3v2Size = TID3v2::TagSizeOf(ReadAt(Device, 0, TID3v2::HeaderSize), Info.FileSize);
     if (!Info.FPage.Read(Device, Info.ID3v2Size) || !Info.FPage.IsPage() ||
-        !Info.Parameters.Read(ReadAt(Device, Info.ID3v2Size + Info.FPage.Size(),
-                                     TVorbisHeader::Size))) {
+        !Info.Parameters.Read(
+            ReadAt(Device, Info.ID3v2Size + Info.FPage.Size(), TVorbisHeader::Size))) {
         Error = NotOggError;
         return false;
     }
@@ -450,11 +449,11 @@ bool TOggVorbis::WriteTag(QIODevice &Source, const QString &FileName)
     TFileInfo Info;
     if (!ReadHeaders(Source, Info, FLastError))
         return false;
-    const QString Refusal = Info.Tag.ID != CommentID ? NoCommentsError
-                            : !Info.Tag.Complete     ? DamagedError
-                            : !Info.TagOnOnePage || (Info.SPage.TypeFlag & TOggHeader::ContinuedPacket)
-                                ? SpanError
-                                : QString();
+    const QString Refusal =
+        Info.Tag.ID != CommentID ? NoCommentsError
+        : !Info.Tag.Complete     ? DamagedError
+        : !Info.TagOnOnePage || (Info.SPage.TypeFlag & TOggHeader::ContinuedPacket) ? SpanError
+                                                                                    : QString();
     if (!Refusal.isEmpty()) {
         FLastError = Refusal;
         return false;
@@ -493,8 +492,7 @@ bool TOggVorbis::WriteTag(QIODevice &Source, const QString &FileName)
         FileName,
         [&](QIODevice &Target) {
             return Target.write(Head) == Head.size() &&
-                   Target.write(PageBytes) == PageBytes.size() &&
-                   CopyTail(Source, PageEnd, Target);
+                   Target.write(PageBytes) == PageBytes.size() && CopyTail(Source, PageEnd, Target);
         },
         Error);
     if (!Done) {

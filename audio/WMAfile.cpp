@@ -58,8 +58,7 @@ class TObjectReader
 public:
     explicit TObjectReader(const QByteArray &Object, qint64 Position)
         : FObject(Object), FPosition(Position)
-    {
-    }
+    {}
     bool Ok() const { return FOk; }
     quint16 Word()
     {

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
         if (!std::isfinite(Wma.Duration()) || Wma.Duration() < 0 || Wma.SampleRate() < 8000 ||
             Wma.SampleRate() > 96000 || Wma.ChannelModeID() < 1 || Wma.ChannelModeID() > 2)
             __builtin_trap();
-        for (const QString &Text : {Wma.Title(), Wma.Artist(), Wma.Album(), Wma.Track(),
-                                    Wma.Year(), Wma.Genre(), Wma.Comment()})
+        for (const QString &Text : {Wma.Title(), Wma.Artist(), Wma.Album(), Wma.Track(), Wma.Year(),
+                                    Wma.Genre(), Wma.Comment()})
             if (Text.size() > TWMAfile::MaxTextLength)
                 __builtin_trap();
     } else if (Wma.Duration() != 0 || !Wma.Title().isEmpty()) {

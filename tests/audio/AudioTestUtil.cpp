@@ -75,7 +75,9 @@ QStringList Noise(double Seconds, int SampleRate, int Channels)
     return {"-f",
             "lavfi",
             "-i",
-            QStringLiteral("anoisesrc=d=%1:c=pink:r=%2:a=0.3:seed=1").arg(Number(Seconds)).arg(SampleRate),
+            QStringLiteral("anoisesrc=d=%1:c=pink:r=%2:a=0.3:seed=1")
+                .arg(Number(Seconds))
+                .arg(SampleRate),
             "-ac",
             QString::number(Channels)};
 }
@@ -114,17 +116,18 @@ QString CopyOf(const QString &File)
 
 TProbe Probe(const QString &File)
 {
-    const QByteArray Json = Run(
-        QStringLiteral("ffprobe"),
-        {"-v", "error", "-select_streams", "a:0", "-show_entries",
-         "stream=sample_rate,channels,bit_rate,duration:format=duration,bit_rate", "-of", "json",
-         File});
+    const QByteArray Json =
+        Run(QStringLiteral("ffprobe"),
+            {"-v", "error", "-select_streams", "a:0", "-show_entries",
+             "stream=sample_rate,channels,bit_rate,duration:format=duration,bit_rate", "-of",
+             "json", File});
     const QJsonObject Root = QJsonDocument::fromJson(Json).object();
     const QJsonObject Stream = Root.value("streams").toArray().at(0).toObject();
     const QJsonObject Format = Root.value("format").toObject();
     TProbe Result;
     const QString Duration = Stream.value("duration").toString();
-    Result.Duration = (Duration.isEmpty() ? Format.value("duration").toString() : Duration).toDouble();
+    Result.Duration =
+        (Duration.isEmpty() ? Format.value("duration").toString() : Duration).toDouble();
     Result.SampleRate = Stream.value("sample_rate").toString().toInt();
     Result.Channels = Stream.value("channels").toInt();
     Result.StreamBitRate = Stream.value("bit_rate").toString().toLongLong();

@@ -127,9 +127,8 @@ struct TFailingReplace
 
 TEST(ID3v1, ReadsVersionOneZero)
 {
-    const auto T = ReadTag<TID3v1>(
-        Audio + Id3v1("Song", "Artist   ", QByteArray("\0Hidden", 7), "1999",
-                      "A comment filling all 30 bytes", 17));
+    const auto T = ReadTag<TID3v1>(Audio + Id3v1("Song", "Artist   ", QByteArray("\0Hidden", 7),
+                                                 "1999", "A comment filling all 30 bytes", 17));
     EXPECT_TRUE(T->Exists());
     EXPECT_EQ(T->VersionID(), 1);
     EXPECT_EQ(T->Title(), "Song");
@@ -157,9 +156,9 @@ TEST(ID3v1, TrackMakesVersionOneOne)
 TEST(ID3v1, GenreNames)
 {
     EXPECT_EQ(TID3v1::Genres().size(), 148);
-    const std::pair<char, const char *> Cases[] = {
-        {0, "Blues"}, {79, "Hard Rock"}, {80, "Folk"}, {147, "Synthpop"}, {char(148), ""},
-        {char(255), ""}};
+    const std::pair<char, const char *> Cases[] = {{0, "Blues"},    {79, "Hard Rock"},
+                                                   {80, "Folk"},    {147, "Synthpop"},
+                                                   {char(148), ""}, {char(255), ""}};
     for (const auto &[Id, Name] : Cases)
         EXPECT_EQ(ReadTag<TID3v1>(Id3v1("", "", "", "", "", Id))->Genre(), Name) << int(Id);
 }
@@ -241,8 +240,8 @@ TEST(ID3v2, ReadsTheFramesOfVersionThree)
 TEST(ID3v2, SecondFramesStandInForMissingOnes)
 {
     const QByteArray Frames = Frame3("TIT1", Ansi("Group")) + Frame3("TOPE", Ansi("Original")) +
-                              Frame3("TOAL", Ansi("Old album")) + Frame3("TDRC", Ansi("2019-05-01")) +
-                              Frame3("TRCK", Ansi("x"));
+                              Frame3("TOAL", Ansi("Old album")) +
+                              Frame3("TDRC", Ansi("2019-05-01")) + Frame3("TRCK", Ansi("x"));
     const auto T = ReadTag<TID3v2>(Tag(3, Frames) + Audio);
     EXPECT_EQ(T->Title(), "Group");
     EXPECT_EQ(T->Artist(), "Original");
@@ -256,9 +255,8 @@ TEST(ID3v2, ReadsVersionTwoFrames)
     const QByteArray Frames =
         Frame2("TT2", Ansi("Title")) + Frame2("TOA", Ansi("Original")) +
         Frame2("TAL", Ansi("Album")) + Frame2("TRK", Ansi("5")) + Frame2("TYE", Ansi("1987")) +
-        Frame2("TCO", Ansi("(8)Jazz")) +
-        Frame2("COM", QByteArray("\0eng", 4) + '\0' + "Comment") + Frame2("TCM", Ansi("Bach")) +
-        Frame2("WXX", QByteArray(2, '\0') + "http://example.org");
+        Frame2("TCO", Ansi("(8)Jazz")) + Frame2("COM", QByteArray("\0eng", 4) + '\0' + "Comment") +
+        Frame2("TCM", Ansi("Bach")) + Frame2("WXX", QByteArray(2, '\0') + "http://example.org");
     const auto T = ReadTag<TID3v2>(Tag(2, Frames) + Audio);
     EXPECT_EQ(T->Title(), "Title");
     EXPECT_EQ(T->Artist(), "Original");
@@ -314,8 +312,8 @@ TEST(ID3v2, SizesOfTheTag)
 
 TEST(ID3v2, FrameRunningPastTheTagEndsTheFrames)
 {
-    const QByteArray Frames = Frame3("TIT2", Ansi("Kept")) + "TPE1" + BE(100000, 4) +
-                              QByteArray(2, '\0') + Ansi("Gone");
+    const QByteArray Frames =
+        Frame3("TIT2", Ansi("Kept")) + "TPE1" + BE(100000, 4) + QByteArray(2, '\0') + Ansi("Gone");
     const auto T = ReadTag<TID3v2>(Tag(3, Frames, 256) + Audio);
     EXPECT_EQ(T->Title(), "Kept");
     EXPECT_EQ(T->Artist(), "");
@@ -332,8 +330,8 @@ TEST(ID3v2, FrameRunningPastTheTagEndsTheFrames)
 // The tag SaveToFile writes for a title and a comment.
 QByteArray ExpectedTag(int Size)
 {
-    const QByteArray Frames = Frame3("TIT2", Ansi("Title")) +
-                              Frame3("COMM", QByteArray("\0eng\0", 5) + "Comment");
+    const QByteArray Frames =
+        Frame3("TIT2", Ansi("Title")) + Frame3("COMM", QByteArray("\0eng\0", 5) + "Comment");
     return Tag(3, Frames, Size);
 }
 
@@ -379,8 +377,8 @@ TEST(ID3v2, SavedTagIsReadByFfprobe)
     T.SetTrack(4);
     ASSERT_TRUE(T.SaveToFile(File));
     const QJsonObject Tags =
-        QJsonDocument::fromJson(audiotest::Run("ffprobe", {"-v", "error", "-show_entries", "format_tags",
-                                                "-of", "json", File}))
+        QJsonDocument::fromJson(audiotest::Run("ffprobe", {"-v", "error", "-show_entries",
+                                                           "format_tags", "-of", "json", File}))
             .object()["format"]
             .toObject()["tags"]
             .toObject();

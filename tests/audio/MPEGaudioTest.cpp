@@ -62,8 +62,8 @@ QByteArray Synchsafe(quint32 Value)
 // An ID3v2 tag of Size bytes in all, frames followed by zero padding.
 QByteArray Id3v2Tag(int Size, const QByteArray &Frames = QByteArray(), char Version = 3)
 {
-    QByteArray Tag = QByteArray("ID3") + Version + '\0' + '\0' + Synchsafe(quint32(Size - 10)) +
-                     Frames;
+    QByteArray Tag =
+        QByteArray("ID3") + Version + '\0' + '\0' + Synchsafe(quint32(Size - 10)) + Frames;
     return Tag + QByteArray(Size - Tag.size(), '\0');
 }
 
@@ -161,50 +161,91 @@ TEST_P(GeneratedMP3, AgreesWithFfprobe)
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, GeneratedMP3,
-    testing::Values(
-        TGenerated{"cbr128_stereo.mp3", Tone(5, 44100, 2),
-                   {"-c:a", "libmp3lame", "-b:a", "128k", "-joint_stereo", "0"}, "MPEG 1",
-                   "Layer III", "Stereo", false},
-        // ffmpeg's information frame, the first one, says stereo.
-        TGenerated{"cbr128_id3v1.mp3", Noise(4, 44100, 2),
-                   {"-c:a", "libmp3lame", "-b:a", "128k", "-write_id3v1", "1"}, "MPEG 1",
-                   "Layer III", "Stereo", false},
-        TGenerated{"cbr320_no_tags.mp3", Noise(3, 48000, 2),
-                   {"-c:a", "libmp3lame", "-b:a", "320k", "-id3v2_version", "0", "-write_xing",
-                    "0"},
-                   "MPEG 1", "Layer III", "Joint Stereo", false},
-        TGenerated{"vbr_q2.mp3", Noise(5, 44100, 2),
-                   {"-c:a", "libmp3lame", "-q:a", "2", "-write_id3v1", "1"}, "MPEG 1",
-                   "Layer III", "Stereo", true},
-        TGenerated{"vbr_mono_32000.mp3", Noise(3, 32000, 1), {"-c:a", "libmp3lame", "-q:a", "5"},
-                   "MPEG 1", "Layer III", "Mono", true},
-        TGenerated{"mpeg2_22050.mp3", Tone(4, 22050, 1), {"-c:a", "libmp3lame", "-b:a", "64k"},
-                   "MPEG 2", "Layer III", "Mono", false},
-        TGenerated{"mpeg2_24000_vbr.mp3", Noise(3, 24000, 2),
-                   {"-c:a", "libmp3lame", "-q:a", "4", "-id3v2_version", "3"}, "MPEG 2",
-                   "Layer III", "Stereo", true},
-        TGenerated{"mpeg25_11025.mp3", Tone(4, 11025, 2),
-                   {"-c:a", "libmp3lame", "-b:a", "32k", "-joint_stereo", "0"}, "MPEG 2.5",
-                   "Layer III", "Stereo", false},
-        // Without the information frame: at 16 kbit/s it would not fit one
-        // frame, so ffmpeg writes it at a higher bit rate, which a reader of
-        // the first frame's table bit rate takes for the stream's.
-        TGenerated{"mpeg25_8000.mp3", Tone(3, 8000, 1),
-                   {"-c:a", "libmp3lame", "-b:a", "16k", "-write_xing", "0"}, "MPEG 2.5",
-                   "Layer III", "Mono", false},
-        TGenerated{"layer2_48000.mp2", Tone(4, 48000, 2), {"-c:a", "mp2", "-b:a", "192k"},
-                   "MPEG 1", "Layer II", "Stereo", false}),
+    testing::Values(TGenerated{"cbr128_stereo.mp3",
+                               Tone(5, 44100, 2),
+                               {"-c:a", "libmp3lame", "-b:a", "128k", "-joint_stereo", "0"},
+                               "MPEG 1",
+                               "Layer III",
+                               "Stereo",
+                               false},
+                    // ffmpeg's information frame, the first one, says stereo.
+                    TGenerated{"cbr128_id3v1.mp3",
+                               Noise(4, 44100, 2),
+                               {"-c:a", "libmp3lame", "-b:a", "128k", "-write_id3v1", "1"},
+                               "MPEG 1",
+                               "Layer III",
+                               "Stereo",
+                               false},
+                    TGenerated{"cbr320_no_tags.mp3",
+                               Noise(3, 48000, 2),
+                               {"-c:a", "libmp3lame", "-b:a", "320k", "-id3v2_version", "0",
+                                "-write_xing", "0"},
+                               "MPEG 1",
+                               "Layer III",
+                               "Joint Stereo",
+                               false},
+                    TGenerated{"vbr_q2.mp3",
+                               Noise(5, 44100, 2),
+                               {"-c:a", "libmp3lame", "-q:a", "2", "-write_id3v1", "1"},
+                               "MPEG 1",
+                               "Layer III",
+                               "Stereo",
+                               true},
+                    TGenerated{"vbr_mono_32000.mp3",
+                               Noise(3, 32000, 1),
+                               {"-c:a", "libmp3lame", "-q:a", "5"},
+                               "MPEG 1",
+                               "Layer III",
+                               "Mono",
+                               true},
+                    TGenerated{"mpeg2_22050.mp3",
+                               Tone(4, 22050, 1),
+                               {"-c:a", "libmp3lame", "-b:a", "64k"},
+                               "MPEG 2",
+                               "Layer III",
+                               "Mono",
+                               false},
+                    TGenerated{"mpeg2_24000_vbr.mp3",
+                               Noise(3, 24000, 2),
+                               {"-c:a", "libmp3lame", "-q:a", "4", "-id3v2_version", "3"},
+                               "MPEG 2",
+                               "Layer III",
+                               "Stereo",
+                               true},
+                    TGenerated{"mpeg25_11025.mp3",
+                               Tone(4, 11025, 2),
+                               {"-c:a", "libmp3lame", "-b:a", "32k", "-joint_stereo", "0"},
+                               "MPEG 2.5",
+                               "Layer III",
+                               "Stereo",
+                               false},
+                    // Without the information frame: at 16 kbit/s it would not fit one
+                    // frame, so ffmpeg writes it at a higher bit rate, which a reader of
+                    // the first frame's table bit rate takes for the stream's.
+                    TGenerated{"mpeg25_8000.mp3",
+                               Tone(3, 8000, 1),
+                               {"-c:a", "libmp3lame", "-b:a", "16k", "-write_xing", "0"},
+                               "MPEG 2.5",
+                               "Layer III",
+                               "Mono",
+                               false},
+                    TGenerated{"layer2_48000.mp2",
+                               Tone(4, 48000, 2),
+                               {"-c:a", "mp2", "-b:a", "192k"},
+                               "MPEG 1",
+                               "Layer II",
+                               "Stereo",
+                               false}),
     [](const testing::TestParamInfo<TGenerated> &Info) {
         return QString::fromLatin1(Info.param.Name).section('.', 0, 0).toStdString();
     });
 
 TEST(MPEGaudio, GeneratedTagsMoveTheAudioBounds)
 {
-    const QString File =
-        Ffmpeg("tagged.mp3", Tone(3, 44100, 2),
-               {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-write_id3v1", "1",
-                "-id3v2_version", "3", "-metadata", "title=Заголовок", "-metadata",
-                "artist=Someone"});
+    const QString File = Ffmpeg("tagged.mp3", Tone(3, 44100, 2),
+                                {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0",
+                                 "-write_id3v1", "1", "-id3v2_version", "3", "-metadata",
+                                 "title=Заголовок", "-metadata", "artist=Someone"});
     TMPEGaudio Mpeg;
     ASSERT_TRUE(Mpeg.ReadFromFile(File));
     EXPECT_TRUE(Mpeg.ID3v1().Exists());
@@ -286,11 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TVbrCase{"Mpeg1Stereo", {}, 417, 36, 26.12},
                     TVbrCase{"Mpeg1Mono", {.ModeID = 3}, 417, 21, 26.12},
                     TVbrCase{"Mpeg2Stereo", {.VersionID = 2, .BitRateID = 8}, 208, 21, 26.12},
-                    TVbrCase{"Mpeg2Mono", {.VersionID = 2, .BitRateID = 8, .ModeID = 3}, 208, 13,
-                             26.12},
+                    TVbrCase{
+                        "Mpeg2Mono", {.VersionID = 2, .BitRateID = 8, .ModeID = 3}, 208, 13, 26.12},
                     TVbrCase{"Mpeg25Mono",
                              {.VersionID = 0, .BitRateID = 4, .SampleRateID = 2, .ModeID = 3},
-                             288, 13, 72.0}),
+                             288,
+                             13,
+                             72.0}),
     [](const testing::TestParamInfo<TVbrCase> &Info) { return std::string(Info.param.Name); });
 
 TEST(MPEGaudio, XingBitRateIsTheMeanFrame)
@@ -303,9 +346,8 @@ TEST(MPEGaudio, XingBitRateIsTheMeanFrame)
 
 TEST(MPEGaudio, VbriHeaderGivesFramesAndFhG)
 {
-    const QByteArray File =
-        VbrFrame(Cbr128, Cbr128Length, 36, VbriHeader(2000, 2000 * 417)) +
-        Frames(Cbr128, Cbr128Length, 10);
+    const QByteArray File = VbrFrame(Cbr128, Cbr128Length, 36, VbriHeader(2000, 2000 * 417)) +
+                            Frames(Cbr128, Cbr128Length, 10);
     const TRead Read = ReadBytes(File);
     EXPECT_EQ(Read.Reader->VBR().ID, "VBRI");
     EXPECT_EQ(Read.Reader->Frames(), 2000);
@@ -342,9 +384,9 @@ TEST(MPEGaudio, RejectedHeaderFields)
 {
     // Reserved version, layer 0, bit-rate index 15, sample-rate index 3,
     // emphasis 2: none of them starts a frame.
-    for (QByteArray Head : {Header({.VersionID = 1}), Header({.LayerID = 0}),
-                            Header({.BitRateID = 15}), Header({.SampleRateID = 3}),
-                            Header({.Emphasis = 2})}) {
+    for (QByteArray Head :
+         {Header({.VersionID = 1}), Header({.LayerID = 0}), Header({.BitRateID = 15}),
+          Header({.SampleRateID = 3}), Header({.Emphasis = 2})}) {
         const TRead Read = ReadBytes(Frames(Head, 417, 12));
         EXPECT_FALSE(Read.Reader->Frame().Found) << Head.toHex().toStdString();
     }
@@ -440,8 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Frames(Header({.BitRateID = 11, .ModeID = 1, .Original = true}), 626, 12), 1,
                      "Xing"},
         TEncoderCase{"LayerII", Filled({.LayerID = 2, .BitRateID = 11}, 731), 7, "QDesign"},
-        TEncoderCase{"DualChannelProtected", Filled({.Crc = true, .BitRateID = 11, .ModeID = 2}, 626),
-                     6, "Shine"},
+        TEncoderCase{"DualChannelProtected",
+                     Filled({.Crc = true, .BitRateID = 11, .ModeID = 2}, 626), 6, "Shine"},
         TEncoderCase{"LameTextAtTheEnd", WithTextAtTheEnd("LAME3.98"), 3, "LAME 3.98"},
         TEncoderCase{"GogoTextAtTheEnd", WithTextAtTheEnd("GOGO"), 5, "GoGo"}),
     [](const testing::TestParamInfo<TEncoderCase> &Info) { return std::string(Info.param.Name); });

@@ -1,7 +1,7 @@
 // The Ogg Vorbis reader against files made by ffmpeg (checked by ffprobe) and
 // hand-built pages, and the comment writer against vorbiscomment and ogginfo.
-#include "audio/HeaderBytes.h"
 #include "audio/OggVorbis.h"
+#include "audio/HeaderBytes.h"
 #include "tests/audio/AudioTestUtil.h"
 #include "tests/common/TestUtil.h"
 
@@ -170,8 +170,8 @@ class GeneratedOgg : public testing::TestWithParam<TGenerated>
 TEST_P(GeneratedOgg, AgreesWithFfprobe)
 {
     const TGenerated &Case = GetParam();
-    const QString File = Ffmpeg(Case.Name, Noise(4, Case.Rate, Case.Channels),
-                                {"-c:a", "libvorbis", "-q:a", "4"});
+    const QString File =
+        Ffmpeg(Case.Name, Noise(4, Case.Rate, Case.Channels), {"-c:a", "libvorbis", "-q:a", "4"});
     const TProbe Probe = audiotest::Probe(File);
     TOggVorbis Ogg;
     ASSERT_TRUE(Ogg.LoadOgg(File));
@@ -310,10 +310,10 @@ TEST(OggVorbis, HostileHeadersEndTheRead)
     };
     const QByteArray Head = QByteArray("\x03vorbis") + LE32(1) + "V";
     const QList<QByteArray> Files{
-        CommentPage(Head + LE32(0xFFFFFFFF) + LE32(3) + "A=1"),      // count past the packet
-        CommentPage(Head + LE32(2) + LE32(0x7FFFFFF0) + "A=1"),      // length past the packet
+        CommentPage(Head + LE32(0xFFFFFFFF) + LE32(3) + "A=1"),         // count past the packet
+        CommentPage(Head + LE32(2) + LE32(0x7FFFFFF0) + "A=1"),         // length past the packet
         CommentPage(QByteArray("\x03vorbis") + LE32(0xFFFFFFF0) + "V"), // vendor past it
-        CommentPage(QByteArray("\x03vorbis") + "\x01\x00"),            // cut inside a number
+        CommentPage(QByteArray("\x03vorbis") + "\x01\x00"),             // cut inside a number
         Start + Page(0, 0, 1, {CommentPacket("V", {"A=1"})}).left(40),  // page cut short
     };
     for (const QByteArray &File : Files) {
@@ -355,11 +355,11 @@ TEST(OggVorbis, SaveKeepsEveryFieldItDidNotChangeAndEveryOtherPage)
     ASSERT_TRUE(Ogg.SaveTag(File)) << Ogg.LastError().toStdString();
 
     EXPECT_EQ(OggInfoProblems(File), QStringList());
-    EXPECT_EQ(VorbisComments(File),
-              (QStringList{QStringLiteral("TITLE=Новое название"), "ARTIST=First",
-                           "ARTIST=Second", "X-UNKNOWN=keep me", "COMMENT=" + Lyrics,
-                           QStringLiteral("DESCRIPTION=😀 four bytes"),
-                           "FADE=FadeID=new;InStart=0,5"}));
+    EXPECT_EQ(
+        VorbisComments(File),
+        (QStringList{QStringLiteral("TITLE=Новое название"), "ARTIST=First", "ARTIST=Second",
+                     "X-UNKNOWN=keep me", "COMMENT=" + Lyrics,
+                     QStringLiteral("DESCRIPTION=😀 four bytes"), "FADE=FadeID=new;InStart=0,5"}));
     // The bytes before the second page and every page after it are the same.
     const QByteArray After = ReadBytes(File);
     const qint64 Second = PageEnd(Before, 0);
@@ -392,10 +392,10 @@ TEST(OggVorbis, ChangedRepeatedFieldReplacesTheFirstAndDropsTheRest)
     Ogg.SetFade("");
     Ogg.SetComposer("New composer");
     ASSERT_TRUE(Ogg.SaveTag(File));
-    EXPECT_EQ(VorbisComments(File),
-              (QStringList{"TITLE=Original", "ARTIST=Solo", "X-UNKNOWN=keep me",
-                           "COMMENT=" + Lyrics, QStringLiteral("DESCRIPTION=😀 four bytes"),
-                           "COMPOSER=New composer"}));
+    EXPECT_EQ(
+        VorbisComments(File),
+        (QStringList{"TITLE=Original", "ARTIST=Solo", "X-UNKNOWN=keep me", "COMMENT=" + Lyrics,
+                     QStringLiteral("DESCRIPTION=😀 four bytes"), "COMPOSER=New composer"}));
     EXPECT_EQ(OggInfoProblems(File), QStringList());
 }
 
@@ -406,8 +406,7 @@ TEST(OggVorbis, ClearTagKeepsTheOtherSevenAndUnknownFields)
     ASSERT_TRUE(Ogg.LoadOgg(File));
     Ogg.SetLyricist("Poet");
     ASSERT_TRUE(Ogg.ClearTag(File));
-    EXPECT_EQ(VorbisComments(File),
-              (QStringList{"X-UNKNOWN=keep me", "LYRICIST=Poet"}));
+    EXPECT_EQ(VorbisComments(File), (QStringList{"X-UNKNOWN=keep me", "LYRICIST=Poet"}));
     EXPECT_EQ(Ogg.Title(), "");
 }
 
@@ -440,8 +439,8 @@ TEST(OggVorbis, CommentsOverSeveralPagesAreReadButNotWritten)
     const QString File = NewPath("big.ogg");
     QFile::copy(Ffmpeg("plain.ogg", Noise(3, 44100, 2), {"-c:a", "libvorbis", "-q:a", "3"}), File);
     const QString Cover(100000, QLatin1Char('B'));
-    audiotest::Run("vorbiscomment",
-        {"-w", "-t", "TITLE=Big", "-t", "COVER=" + Cover, "-t", "ARTIST=After the cover", File});
+    audiotest::Run("vorbiscomment", {"-w", "-t", "TITLE=Big", "-t", "COVER=" + Cover, "-t",
+                                     "ARTIST=After the cover", File});
     const QByteArray Before = ReadBytes(File);
     TOggVorbis Ogg;
     ASSERT_TRUE(Ogg.LoadOgg(File));
@@ -515,8 +514,7 @@ TEST(OggVorbis, DamagedCommentsAreNotWritten)
     const QString File = NewPath("damaged.ogg");
     WriteBytes(File, Page(2, 0, 0, {IdPacket(2, 44100, 128000)}) +
                          Page(0, 0, 1,
-                              {QByteArray("\x03vorbis") + LE32(1) + "V" + LE32(5) + LE32(3) +
-                                   "A=1",
+                              {QByteArray("\x03vorbis") + LE32(1) + "V" + LE32(5) + LE32(3) + "A=1",
                                SetupPacket}) +
                          Page(4, 44100, 2, {"audio"}));
     const QByteArray Before = ReadBytes(File);

@@ -40,8 +40,8 @@ struct THeader
     {
         const quint16 Align = quint16(Channels * Bits / 8);
         return Riff + LE32(RiffSize) + Wave + Fmt + LE32(FormatSize) + LE16(FormatCode) +
-               LE16(Channels) + LE32(Rate) + LE32(Rate * Align) + LE16(Align) + LE16(Bits) +
-               Data + LE32(DataSize);
+               LE16(Channels) + LE32(Rate) + LE32(Rate * Align) + LE16(Align) + LE16(Bits) + Data +
+               LE32(DataSize);
     }
 };
 

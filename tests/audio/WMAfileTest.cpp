@@ -1,7 +1,7 @@
 // The WMA header reader against files made by ffmpeg (checked by ffprobe) and
 // hand-built ASF headers.
-#include "audio/HeaderBytes.h"
 #include "audio/WMAfile.h"
+#include "audio/HeaderBytes.h"
 #include "tests/audio/AudioTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,7 @@ QByteArray Object(const char *Id, const QByteArray &Content)
 
 QByteArray FileProperties(quint32 MaxBitRate)
 {
-    return Object("8CABDCA1-A947-11CF-8EE4-00C00C205365",
-                  QByteArray(76, '\0') + LE32(MaxBitRate));
+    return Object("8CABDCA1-A947-11CF-8EE4-00C00C205365", QByteArray(76, '\0') + LE32(MaxBitRate));
 }
 
 QByteArray StreamProperties(quint16 Channels, quint32 Rate, quint32 ByteRate)
@@ -141,12 +140,12 @@ class GeneratedWMA : public testing::TestWithParam<TGenerated>
 TEST_P(GeneratedWMA, AgreesWithFfprobe)
 {
     const TGenerated &Case = GetParam();
-    const QString File = Ffmpeg(
-        Case.Name, Noise(6, Case.Rate, Case.Channels),
-        {"-c:a", "wmav2", "-b:a", Case.BitRate, "-metadata", "title=The title", "-metadata",
-         "artist=The artist", "-metadata", "album=The album", "-metadata", "genre=Rock",
-         "-metadata", "WM/Year=2020", "-metadata", "WM/Track=6", "-metadata",
-         QStringLiteral("WM/Description=Комментарий")});
+    const QString File =
+        Ffmpeg(Case.Name, Noise(6, Case.Rate, Case.Channels),
+               {"-c:a", "wmav2", "-b:a", Case.BitRate, "-metadata", "title=The title", "-metadata",
+                "artist=The artist", "-metadata", "album=The album", "-metadata", "genre=Rock",
+                "-metadata", "WM/Year=2020", "-metadata", "WM/Track=6", "-metadata",
+                QStringLiteral("WM/Description=Комментарий")});
     const TProbe Probe = audiotest::Probe(File);
     TWMAfile Wma;
     ASSERT_TRUE(Wma.ReadFromFile(File));
@@ -193,17 +192,18 @@ TEST(WMAfile, DurationIsTheFileAtTheMaximumBitRate)
 TEST(WMAfile, Descriptions)
 {
     const QString Long(300, QLatin1Char('x'));
-    const auto R = Read(AsfFile(
-        {Basic, Stereo, ContentDescription({"  CD title ", "CD author", "Copyright", "CD text", ""}),
-         ExtendedContentDescription({
-             {"WM/TRACK", 3, LE32(7)},          // a number: not taken
-             {" wm/year ", 0, Utf16("1999")},   // case and blanks ignored
-             {"WM/AlbumTitle", 0, Utf16(Long)}, // cut at 250 characters
-             {"WM/Genre", 0, Utf16("Pop")},
-             {"WM/Genre", 0, Utf16("Jazz")},    // a later value wins
-             {"WM/Unknown", 0, Utf16("x")},
-             {"WM/Author", 0, Utf16("Ext author")},
-         })}));
+    const auto R =
+        Read(AsfFile({Basic, Stereo,
+                      ContentDescription({"  CD title ", "CD author", "Copyright", "CD text", ""}),
+                      ExtendedContentDescription({
+                          {"WM/TRACK", 3, LE32(7)},          // a number: not taken
+                          {" wm/year ", 0, Utf16("1999")},   // case and blanks ignored
+                          {"WM/AlbumTitle", 0, Utf16(Long)}, // cut at 250 characters
+                          {"WM/Genre", 0, Utf16("Pop")},
+                          {"WM/Genre", 0, Utf16("Jazz")}, // a later value wins
+                          {"WM/Unknown", 0, Utf16("x")},
+                          {"WM/Author", 0, Utf16("Ext author")},
+                      })}));
     ASSERT_TRUE(R->Wma.Valid());
     EXPECT_EQ(R->Wma.Title(), "CD title");
     EXPECT_EQ(R->Wma.Artist(), "Ext author");
@@ -224,19 +224,19 @@ TEST(WMAfile, ValidRanges)
         quint32 ByteRate;
         bool Valid;
     } Cases[] = {
-        {128000, 1, 8000, 1, true},    {319999, 2, 96000, 39999, true},
-        {0, 2, 44100, 16000, false},   {320000, 2, 44100, 16000, false},
+        {128000, 1, 8000, 1, true},       {319999, 2, 96000, 39999, true},
+        {0, 2, 44100, 16000, false},      {320000, 2, 44100, 16000, false},
         {128000, 0, 44100, 16000, false}, {128000, 3, 44100, 16000, false},
-        {128000, 2, 7999, 16000, false}, {128000, 2, 96001, 16000, false},
-        {128000, 2, 44100, 0, false},  {128000, 2, 44100, 40000, false},
+        {128000, 2, 7999, 16000, false},  {128000, 2, 96001, 16000, false},
+        {128000, 2, 44100, 0, false},     {128000, 2, 44100, 40000, false},
     };
     for (const TCase &C : Cases) {
-        const auto R = Read(AsfFile({FileProperties(C.MaxBitRate),
-                                     StreamProperties(C.Channels, C.Rate, C.ByteRate),
-                                     ContentDescription({"Title", "", "", "", ""})}));
+        const auto R = Read(
+            AsfFile({FileProperties(C.MaxBitRate), StreamProperties(C.Channels, C.Rate, C.ByteRate),
+                     ContentDescription({"Title", "", "", "", ""})}));
         EXPECT_TRUE(R->Result);
-        EXPECT_EQ(R->Wma.Valid(), C.Valid) << C.MaxBitRate << " " << C.Channels << " " << C.Rate
-                                           << " " << C.ByteRate;
+        EXPECT_EQ(R->Wma.Valid(), C.Valid)
+            << C.MaxBitRate << " " << C.Channels << " " << C.Rate << " " << C.ByteRate;
         if (!C.Valid) {
             EXPECT_EQ(R->Wma.Duration(), 0);
             EXPECT_EQ(R->Wma.Title(), "");
@@ -264,12 +264,11 @@ TEST(WMAfile, DamagedHeadersEndTheRead)
         {"huge object size", AsfFile({WithSize(~0ULL), Stereo})},
         {"more objects than the header holds", CountTooLarge},
         {"header of size 0", HeaderSizeZero},
-        {"file properties too short", AsfFile({Object("8CABDCA1-A947-11CF-8EE4-00C00C205365",
-                                                      QByteArray(10, '\0')),
-                                               Stereo})},
-        {"description past its object",
-         AsfFile({Basic, Stereo,
-                  Object("75B22633-668E-11CF-A6D9-00AA0062CE6C", LE16(500) + QByteArray(8, '\0'))})},
+        {"file properties too short",
+         AsfFile({Object("8CABDCA1-A947-11CF-8EE4-00C00C205365", QByteArray(10, '\0')), Stereo})},
+        {"description past its object", AsfFile({Basic, Stereo,
+                                                 Object("75B22633-668E-11CF-A6D9-00AA0062CE6C",
+                                                        LE16(500) + QByteArray(8, '\0'))})},
         {"descriptor past its object",
          AsfFile({Basic, Stereo,
                   Object("D2D0A440-E307-11D2-97F0-00A0C95EA850", LE16(3) + LE16(400) + "ab")})},
