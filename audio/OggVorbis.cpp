@@ -34,7 +34,7 @@ constexpr qint64 LastPageSpan = LastPageBlock * LastPageBlocks + 10;
 
 // A comment packet is followed over at most this many bytes and pages;
 // beyond them the file is taken as damaged.
-constexpr qint64 MaxCommentPacket = 64 << 20;
+constexpr qint64 MaxCommentPacket = 16 << 20;
 constexpr int MaxCommentPages = 4096;
 
 const QString RebuildError = QStringLiteral("Error in OGG.RebuildFile()!");
