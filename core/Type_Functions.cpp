@@ -1102,6 +1102,13 @@ double RoundDigits(double &self, int N)
         return self;
     if (N == 0)
         return std::trunc(self);
+    // A negative value rounds as its positive mirror: cutting it towards zero
+    // would lose a unit in the last decimal of every stored negative duration.
+    if (self < 0) {
+        double mirror = -self;
+        self = -RoundDigits(mirror, N);
+        return self;
+    }
     const double c = std::pow(10.0, std::abs(N));
     const double whole = std::trunc(self);
     const double d = (self - whole) * c;

@@ -342,8 +342,9 @@ QString ToString(const double &self);
 double FromString(double &self, const QString &Text, double Default);
 // Every "." of Text becomes ",".
 QString FixDecimalSeparator(const QString &Text);
-// Keeps N decimals: a remainder of more than 0.45 of the last digit rounds up,
-// negatives are cut towards zero. N = 0 cuts and leaves self unchanged.
+// Keeps N decimals: a remainder of more than 0.45 of the last digit rounds away
+// from zero, a negative value exactly as its positive mirror. N = 0 cuts and
+// leaves self unchanged.
 double RoundDigits(double &self, int N);
 // Exactly N decimals (at most 10).
 QString ToStringDigits(const double &self, int N);

@@ -60,7 +60,7 @@ TEST(StoredFloat, WritesTheShortestTextOfFifteenDigits)
     }
 }
 
-TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndCutsNegatives)
+TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndMirrorsNegatives)
 {
     struct Case
     {
@@ -73,8 +73,12 @@ TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndCutsNegatives)
         {1.23456745, 6, 1.234567},  // 0.45 (ties to even on 4.5) does not
         {1.234567451, 6, 1.234568}, // just above 0.45 does
         {0.1234567, 6, 0.123457},
-        {-1.23456746, 6, -1.234567}, // negatives are cut towards zero
-        {-0.1234567, 6, -0.123456},
+        {-1.23456746, 6, -1.234568}, // negatives round as their positive mirror
+        {-1.2345674, 6, -1.234567},
+        {-0.1234567, 6, -0.123457},
+        {-1.001, 3, -1.001}, // a value with N decimals keeps them
+        {-0.149, 1, -0.2},
+        {-2.25, 1, -2.3},
         {2.5, 1, 2.5},
         {1.96, 1, 2.0},
         {0.149, 1, 0.2}, // 0.49 of a step is above the threshold
@@ -246,6 +250,28 @@ TEST(StoredDuration, SecondsTexts)
     QStringList sl;
     TDurationMsTypeHelper::WriteParamSec(TDurationMs(5000), sl, "L", 5000.0);
     EXPECT_TRUE(sl.isEmpty());
+}
+
+// Every millisecond value survives value -> seconds text -> value, negative
+// ones included.
+TEST(StoredDuration, EveryMillisecondOfTwoHundredSecondsRoundTrips)
+{
+    int wrong = 0;
+    for (TDurationMs ms = -100000; ms <= 100000; ++ms) {
+        QStringList sl;
+        TDurationMsTypeHelper::WriteParamSec(ms, sl, "L", 0.5);
+        TDurationMs back = -1;
+        const QString line = sl.value(0);
+        TDurationMsTypeHelper::ReadParamSec(back, "L", "L", line.mid(2), -1);
+        if (back != ms && ++wrong <= 5)
+            ADD_FAILURE() << ms << " -> " << line.toStdString() << " -> " << back;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    QStringList sl;
+    TDurationMsTypeHelper::WriteParamSec(TDurationMs(-1001), sl, "L", 0);
+    TDurationMsTypeHelper::WriteParamSec(TDurationMs(-999), sl, "L", 0);
+    EXPECT_EQ(sl, (QStringList{"L=-1,001", "L=-0,999"}));
 }
 
 TEST(StoredDuration, ArithmeticAndTheMissingMarker)
