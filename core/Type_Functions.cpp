@@ -1376,6 +1376,26 @@ TDurationMs SubtractFrom(TDurationMs &self, TDurationMs Value)
     return self;
 }
 
+TDurationMs Plus(const TDurationMs &self, TDurationMs Value)
+{
+    if (IsUnknown(self) || IsUnknown(Value))
+        return Unknown();
+    TDurationMs result = 0;
+    if (__builtin_add_overflow(self, Value, &result))
+        return Value > 0 ? Unknown() : std::numeric_limits<TDurationMs>::min();
+    return result;
+}
+
+TDurationMs Minus(const TDurationMs &self, TDurationMs Value)
+{
+    if (IsUnknown(self) || IsUnknown(Value))
+        return Unknown();
+    TDurationMs result = 0;
+    if (__builtin_sub_overflow(self, Value, &result))
+        return Value < 0 ? Unknown() : std::numeric_limits<TDurationMs>::min();
+    return result;
+}
+
 bool ReadParamSec(TDurationMs &self, const QString &ID, const QString &Param, const QString &Value,
                   double Default)
 {

@@ -398,6 +398,11 @@ TDurationMs Unknown();
 TDurationMs SetMax(TDurationMs &self, const QList<TDurationMs> &Values);
 // self := Value - self unless self is Unknown.
 TDurationMs SubtractFrom(TDurationMs &self, TDurationMs Value);
+// self + Value and self - Value for positions and lengths: Unknown when either
+// is Unknown (an end of an unknown start is unknown), otherwise limited to the
+// 64-bit range instead of wrapping.
+TDurationMs Plus(const TDurationMs &self, TDurationMs Value);
+TDurationMs Minus(const TDurationMs &self, TDurationMs Value);
 // Default is seconds.
 bool ReadParamSec(TDurationMs &self, const QString &ID, const QString &Param, const QString &Value,
                   double Default);

@@ -301,6 +301,31 @@ TEST(StoredDuration, ArithmeticAndTheMissingMarker)
     EXPECT_EQ(TDurationMsTypeHelper::SetMax(d, {}), 4);
 }
 
+TEST(StoredDuration, SumsAndDifferencesKeepTheMissingMarkerAndNeverWrap)
+{
+    const TDurationMs unknown = TDurationMsTypeHelper::Unknown();
+    const TDurationMs lowest = std::numeric_limits<TDurationMs>::min();
+    struct Case
+    {
+        TDurationMs A, B, Sum, Difference;
+    } cases[] = {
+        {7000, 2000, 9000, 5000},
+        {-100, 250, 150, -350},
+        {unknown, 2000, unknown, unknown},
+        {2000, unknown, unknown, unknown},
+        {unknown, -5, unknown, unknown},
+        {unknown - 1, 10, unknown, unknown - 11},
+        {lowest + 1, -10, lowest, lowest + 11},
+        {-10, lowest, lowest, unknown - 9},
+        {10, lowest, lowest + 10, unknown},
+        {lowest, 1, lowest + 1, lowest},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TDurationMsTypeHelper::Plus(c.A, c.B), c.Sum) << c.A << " + " << c.B;
+        EXPECT_EQ(TDurationMsTypeHelper::Minus(c.A, c.B), c.Difference) << c.A << " - " << c.B;
+    }
+}
+
 TEST(StoredBytes, Base64IsStrict)
 {
     QByteArray bytes("\x00\x01\xFEhello", 8);
