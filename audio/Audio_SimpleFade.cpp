@@ -136,7 +136,7 @@ bool TSimpleFade::Contains(const TWaveMarkTypes &ATypes)
 
 bool TSimpleFade::IsValid(const TWaveMarkTypes &ATypes)
 {
-    return TWaveMarkTypesHelper::IsSubsetOf(ATypes, HeldTypes);
+    return ATypes.IsSubsetOf(HeldTypes);
 }
 
 // --- values ------------------------------------------------------------------

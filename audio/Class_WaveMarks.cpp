@@ -3,8 +3,6 @@
 #include "core/Hooks.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -43,10 +41,6 @@ constexpr std::array<TWaveMarkInfo, WaveMarkTypeCount> WaveMarkInfo{{
     {u"Outro", u"WaveMark_Outro"},
 }};
 
-const TWaveMarkTypes VolumeTypes{TWaveMarkType::wmVolume, TWaveMarkType::wmInVolume,
-                                 TWaveMarkType::wmOutVolume, TWaveMarkType::wmStopVolume,
-                                 TWaveMarkType::wmAutoVolume};
-
 int Ordinal(TWaveMarkType Type)
 {
     return static_cast<int>(Type);
@@ -64,21 +58,6 @@ const TWaveMarkInfo &Info(TWaveMarkType Type, const char *Operation)
                             .arg(QLatin1String(Operation))
                             .arg(Ordinal(Type)));
     return WaveMarkInfo[std::size_t(Ordinal(Type))];
-}
-
-// Rounded to the nearest whole number (ties to even), kept inside the 64-bit
-// range.
-TDurationMs RoundToDuration(double Value)
-{
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    const double r = std::nearbyint(Value);
-    if (std::isnan(r))
-        return 0;
-    if (r >= limit)
-        return std::numeric_limits<TDurationMs>::max();
-    if (r < -limit)
-        return std::numeric_limits<TDurationMs>::min();
-    return TDurationMs(r);
 }
 
 TDurationMs ClampVolume(TDurationMs Value)
@@ -123,11 +102,6 @@ TWaveMarkType FromString(TWaveMarkType &self, const QString &Text)
     return self;
 }
 
-bool IsVolume(const TWaveMarkType &self)
-{
-    return IsKind(self) && VolumeTypes.Contains(self);
-}
-
 } // namespace TWaveMarkTypeHelper
 
 namespace TWaveMarkTypesHelper {
@@ -135,11 +109,6 @@ namespace TWaveMarkTypesHelper {
 bool Intersects(const TWaveMarkTypes &self, const TWaveMarkTypes &Other)
 {
     return !(self * Other).IsEmpty();
-}
-
-bool IsSubsetOf(const TWaveMarkTypes &self, const TWaveMarkTypes &Other)
-{
-    return self.IsSubsetOf(Other);
 }
 
 } // namespace TWaveMarkTypesHelper
@@ -731,7 +700,8 @@ TDurationMs TWaveMarkList::GetMarkValue(TDurationMs Position, TDurationMs Defaul
     const double span = double(to->Position()) - double(from->Position());
     const double part = (double(Position) - double(from->Position())) / span;
     const double a = double(from->Value());
-    return RoundToDuration(a + (double(to->Value()) - a) * part);
+    TDurationMs value = 0;
+    return TDurationMsTypeHelper::FromMs(value, a + (double(to->Value()) - a) * part);
 }
 
 void TWaveMarkList::CropMarks(const TWaveMarkList &Source, TDurationMs StartDuration,

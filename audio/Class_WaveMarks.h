@@ -72,14 +72,12 @@ QString CaptionKey(const TWaveMarkType &self);
 // does (the empty text included).
 TWaveMarkType FromString(TWaveMarkType &self, const QString &Text);
 TWaveMarkType FromString(const QString &Text);
-bool IsVolume(const TWaveMarkType &self);
 } // namespace TWaveMarkTypeHelper
 
 namespace TWaveMarkTypesHelper {
-// True when the two sets share a kind.
+// True when the two sets share a kind (the containment test is
+// TSet::IsSubsetOf).
 bool Intersects(const TWaveMarkTypes &self, const TWaveMarkTypes &Other);
-// True when every kind of self is also in Other.
-bool IsSubsetOf(const TWaveMarkTypes &self, const TWaveMarkTypes &Other);
 } // namespace TWaveMarkTypesHelper
 
 // One mark: a kind and a value in milliseconds (or on the volume scale).

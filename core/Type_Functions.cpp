@@ -1326,7 +1326,12 @@ QString ToString(const TDurationMs &self)
 
 TDurationMs FromSec(TDurationMs &self, double Seconds)
 {
-    const double ms = std::nearbyint(Seconds * 1000.0);
+    return FromMs(self, Seconds * 1000.0);
+}
+
+TDurationMs FromMs(TDurationMs &self, double Ms)
+{
+    const double ms = std::nearbyint(Ms);
     // A value beyond the 64-bit range (a corrupt text) is limited to it.
     if (std::isnan(ms))
         self = 0;

@@ -389,6 +389,8 @@ namespace TDurationMsTypeHelper {
 QString ToString(const TDurationMs &self);
 // self := Seconds x 1000 rounded (ties to even), limited to the 64-bit range.
 TDurationMs FromSec(TDurationMs &self, double Seconds);
+// self := Ms rounded (ties to even), limited to the 64-bit range; 0 for NaN.
+TDurationMs FromMs(TDurationMs &self, double Ms);
 // Seconds rounded to 3 decimals; ToSec(Digits): to Digits decimals unless 0.
 double ToSec(const TDurationMs &self);
 double ToSec(const TDurationMs &self, int Digits);

@@ -134,7 +134,6 @@ TEST(WaveMarkType, ValuesOutsideTheEnumerationRaise)
                   QStringLiteral("No ToString for TWaveMarkType = %1").arg(ordinal));
         EXPECT_EQ(ExceptionText([&] { TWaveMarkTypeHelper::ToCaption(kind); }),
                   QStringLiteral("No ToCaption for TWaveMarkType = %1").arg(ordinal));
-        EXPECT_FALSE(TWaveMarkTypeHelper::IsVolume(kind));
     }
 }
 
@@ -180,9 +179,9 @@ TEST(WaveMarkTypes, IntersectionAndContainment)
     EXPECT_TRUE(TWaveMarkTypesHelper::Intersects(in, fade));
     EXPECT_FALSE(TWaveMarkTypesHelper::Intersects(in, trim));
     EXPECT_FALSE(TWaveMarkTypesHelper::Intersects(TWaveMarkTypes{}, fade));
-    EXPECT_TRUE(TWaveMarkTypesHelper::IsSubsetOf(in, fade));
-    EXPECT_FALSE(TWaveMarkTypesHelper::IsSubsetOf(fade, in));
-    EXPECT_TRUE(TWaveMarkTypesHelper::IsSubsetOf(TWaveMarkTypes{}, in));
+    EXPECT_TRUE(in.IsSubsetOf(fade));
+    EXPECT_FALSE(fade.IsSubsetOf(in));
+    EXPECT_TRUE(TWaveMarkTypes{}.IsSubsetOf(in));
 }
 
 TEST(SimpleWaveMark, ReadsSecondsOfItsOwnKeyOnly)

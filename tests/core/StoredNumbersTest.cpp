@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -279,6 +280,11 @@ TEST(StoredDuration, ArithmeticAndTheMissingMarker)
     TDurationMs d = 0;
     EXPECT_EQ(TDurationMsTypeHelper::FromSec(d, 1.0005), 1000); // ties to even
     EXPECT_EQ(TDurationMsTypeHelper::FromSec(d, 1.0015), 1002);
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, 2.5), 2);
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, -3.5), -4);
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, 1e300), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, -1e300), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, std::nan("")), 0);
     d = 1234567;
     EXPECT_EQ(TDurationMsTypeHelper::ToSec(d), 1234.567);
     EXPECT_EQ(TDurationMsTypeHelper::ToSec(d, 1), 1234.6);
