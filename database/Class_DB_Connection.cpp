@@ -3,7 +3,7 @@
 #include "database/Class_DB_Types.h"
 
 #include "core/Type_Functions.h"
-#include "framework/Language_Functions.h"
+#include "core/Hooks.h"
 #include "platform/db/SqlText.h"
 
 #include <QFile>
@@ -52,17 +52,17 @@ void TDBConnection::RaiseConnectError(const EMyError &Error) const
     EMyError translated = Error;
     switch (Error.ErrorCode()) {
     case MariaDB::ErrBadDatabase:
-        translated.SetMessage(GetVarFormat(QStringLiteral("BadDB"), {FParams.Database}));
+        translated.SetMessage(Hooks::GetVarFormat(QStringLiteral("BadDB"), {FParams.Database}));
         break;
     case MariaDB::ErrCantConnect:
-        translated.SetMessage(GetVarFormat(QStringLiteral("CantConnectToServer"),
+        translated.SetMessage(Hooks::GetVarFormat(QStringLiteral("CantConnectToServer"),
                                            {FParams.Host + u':' + QString::number(FParams.Port)}) +
                               QStringLiteral("\r\n") + Error.Message());
         break;
     default:
         if (IsAccessDenied(Error))
             translated.SetMessage(
-                GetVarFormat(QStringLiteral("DBAccessDenied"), {FParams.Database}));
+                Hooks::GetVarFormat(QStringLiteral("DBAccessDenied"), {FParams.Database}));
     }
     throw translated;
 }
@@ -75,7 +75,7 @@ void TDBConnection::Connect(const QString &ADataBase)
     // A port outside TCP's range would reach another port once the client
     // cuts it to 16 bits.
     if (!DBLogin.IsValid() || DBLogin.Port < 1 || DBLogin.Port > 65535)
-        throw Exception(GetVar(QStringLiteral("DBLoginInvalid")));
+        throw Exception(Hooks::GetVar(QStringLiteral("DBLoginInvalid")));
     ApplyLogin();
     FParams.Database = ADataBase;
     OpenLink();
@@ -265,7 +265,7 @@ void TDBConnection::ExecuteScriptFile(const QString &ScripFileName, const QStrin
     QFile file(ScripFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(
-            GetVarFormat(QStringLiteral("CantReadFile"), {ScripFileName, file.errorString()}));
+            Hooks::GetVarFormat(QStringLiteral("CantReadFile"), {ScripFileName, file.errorString()}));
     file.close();
     QStringList lines;
     TStringsTypeHelper::LoadFromFileUTF8(lines, ScripFileName);

@@ -2,7 +2,7 @@
 #include "database/Class_DB_Types.h"
 
 #include "core/Type_Functions.h"
-#include "framework/Language_Functions.h"
+#include "core/Hooks.h"
 #include "platform/db/SqlText.h"
 
 namespace {
@@ -42,13 +42,13 @@ void TDBConnection::CreateSchemaUTF(const QString &DataBase, bool ThrowIfExists)
                          DataBase);
         } catch (EMyError &error) {
             if (IsAccessDenied(error))
-                error.SetMessage(GetVarFormat(QStringLiteral("CannotCreateSchema"), {DataBase}));
+                error.SetMessage(Hooks::GetVarFormat(QStringLiteral("CannotCreateSchema"), {DataBase}));
             throw;
         }
     }
     Connect(DataBase);
     if (ThrowIfExists && !BaseTables.isEmpty())
-        throw Exception(GetVarFormat(QStringLiteral("WarningDataBaseExists"), {DataBase}));
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("WarningDataBaseExists"), {DataBase}));
 }
 
 void TDBConnection::RunWithoutForeignKeys(const QStringList &Lines)
@@ -77,7 +77,7 @@ void TDBConnection::DropSchema(const QString &DataBase)
         RunWithoutForeignKeys({QStringLiteral("DROP DATABASE ") + MariaDB::QuoteName(DataBase) + u';'});
     } catch (EMyError &error) {
         if (IsAccessDenied(error))
-            error.SetMessage(GetVarFormat(QStringLiteral("CannotDropSchema"), {DataBase}));
+            error.SetMessage(Hooks::GetVarFormat(QStringLiteral("CannotDropSchema"), {DataBase}));
         throw;
     }
     // What was read of the dropped database no longer holds: the next Connect

@@ -322,7 +322,7 @@ void TDBScript::Execute()
 {
     QString text = SQL.join(QStringLiteral("\r\n"));
     for (const TDBMacro &macro : FMacros)
-        text = MariaDB::SubstituteName(text, u'&' + macro.Name, macro.Value);
+        text = MariaDB::SubstituteName(text, u'&' + macro.Name, macro.Value, Qt::CaseInsensitive);
     if (!text.trimmed().isEmpty())
         FConnection->RunScript(text);
 }

@@ -82,8 +82,12 @@ void TLink::Open(const TConnectParams &Params)
     if (!mysql_real_connect(handle, host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), Params.Port,
                             nullptr, CLIENT_MULTI_RESULTS)) {
-        const TError error = HandleError(handle);
+        TError error = HandleError(handle);
         mysql_close(handle);
+        // Over TCP the MySQL client calls an unreachable server 2003; this
+        // library says 2002, which callers know as the socket's error.
+        if (error.Code() == CR_CONNECTION_ERROR)
+            error = TError(ErrCantConnect, error.Message());
         throw error;
     }
     FImpl->Handle = handle;

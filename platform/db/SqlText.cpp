@@ -134,18 +134,19 @@ void AppendParams(QStringView Code, TParsedSql &Parsed)
 }
 
 // Text with every Marker that no name character follows replaced.
-QString ReplaceMarker(QStringView Text, const QString &Marker, const QString &Replacement)
+QString ReplaceMarker(QStringView Text, const QString &Marker, const QString &Replacement,
+                      Qt::CaseSensitivity Case)
 {
     QString out;
     qsizetype i = 0;
     while (i < Text.size()) {
-        const qsizetype at = Text.indexOf(Marker, i);
+        const qsizetype at = Text.indexOf(Marker, i, Case);
         if (at < 0)
             break;
         const qsizetype after = at + Marker.size();
         out += Text.mid(i, at - i);
         if (after < Text.size() && IsNameChar(Text[after]))
-            out += Marker;
+            out += Text.mid(at, Marker.size());
         else
             out += Replacement;
         i = after;
@@ -213,7 +214,8 @@ QString QuoteName(const QString &Name)
     return u'`' + inner + u'`';
 }
 
-QString SubstituteName(const QString &Sql, const QString &Marker, const QString &Name)
+QString SubstituteName(const QString &Sql, const QString &Marker, const QString &Name,
+                       Qt::CaseSensitivity Case)
 {
     QString out;
     const QString quoted = QuoteName(Name);
@@ -221,9 +223,9 @@ QString SubstituteName(const QString &Sql, const QString &Marker, const QString 
     for (const TPart &part : SplitSql(Sql)) {
         const QStringView text = QStringView(Sql).mid(part.Start, part.Length);
         if (part.Kind == TPartKind::Code)
-            out += ReplaceMarker(text, Marker, quoted);
+            out += ReplaceMarker(text, Marker, quoted, Case);
         else if (part.Kind == TPartKind::Name)
-            out += ReplaceMarker(text, Marker, inner);
+            out += ReplaceMarker(text, Marker, inner, Case);
         else
             out += text;
     }

@@ -26,7 +26,8 @@ QString QuoteName(const QString &Name);
 // further letter, digit or "_": in plain SQL as a back-quoted name, inside a
 // back-quoted name as its quoted inner text. Quoted texts and comments are
 // left alone, so a name can never end a name or a text early.
-QString SubstituteName(const QString &Sql, const QString &Marker, const QString &Name);
+QString SubstituteName(const QString &Sql, const QString &Marker, const QString &Name,
+                       Qt::CaseSensitivity Case = Qt::CaseSensitive);
 
 // Whether a statement may run again after the link broke under it without
 // changing anything or answering differently on a new link: a SELECT or SHOW

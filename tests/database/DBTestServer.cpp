@@ -91,11 +91,11 @@ QString TServerTest::NewUser(const QString &Password)
 {
     const QString name = UniqueName(QStringLiteral("u"));
     FUsers << name;
-    Admin.Query().SetSQL(
-        MariaDB::SubstituteName(QStringLiteral("CREATE USER `:Table`@'%' IDENTIFIED BY :Password"),
-                                QStringLiteral(":Table"), name));
-    Admin.Query().ParamByName(QStringLiteral("Password")).SetAsString(Password);
-    Admin.Query().Execute();
+    // The server takes no parameter for a password.
+    EXPECT_FALSE(Password.contains(u'\'') || Password.contains(u'\\'));
+    Admin.ExecuteQuery(QStringLiteral("CREATE USER `:Table`@'%' IDENTIFIED BY '") + Password +
+                           u'\'',
+                       name);
     return name;
 }
 
@@ -115,7 +115,7 @@ QVariant TServerTest::Scalar(const QString &Sql)
     return Admin.Query().Fields(0).Value;
 }
 
-std::unique_ptr<TDBConnection> TServerTest::Connection(const QString &User,
+std::unique_ptr<TDBConnection> TServerTest::NewConnection(const QString &User,
                                                        const QString &Password)
 {
     auto connection = std::make_unique<TDBConnection>();

@@ -5,6 +5,7 @@
 // test uses, and a test base that gives each test its own database and drops
 // everything the test made.
 #include "database/Class_DB_Types.h"
+#include "framework/Language_Functions.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 #include <memory>
 
-class TLanguageManager;
 
 namespace dbtest {
 
@@ -44,8 +44,8 @@ protected:
     // The first column of the first record of a query as root.
     QVariant Scalar(const QString &Sql);
     // A connection with the login, not yet connected.
-    std::unique_ptr<TDBConnection> Connection(const QString &User = QStringLiteral("root"),
-                                              const QString &Password = QString());
+    std::unique_ptr<TDBConnection> NewConnection(const QString &User = QStringLiteral("root"),
+                                                 const QString &Password = QString());
     // English texts for the translated messages, until the test ends.
     void UseEnglish();
 
