@@ -36,6 +36,8 @@ protected:
 
     // A further database, dropped after the test.
     QString NewDatabase(const QString &Prefix = QStringLiteral("db"));
+    // A database the test makes itself, dropped after the test.
+    void Track(const QString &Database) { FDatabases << Database; }
     // A user with that password, dropped after the test; it may log in
     // from anywhere and has no rights yet.
     QString NewUser(const QString &Password);
