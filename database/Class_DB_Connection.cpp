@@ -2,8 +2,8 @@
 // for a lost link.
 #include "database/Class_DB_Types.h"
 
-#include "core/Type_Functions.h"
 #include "core/Hooks.h"
+#include "core/Type_Functions.h"
 #include "platform/db/SqlText.h"
 
 #include <QFile>
@@ -55,9 +55,10 @@ void TDBConnection::RaiseConnectError(const EMyError &Error) const
         translated.SetMessage(Hooks::GetVarFormat(QStringLiteral("BadDB"), {FParams.Database}));
         break;
     case MariaDB::ErrCantConnect:
-        translated.SetMessage(Hooks::GetVarFormat(QStringLiteral("CantConnectToServer"),
-                                           {FParams.Host + u':' + QString::number(FParams.Port)}) +
-                              QStringLiteral("\r\n") + Error.Message());
+        translated.SetMessage(
+            Hooks::GetVarFormat(QStringLiteral("CantConnectToServer"),
+                                {FParams.Host + u':' + QString::number(FParams.Port)}) +
+            QStringLiteral("\r\n") + Error.Message());
         break;
     default:
         if (IsAccessDenied(Error))
@@ -130,8 +131,7 @@ void TDBConnection::InspectDatabase()
     if (!TableExists(SettingTable) ||
         !ExecuteQuery(QStringLiteral("SELECT * FROM `:Table`"), SettingTable))
         return;
-    TDBTypeHelper::FromString(DBType,
-                              GetFieldValue(Query(), QStringLiteral("DB_Type"), QString()));
+    TDBTypeHelper::FromString(DBType, GetFieldValue(Query(), QStringLiteral("DB_Type"), QString()));
     Version = GetFieldValue(Query(), QStringLiteral("DB_Version"), QString());
 }
 
@@ -264,8 +264,8 @@ void TDBConnection::ExecuteScriptFile(const QString &ScripFileName, const QStrin
     // A script that cannot be read must not pass for one that ran.
     QFile file(ScripFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(
-            Hooks::GetVarFormat(QStringLiteral("CantReadFile"), {ScripFileName, file.errorString()}));
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("CantReadFile"),
+                                            {ScripFileName, file.errorString()}));
     file.close();
     QStringList lines;
     TStringsTypeHelper::LoadFromFileUTF8(lines, ScripFileName);

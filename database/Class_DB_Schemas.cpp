@@ -1,8 +1,8 @@
 // The databases of a server and the tables of the current one.
 #include "database/Class_DB_Types.h"
 
-#include "core/Type_Functions.h"
 #include "core/Hooks.h"
+#include "core/Type_Functions.h"
 #include "platform/db/SqlText.h"
 
 namespace {
@@ -38,11 +38,13 @@ void TDBConnection::CreateSchemaUTF(const QString &DataBase, bool ThrowIfExists)
 {
     if (!SchemaExists(DataBase)) {
         try {
-            ExecuteQuery(QStringLiteral("CREATE SCHEMA IF NOT EXISTS `:Table` DEFAULT CHARACTER SET utf8"),
-                         DataBase);
+            ExecuteQuery(
+                QStringLiteral("CREATE SCHEMA IF NOT EXISTS `:Table` DEFAULT CHARACTER SET utf8"),
+                DataBase);
         } catch (EMyError &error) {
             if (IsAccessDenied(error))
-                error.SetMessage(Hooks::GetVarFormat(QStringLiteral("CannotCreateSchema"), {DataBase}));
+                error.SetMessage(
+                    Hooks::GetVarFormat(QStringLiteral("CannotCreateSchema"), {DataBase}));
             throw;
         }
     }
@@ -57,7 +59,8 @@ void TDBConnection::RunWithoutForeignKeys(const QStringList &Lines)
     static const QString off = QStringLiteral("SET FOREIGN_KEY_CHECKS = 0;");
     static const QString on = QStringLiteral("SET FOREIGN_KEY_CHECKS = 1;");
     try {
-        RunScript(QStringList{off, Lines.join(QStringLiteral("\r\n")), on}.join(QStringLiteral("\r\n")));
+        RunScript(
+            QStringList{off, Lines.join(QStringLiteral("\r\n")), on}.join(QStringLiteral("\r\n")));
     } catch (...) {
         // A statement that failed stopped the script before the checks came back on.
         try {
@@ -74,7 +77,8 @@ void TDBConnection::DropSchema(const QString &DataBase)
     if (!SchemaExists(DataBase))
         return;
     try {
-        RunWithoutForeignKeys({QStringLiteral("DROP DATABASE ") + MariaDB::QuoteName(DataBase) + u';'});
+        RunWithoutForeignKeys(
+            {QStringLiteral("DROP DATABASE ") + MariaDB::QuoteName(DataBase) + u';'});
     } catch (EMyError &error) {
         if (IsAccessDenied(error))
             error.SetMessage(Hooks::GetVarFormat(QStringLiteral("CannotDropSchema"), {DataBase}));
@@ -90,6 +94,8 @@ void TDBConnection::DropTables()
 {
     ReadBaseTables();
     RunWithoutForeignKeys(StatementsPerTable(QStringLiteral("DROP TABLE"), BaseTables));
+    // The list describes the database as it is now: empty.
+    BaseTables.clear();
 }
 
 void TDBConnection::CleanTables()
@@ -130,8 +136,8 @@ TDBType TDBConnection::SchemaDBType(const QString &DBName)
     TDBType result = TDBType::dbUnknown;
     try {
         if (ExecuteQuery(QStringLiteral("SELECT `DB_Type` FROM `:Table`"), SettingTable))
-            TDBTypeHelper::FromString(
-                result, GetFieldValue(Query(), QStringLiteral("DB_Type"), QString()));
+            TDBTypeHelper::FromString(result,
+                                      GetFieldValue(Query(), QStringLiteral("DB_Type"), QString()));
     } catch (const Exception &) {
         return TDBType::dbUnknown;
     }

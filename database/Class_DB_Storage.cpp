@@ -45,15 +45,17 @@ void TDBConnection::StoreFile(const QString &Alias, const QString &Folder, const
     const TDBParamPairs key = {{QStringLiteral("Alias"), file.Alias},
                                {QStringLiteral("Name"), file.Name}};
     if (!OverriteAll &&
-        ExecuteQuery(QStringLiteral("SELECT * FROM `:Table` WHERE `Alias` = :Alias AND `Name` = :Name"),
-                     StorageTable, key) &&
+        ExecuteQuery(
+            QStringLiteral("SELECT * FROM `:Table` WHERE `Alias` = :Alias AND `Name` = :Name"),
+            StorageTable, key) &&
         !Query().Eof()) {
         const TDateTime stored =
             VariantToDateTime(GetFieldValue(Query(), QStringLiteral("Modified"), QVariant()));
         if (file.Modified < stored)
             return;
-        ExecuteQuery(QStringLiteral("DELETE FROM `:Table` WHERE `Alias` = :Alias AND `Name` = :Name"),
-                     StorageTable, key);
+        ExecuteQuery(
+            QStringLiteral("DELETE FROM `:Table` WHERE `Alias` = :Alias AND `Name` = :Name"),
+            StorageTable, key);
     }
     file.Data = LoadTextFile(FileName);
     Query().SetSQL(QStringLiteral("INSERT INTO `Storage` (`Alias`, `Name`, `Data`, `Modified`) "
@@ -63,7 +65,7 @@ void TDBConnection::StoreFile(const QString &Alias, const QString &Folder, const
 }
 
 void TDBConnection::FolderToStorage(const QString &Alias, const QString &Folder, bool Recurse,
-                                   const QString &FileMask, bool OverriteAll)
+                                    const QString &FileMask, bool OverriteAll)
 {
     if (!TableExists(StorageTable))
         return;

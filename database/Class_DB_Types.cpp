@@ -12,8 +12,7 @@
 
 EMyError::EMyError(int AErrorCode, const QString &AMessage)
     : Exception(AMessage), FErrorCode(AErrorCode)
-{
-}
+{}
 
 EMyError::EMyError(const MariaDB::TError &Error) : EMyError(int(Error.Code()), Error.Message()) {}
 

@@ -26,13 +26,11 @@ QByteArray Utf8(const QString &Text)
 
 TError::TError(unsigned ACode, const QString &AMessage)
     : std::runtime_error(AMessage.toStdString()), FCode(ACode), FMessage(AMessage)
-{
-}
+{}
 
 bool IsConnectionLoss(unsigned Code)
 {
-    return Code == CR_SERVER_GONE_ERROR || Code == CR_SERVER_LOST ||
-           Code == ER_CONNECTION_KILLED;
+    return Code == CR_SERVER_GONE_ERROR || Code == CR_SERVER_LOST || Code == ER_CONNECTION_KILLED;
 }
 
 TError HandleError(MYSQL *Handle)

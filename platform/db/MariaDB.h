@@ -20,12 +20,12 @@ namespace MariaDB {
 // Error numbers the callers look at.
 enum : unsigned
 {
-    ErrBadDatabase = 1049,     // unknown database
+    ErrBadDatabase = 1049, // unknown database
     ErrConnectionKilled = 1927,
-    ErrCantConnect = 2003,     // no server answers on that host and port (also what
-                               // the client library reports as 2002 over TCP)
-    ErrServerGone = 2006,      // the link broke between statements
-    ErrServerLost = 2013       // the link broke during a statement
+    ErrCantConnect = 2003, // no server answers on that host and port (also what
+                           // the client library reports as 2002 over TCP)
+    ErrServerGone = 2006,  // the link broke between statements
+    ErrServerLost = 2013   // the link broke during a statement
 };
 
 // An error of the server or of the client library.

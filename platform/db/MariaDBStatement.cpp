@@ -351,7 +351,8 @@ void ReadRows(const TStatement &Statement, MYSQL_RES *Meta, TResult &Result)
 TResult ExecuteStatement(MYSQL *Handle, const QByteArray &Sql, const QVariantList &Params)
 {
     const TStatement statement(Handle);
-    if (mysql_stmt_prepare(statement.Get(), Sql.constData(), static_cast<unsigned long>(Sql.size())))
+    if (mysql_stmt_prepare(statement.Get(), Sql.constData(),
+                           static_cast<unsigned long>(Sql.size())))
         statement.Raise();
     std::vector<MYSQL_BIND> binds;
     std::vector<TParam> storage;

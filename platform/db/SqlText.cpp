@@ -6,17 +6,17 @@ namespace MariaDB {
 
 namespace {
 
-enum class TPartKind
+enum class TPieceKind
 {
-    Code,    // plain SQL, executable comments ("/*!...*/") included
-    Text,    // a quoted text with its quotes
-    Name,    // a back-quoted name with its back-quotes
+    Code, // plain SQL, executable comments ("/*!...*/") included
+    Text, // a quoted text with its quotes
+    Name, // a back-quoted name with its back-quotes
     Comment
 };
 
-struct TPart
+struct TPiece
 {
-    TPartKind Kind;
+    TPieceKind Kind;
     qsizetype Start;
     qsizetype Length;
 };
@@ -67,22 +67,22 @@ qsizetype CommentEnd(const QString &Sql, qsizetype Start)
     return -1;
 }
 
-std::vector<TPart> SplitSql(const QString &Sql)
+std::vector<TPiece> SplitSql(const QString &Sql)
 {
-    std::vector<TPart> parts;
+    std::vector<TPiece> pieces;
     qsizetype codeStart = 0;
     const auto flushCode = [&](qsizetype End) {
         if (End > codeStart)
-            parts.push_back({TPartKind::Code, codeStart, End - codeStart});
+            pieces.push_back({TPieceKind::Code, codeStart, End - codeStart});
     };
     qsizetype i = 0;
     while (i < Sql.size()) {
         const QChar c = Sql[i];
         qsizetype end = -1;
-        TPartKind kind = TPartKind::Comment;
+        TPieceKind kind = TPieceKind::Comment;
         if (c == u'\'' || c == u'"' || c == u'`') {
             end = QuotedEnd(Sql, i);
-            kind = c == u'`' ? TPartKind::Name : TPartKind::Text;
+            kind = c == u'`' ? TPieceKind::Name : TPieceKind::Text;
         } else {
             end = CommentEnd(Sql, i);
         }
@@ -91,11 +91,11 @@ std::vector<TPart> SplitSql(const QString &Sql)
             continue;
         }
         flushCode(i);
-        parts.push_back({kind, i, end - i});
+        pieces.push_back({kind, i, end - i});
         i = codeStart = end;
     }
     flushCode(Sql.size());
-    return parts;
+    return pieces;
 }
 
 qsizetype NameRunEnd(QStringView Text, qsizetype Start)
@@ -157,8 +157,8 @@ QString ReplaceMarker(QStringView Text, const QString &Marker, const QString &Re
 
 // Words of plain SQL that make a SELECT unsafe to run again on a new link.
 const char *const UnrepeatableWords[] = {
-    "INTO",     "UPDATE",   "LOCK",       "LAST_INSERT_ID", "FOUND_ROWS", "ROW_COUNT",
-    "CONNECTION_ID", "GET_LOCK", "RELEASE_LOCK", "NEXTVAL", "SETVAL", "LASTVAL",
+    "INTO",          "UPDATE",   "LOCK",         "LAST_INSERT_ID", "FOUND_ROWS", "ROW_COUNT",
+    "CONNECTION_ID", "GET_LOCK", "RELEASE_LOCK", "NEXTVAL",        "SETVAL",     "LASTVAL",
 };
 
 bool IsUnrepeatableWord(QStringView Word)
@@ -197,9 +197,9 @@ bool ScanWords(QStringView Code, QStringList &FirstWords)
 TParsedSql ParseParams(const QString &Sql)
 {
     TParsedSql parsed;
-    for (const TPart &part : SplitSql(Sql)) {
-        const QStringView text = QStringView(Sql).mid(part.Start, part.Length);
-        if (part.Kind == TPartKind::Code)
+    for (const TPiece &piece : SplitSql(Sql)) {
+        const QStringView text = QStringView(Sql).mid(piece.Start, piece.Length);
+        if (piece.Kind == TPieceKind::Code)
             AppendParams(text, parsed);
         else
             parsed.Sql += text;
@@ -220,11 +220,11 @@ QString SubstituteName(const QString &Sql, const QString &Marker, const QString 
     QString out;
     const QString quoted = QuoteName(Name);
     const QString inner = quoted.mid(1, quoted.size() - 2);
-    for (const TPart &part : SplitSql(Sql)) {
-        const QStringView text = QStringView(Sql).mid(part.Start, part.Length);
-        if (part.Kind == TPartKind::Code)
+    for (const TPiece &piece : SplitSql(Sql)) {
+        const QStringView text = QStringView(Sql).mid(piece.Start, piece.Length);
+        if (piece.Kind == TPieceKind::Code)
             out += ReplaceMarker(text, Marker, quoted, Case);
-        else if (part.Kind == TPartKind::Name)
+        else if (piece.Kind == TPieceKind::Name)
             out += ReplaceMarker(text, Marker, inner, Case);
         else
             out += text;
@@ -235,9 +235,9 @@ QString SubstituteName(const QString &Sql, const QString &Marker, const QString 
 bool IsRepeatable(const QString &Sql)
 {
     QStringList first;
-    for (const TPart &part : SplitSql(Sql))
-        if (part.Kind == TPartKind::Code &&
-            !ScanWords(QStringView(Sql).mid(part.Start, part.Length), first))
+    for (const TPiece &piece : SplitSql(Sql))
+        if (piece.Kind == TPieceKind::Code &&
+            !ScanWords(QStringView(Sql).mid(piece.Start, piece.Length), first))
             return false;
     if (first.isEmpty())
         return false;

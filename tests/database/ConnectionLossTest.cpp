@@ -92,8 +92,10 @@ TEST_F(ConnectionLoss, WhatMayHaveBeenDoneRaisesAfterReconnecting)
              c.ExecuteQuery("INSERT INTO `t` VALUES (2)", QString());
          },
          [](TDBConnection &c) { c.ExecuteQuery("SELECT COUNT(*) FROM `t`", QString()); }},
-        {"script",
-         nullptr, [](TDBConnection &c) { c.Script().ExecuteScript(QStringList{"INSERT INTO `t` VALUES (2);"}); }},
+        {"script", nullptr,
+         [](TDBConnection &c) {
+             c.Script().ExecuteScript(QStringList{"INSERT INTO `t` VALUES (2);"});
+         }},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.Name);

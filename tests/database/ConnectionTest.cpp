@@ -133,7 +133,8 @@ TEST_F(Connection, ConnectErrorsGetTranslatedMessages)
     EXPECT_EQ(error.ErrorCode(), 2003) << error.Message().toStdString();
     const QStringList lines = error.Message().split("\r\n");
     ASSERT_EQ(lines.size(), 2) << error.Message().toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("Can't connect to the database server 127.0.0.1:%1.").arg(port));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Can't connect to the database server 127.0.0.1:%1.").arg(port));
     EXPECT_THAT(lines[1].toStdString(), ::testing::HasSubstr("127.0.0.1"));
 
     const QString user = NewUser("right password");
@@ -156,8 +157,11 @@ TEST_F(Connection, AnIncompleteLoginIsNotTried)
     {
         const char *Host, *User;
         int Port;
-    } cases[] = {{"", "root", 3306}, {"127.0.0.1", "", 3306}, {"127.0.0.1", "root", 0},
-                 {"127.0.0.1", "root", 70000}, {"127.0.0.1", "root", -1}};
+    } cases[] = {{"", "root", 3306},
+                 {"127.0.0.1", "", 3306},
+                 {"127.0.0.1", "root", 0},
+                 {"127.0.0.1", "root", 70000},
+                 {"127.0.0.1", "root", -1}};
     for (const auto &c : cases) {
         TDBConnection connection;
         connection.DBLogin.Host = c.Host;
@@ -181,7 +185,8 @@ TEST_F(Connection, BoundValuesRoundTripUnchanged)
     Exec("CREATE TABLE `v` (`id` int AUTO_INCREMENT PRIMARY KEY, "
          "`t` text CHARACTER SET utf8mb4, `n` bigint, `b` tinyint, `d` datetime(3), "
          "`f` double, `z` int NULL)");
-    const QString text = QStringLiteral("Ёж 😀 'one' \"two\" back\\slash `x` ; DROP TABLE v; -- :Name ? %_");
+    const QString text =
+        QStringLiteral("Ёж 😀 'one' \"two\" back\\slash `x` ; DROP TABLE v; -- :Name ? %_");
     TDateTime when = 0, time = 0;
     ASSERT_TRUE(TryEncodeDate(2024, 2, 29, when));
     ASSERT_TRUE(TryEncodeTime(23, 59, 58, 125, time));
@@ -317,8 +322,9 @@ TEST_F(Connection, ScriptsStopAtTheFirstFailingStatement)
 
     // A macro is written as a quoted name, in a text it stays as it is.
     Exec("CREATE TABLE `odd``name` (`x` varchar(20))");
-    c->ExecuteScriptText("INSERT INTO &Target VALUES ('4');\nINSERT INTO `&Target` VALUES ('&Target');",
-                         "target", "odd`name");
+    c->ExecuteScriptText(
+        "INSERT INTO &Target VALUES ('4');\nINSERT INTO `&Target` VALUES ('&Target');", "target",
+        "odd`name");
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(`x` ORDER BY `x`) FROM `odd``name`").toString(),
               "&Target,4");
 
@@ -339,7 +345,8 @@ TEST_F(Connection, CleanTablesKeepsSettingAndDropTablesLeavesNone)
     Exec("CREATE TABLE `Setting` (`DB_Type` varchar(32), `DB_Version` varchar(16))");
     Exec("INSERT INTO `Setting` VALUES ('basoran', '3.0')");
     Exec("CREATE TABLE `Parent` (`id` int PRIMARY KEY) ENGINE=InnoDB");
-    Exec("CREATE TABLE `Child` (`p` int, FOREIGN KEY (`p`) REFERENCES `Parent` (`id`)) ENGINE=InnoDB");
+    Exec("CREATE TABLE `Child` (`p` int, FOREIGN KEY (`p`) REFERENCES `Parent` (`id`)) "
+         "ENGINE=InnoDB");
     Exec("INSERT INTO `Parent` VALUES (1)");
     Exec("INSERT INTO `Child` VALUES (1)");
 
@@ -365,6 +372,7 @@ TEST_F(Connection, CleanTablesKeepsSettingAndDropTablesLeavesNone)
     EXPECT_EQ(limited->Query().Fields(0).AsInteger(), 1);
 
     c->DropTables();
+    EXPECT_TRUE(c->IsEmpty());
     auto after = NewConnection();
     after->Connect(DBName);
     EXPECT_TRUE(after->IsEmpty());

@@ -93,9 +93,8 @@ QString TServerTest::NewUser(const QString &Password)
     FUsers << name;
     // The server takes no parameter for a password.
     EXPECT_FALSE(Password.contains(u'\'') || Password.contains(u'\\'));
-    Admin.ExecuteQuery(QStringLiteral("CREATE USER `:Table`@'%' IDENTIFIED BY '") + Password +
-                           u'\'',
-                       name);
+    Admin.ExecuteQuery(
+        QStringLiteral("CREATE USER `:Table`@'%' IDENTIFIED BY '") + Password + u'\'', name);
     return name;
 }
 
@@ -116,7 +115,7 @@ QVariant TServerTest::Scalar(const QString &Sql)
 }
 
 std::unique_ptr<TDBConnection> TServerTest::NewConnection(const QString &User,
-                                                       const QString &Password)
+                                                          const QString &Password)
 {
     auto connection = std::make_unique<TDBConnection>();
     connection->DBLogin = RootLogin();

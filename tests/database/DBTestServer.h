@@ -14,7 +14,6 @@
 
 #include <memory>
 
-
 namespace dbtest {
 
 // The test server's port; 0 (with a failure recorded) when there is none.

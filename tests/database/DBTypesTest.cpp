@@ -47,8 +47,8 @@ TEST(DBTypes, KindTextsLoginAndSchemaCaption)
         QString Text;
         TDBType Expected;
     } kinds[] = {
-        {"basoran", TDBType::dbBasoran}, {"SORVANTO", TDBType::dbSorvanto},
-        {"", TDBType::dbUnknown},        {"other", TDBType::dbBasoran},
+        {"basoran", TDBType::dbBasoran},  {"SORVANTO", TDBType::dbSorvanto},
+        {"", TDBType::dbUnknown},         {"other", TDBType::dbBasoran},
         {" basoran", TDBType::dbBasoran},
     };
     for (const auto &c : kinds) {

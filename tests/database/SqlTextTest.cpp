@@ -15,12 +15,15 @@ TEST(SqlText, ParametersAreFoundOnlyInPlainSql)
         QString Sql, Expected;
         QStringList Names;
     } cases[] = {
-        {"SELECT * FROM `t` WHERE `a` = :A AND `b` = :b_2", "SELECT * FROM `t` WHERE `a` = ? AND `b` = ?",
+        {"SELECT * FROM `t` WHERE `a` = :A AND `b` = :b_2",
+         "SELECT * FROM `t` WHERE `a` = ? AND `b` = ?",
          {"A", "b_2"}},
         {"SELECT :X, :x, :X", "SELECT ?, ?, ?", {"X", "x", "X"}},
         {"SELECT ':Text', \":Text\", `:Name`", "SELECT ':Text', \":Text\", `:Name`", {}},
         {R"(SELECT 'it\'s :no', 'a'':no' , :Yes)", R"(SELECT 'it\'s :no', 'a'':no' , ?)", {"Yes"}},
-        {"SELECT 1 -- :No\n, :Yes # :No\n/* :No */", "SELECT 1 -- :No\n, ? # :No\n/* :No */", {"Yes"}},
+        {"SELECT 1 -- :No\n, :Yes # :No\n/* :No */",
+         "SELECT 1 -- :No\n, ? # :No\n/* :No */",
+         {"Yes"}},
         {"SELECT @a := 1, '10:20', a::b", "SELECT @a := 1, '10:20', a::b", {}},
         {"/*!40101 SET NAMES :Set */", "/*!40101 SET NAMES ? */", {"Set"}},
         {"SELECT 'unterminated :No", "SELECT 'unterminated :No", {}},
@@ -43,7 +46,8 @@ TEST(SqlText, NamesAreWrittenQuotedAndNeverEndANameOrATextEarly)
         {"SELECT * FROM :Table", "a`b; DROP", "SELECT * FROM `a``b; DROP`"},
         {"DROP USER `:Table`@'%'", "u", "DROP USER `u`@'%'"},
         {"SELECT ':Table', \":Table\" -- :Table", "x", "SELECT ':Table', \":Table\" -- :Table"},
-        {"SELECT :TableName FROM `:Table`.`:Table_2`", "db", "SELECT :TableName FROM `db`.`:Table_2`"},
+        {"SELECT :TableName FROM `:Table`.`:Table_2`", "db",
+         "SELECT :TableName FROM `db`.`:Table_2`"},
         {"SELECT * FROM `:Table`", "it's \"x\"", "SELECT * FROM `it's \"x\"`"},
     };
     for (const auto &c : cases)

@@ -1,11 +1,11 @@
 // The file store: a folder into the table `Storage` and back.
 #include "DBTestServer.h"
 
+#include "common/TestUtil.h"
 #include "core/File_Functions.h"
 #include "core/FormatSettings.h"
 #include "core/TextEncoding.h"
 #include "core/Type_Functions.h"
-#include "common/TestUtil.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -105,12 +105,14 @@ TEST_F(Storage, AFolderGoesIntoTheTableAndBackWithNamesTextsAndTimes)
     EXPECT_EQ(LoadTextFile(report), "Привет\r\nмир\r\n");
 
     // Storing again replaces rows of files at least as new, keeps rows that are newer.
-    Exec("UPDATE `Storage` SET `Data` = 'newer', `Modified` = '2030-01-01' WHERE `Name` LIKE 'sub%'");
+    Exec("UPDATE `Storage` SET `Data` = 'newer', `Modified` = '2030-01-01' WHERE `Name` LIKE "
+         "'sub%'");
     WriteSource("Отчёт.ini", "changed", At(4, 9));
     Store->FolderToStorage("Reports", Source.path(), true, "*.ini;*.txt", false);
     EXPECT_EQ(StoredNames(), QStringList({"sub\\Second.txt", "Отчёт.ini"}));
     EXPECT_EQ(Scalar("SELECT `Data` FROM `Storage` WHERE `Name` LIKE 'sub%'").toString(), "newer");
-    EXPECT_EQ(Scalar("SELECT `Data` FROM `Storage` WHERE `Name` LIKE 'О%'").toString(), "changed\r\n");
+    EXPECT_EQ(Scalar("SELECT `Data` FROM `Storage` WHERE `Name` LIKE 'О%'").toString(),
+              "changed\r\n");
 
     // Overwriting all replaces the alias's rows by the folder's files.
     Store->FolderToStorage("Reports", Source.path(), false, "*.ini", true);
@@ -120,8 +122,13 @@ TEST_F(Storage, AFolderGoesIntoTheTableAndBackWithNamesTextsAndTimes)
 TEST_F(Storage, RowsNamingPlacesOutsideTheFolderAreRefused)
 {
     const QString outside = Target.filePath("outside.ini");
-    const QStringList refused = {"..\\outside.ini", "../outside.ini", "sub\\..\\..\\outside.ini",
-                                 outside, "\\outside.ini", "C:\\outside.ini", ""};
+    const QStringList refused = {"..\\outside.ini",
+                                 "../outside.ini",
+                                 "sub\\..\\..\\outside.ini",
+                                 outside,
+                                 "\\outside.ini",
+                                 "C:\\outside.ini",
+                                 ""};
     for (const QString &name : refused)
         InsertRow(name, "evil");
     InsertRow("sub\\inside.ini", "good");
