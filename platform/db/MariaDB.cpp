@@ -70,7 +70,7 @@ void TLink::Open(const TConnectParams &Params)
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const unsigned timeout = Params.ConnectTimeoutSec;
     // A server must not be able to ask for the client's files.
-    const my_bool localInfile = 0;
+    const unsigned localInfile = 0;
     mysql_optionsv(handle, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);

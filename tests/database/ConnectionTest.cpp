@@ -377,3 +377,18 @@ TEST_F(Connection, CleanTablesKeepsSettingAndDropTablesLeavesNone)
     after->Connect(DBName);
     EXPECT_TRUE(after->IsEmpty());
 }
+
+TEST_F(Connection, TheServerCannotReadTheClientsFiles)
+{
+    QTemporaryDir folder;
+    const QString secret = folder.filePath("secret.txt");
+    QFile out(secret);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("secret\n");
+    out.close();
+    Exec("CREATE TABLE `t` (`line` varchar(100))");
+    EXPECT_THROW(Admin.Script().ExecuteScript(
+                     QStringList{"LOAD DATA LOCAL INFILE '" + secret + "' INTO TABLE `t`;"}),
+                 EMyError);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM `t`").toInt(), 0);
+}

@@ -149,3 +149,10 @@ TEST_F(Storage, WithoutTheTableNothingHappens)
     c->StorageToFolder("Reports", TargetFolder, true);
     EXPECT_TRUE(FilesUnder(TargetFolder).isEmpty());
 }
+
+TEST_F(Storage, ARowWithoutATimeIsWrittenWhenItsFileIsMissing)
+{
+    Exec("INSERT INTO `Storage` VALUES ('Reports', 'no-time.ini', 'text', NULL)");
+    Store->StorageToFolder("Reports", TargetFolder, false);
+    EXPECT_EQ(LoadTextFile(TargetFolder + "/no-time.ini"), "text\r\n");
+}
