@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         TServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Exec("CREATE TABLE `t` (`x` int) ENGINE=InnoDB");
         Exec("INSERT INTO `t` VALUES (1)");
     }

@@ -64,6 +64,9 @@ void TServerTest::SetUp()
 
 void TServerTest::TearDown()
 {
+    FLanguage.reset();
+    if (Admin.DBLogin.Port == 0)
+        return;
     // A fresh link: the test may have broken or closed the admin's.
     TDBConnection cleaner;
     cleaner.DBLogin = RootLogin();
@@ -72,7 +75,6 @@ void TServerTest::TearDown()
         cleaner.ExecuteQuery(QStringLiteral("DROP DATABASE IF EXISTS `:Table`"), name);
     for (const QString &user : FUsers)
         cleaner.ExecuteQuery(QStringLiteral("DROP USER IF EXISTS `:Table`@'%'"), user);
-    FLanguage.reset();
 }
 
 QString TServerTest::NewDatabase(const QString &Prefix)

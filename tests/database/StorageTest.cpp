@@ -42,6 +42,8 @@ protected:
     void SetUp() override
     {
         TServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Exec("CREATE TABLE `Storage` (`Alias` varchar(64), `Name` varchar(255), "
              "`Data` longtext, `Modified` datetime)");
         ASSERT_TRUE(Source.isValid() && Target.isValid());
