@@ -366,8 +366,12 @@ public:
     // the connection is closed.
     bool SchemaExists(const QString &BaseName);
     virtual void CreateSchemaUTF(const QString &DataBase, bool ThrowIfExists);
+    // Dropping the database the connection is on closes the connection, so
+    // that the next Connect to that name reads it anew.
     void DropSchema(const QString &DataBase);
+    // Both turn the foreign-key checks back on even when a statement fails.
     virtual void DropTables();
+    // Empties every table but `Setting`.
     void CleanTables();
     bool TableExists(const QString &TableName) const;
     bool IsEmpty() const { return BaseTables.isEmpty(); }
@@ -380,8 +384,15 @@ public:
     virtual QString GetParentDBName() { return QString(); }
     std::unique_ptr<IDBTransaction> CreateTransaction();
 
+    // Only where the table `Storage` exists. Files are stored under their
+    // path relative to Folder with "\" between its parts, as the suite's
+    // other programs store them; a row newer than its file stays.
     void FolderToStorage(const QString &Alias, const QString &Folder, bool Recurse,
                          const QString &FileMask, bool OverriteAll);
+    // Writes the alias's rows as text files (ANSI code page) into Folder, each
+    // beside its target first and then renamed over it. A row whose name
+    // would leave the folder (absolute, with a drive or a server, or with a
+    // ".." part) is skipped like a file that cannot be written.
     void StorageToFolder(const QString &Alias, const QString &Folder, bool OverriteAll);
 
 protected:
