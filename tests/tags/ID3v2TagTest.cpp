@@ -458,19 +458,52 @@ TEST_F(ID3v2TagTest, FailedRewriteLeavesTheFileAsItWas)
     EXPECT_TRUE(Leftovers().isEmpty());
 }
 
+// A folder that takes no new file: read-only for a user, immutable for the
+// superuser, who may create files in any folder otherwise.
+class LockedFolder
+{
+public:
+    explicit LockedFolder(const QString &Folder) : FFolder(Folder)
+    {
+        if (geteuid() != 0) {
+            FLocked = QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::ExeOwner);
+            return;
+        }
+        int code = -1;
+        RunTool("chattr", {"+i", FFolder}, &code);
+        FLocked = code == 0;
+    }
+    ~LockedFolder()
+    {
+        if (geteuid() != 0)
+            QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        else if (FLocked)
+            RunTool("chattr", {"-i", FFolder});
+    }
+    bool Locked() const { return FLocked; }
+
+private:
+    QString FFolder;
+    bool FLocked = false;
+};
+
 TEST_F(ID3v2TagTest, FolderThatTakesNoFileAnswersCreateError)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may create files in any folder";
     const QString path = File(Tag(3, Text34("TIT2", "Old")) + MpegAudio());
     const QByteArray original = ReadBytes(path);
-    QFile::setPermissions(FDir.path(), QFile::ReadOwner | QFile::ExeOwner);
     TID3v2Tag tag;
     tag.SetTitle(QString(3000, QLatin1Char('N')));
-    const TMP3Error result = tag.WriteToFile(path);
-    QFile::setPermissions(FDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TMP3Error result;
+    {
+        LockedFolder locked(FDir.path());
+        if (!locked.Locked())
+            GTEST_SKIP() << "the folder could not be locked";
+        result = tag.WriteToFile(path);
+    }
     EXPECT_EQ(result, TMP3Error::MP3ERR_FOpenCrt);
+    EXPECT_FALSE(Mp3LastErrorText().isEmpty());
     EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_TRUE(Leftovers().isEmpty());
 }
 
 TEST_F(ID3v2TagTest, RemoveTakesOffOnlyTheTag)
