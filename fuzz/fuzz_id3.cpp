@@ -1,13 +1,16 @@
 // Arbitrary bytes as the frames of an ID3v2 tag body of each version: every
 // frame is read as the tag reads it, its contents decoded, written back and
-// read again from what was written.
+// read again from what was written. The same bytes as a whole file are read
+// by the tag, which writes what it parsed back into a copy and reads that.
 #include "core/Type_Functions.h"
 #include "tags/ID3v2Frames.h"
+#include "tags/ID3v2Tag.h"
 
 #include <QBuffer>
 #include <QByteArray>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -121,6 +124,34 @@ void ReadFrames(const QByteArray &Bytes, quint8 Version)
     }
 }
 
+// A tag read from any bytes, written back into a copy of them, reads again
+// with the frames it wrote; the bytes after the old tag survive the write.
+void ReadWholeTag(const QByteArray &Bytes)
+{
+    QBuffer in;
+    in.setData(Bytes);
+    in.open(QIODevice::ReadOnly);
+    TID3v2Tag tag;
+    const TMP3Error read = tag.ReadFromStream(in);
+    tag.Title();
+    tag.Genre();
+    tag.Comment();
+    tag.Rating();
+    if (read != TMP3Error::MP3ERR_None && read != TMP3Error::MP3ERR_SRead)
+        return;
+    const qint64 oldSize = tag.TagSize();
+    QBuffer copy;
+    copy.setData(Bytes);
+    copy.open(QIODevice::ReadWrite);
+    const size_t frames = tag.GetAllFrames().size();
+    if (tag.WriteToStream(copy) != TMP3Error::MP3ERR_None)
+        return;
+    Check(copy.data().sliced(tag.TagSize()) == Bytes.sliced(oldSize));
+    TID3v2Tag again;
+    Check(again.ReadFromStream(copy) == TMP3Error::MP3ERR_None);
+    Check(again.GetAllFrames().size() == std::max<size_t>(frames, 1));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
@@ -128,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
     for (quint8 version : {2, 3, 4})
         ReadFrames(bytes, version);
+    ReadWholeTag(bytes);
 
     QByteArray unsynced;
     ApplyUnsynchronisation(bytes, unsynced);

@@ -45,45 +45,9 @@ QByteArray UpToZero(const QByteArray &Field)
     return end < 0 ? Field : Field.first(end);
 }
 
-QString ErrorText(const std::exception &Error)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&Error))
-        return own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
-// Runs a stream operation; an error it raises is stored as the last error
-// text and answered with ID3ERR_Unclassified.
-template <typename TOperation> TMP3Error Guarded(TOperation Operation)
-{
-    try {
-        return Operation();
-    } catch (const std::exception &error) {
-        SetMp3LastErrorText(ErrorText(error));
-    }
-    return TMP3Error::ID3ERR_Unclassified;
-}
-
 bool HasBlockAt(QIODevice &Stream, qint64 Size)
 {
     return Size >= BlockSize && Stream.seek(Size - BlockSize) && Stream.read(3) == BlockMark;
-}
-
-// A file ends where the block began; a memory buffer takes that size.
-void CutStream(QIODevice &Stream, qint64 Size)
-{
-    if (auto *file = qobject_cast<QFileDevice *>(&Stream)) {
-        if (!file->resize(Size))
-            throw Exception(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
-                                                {file->fileName(), file->errorString()}));
-        return;
-    }
-    if (auto *buffer = qobject_cast<QBuffer *>(&Stream)) {
-        buffer->buffer().resize(Size);
-        buffer->seek(Size);
-        return;
-    }
-    throw Exception(Hooks::GetVar(QStringLiteral("TagCannotCut")));
 }
 
 } // namespace
@@ -119,6 +83,29 @@ QString Mp3LastErrorText()
 void SetMp3LastErrorText(const QString &Text)
 {
     LastErrorText = Text;
+}
+
+QString Mp3ErrorText(const std::exception &Error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&Error))
+        return own->Message();
+    return QString::fromUtf8(Error.what());
+}
+
+void CutMp3Stream(QIODevice &Stream, qint64 Size)
+{
+    if (auto *file = qobject_cast<QFileDevice *>(&Stream)) {
+        if (!file->resize(Size))
+            throw Exception(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
+                                                {file->fileName(), file->errorString()}));
+        return;
+    }
+    if (auto *buffer = qobject_cast<QBuffer *>(&Stream)) {
+        buffer->buffer().resize(Size);
+        buffer->seek(Size);
+        return;
+    }
+    throw Exception(Hooks::GetVar(QStringLiteral("TagCannotCut")));
 }
 
 void CheckMp3Error(TMP3Error Result)
@@ -217,7 +204,7 @@ QByteArray TID3v1Tag::Block() const
 TMP3Error TID3v1Tag::ReadFromStream(QIODevice &Stream)
 {
     Clear();
-    return Guarded([&] {
+    return Mp3Guarded([&] {
         const qint64 size = Stream.size();
         if (size < BlockSize || !Stream.seek(size - BlockSize))
             return TMP3Error::MP3ERR_SRead;
@@ -244,7 +231,7 @@ TMP3Error TID3v1Tag::ReadFromStream(QIODevice &Stream)
 
 TMP3Error TID3v1Tag::WriteToStream(QIODevice &Stream)
 {
-    return Guarded([&] {
+    return Mp3Guarded([&] {
         const QByteArray block = Block();
         const qint64 size = Stream.size();
         const qint64 at = HasBlockAt(Stream, size) ? size - BlockSize : size;
@@ -262,11 +249,11 @@ TMP3Error TID3v1Tag::WriteToStream(QIODevice &Stream)
 
 TMP3Error TID3v1Tag::RemoveFromStream(QIODevice &Stream)
 {
-    return Guarded([&] {
+    return Mp3Guarded([&] {
         const qint64 size = Stream.size();
         if (!HasBlockAt(Stream, size))
             return TMP3Error::ID3ERR_NoTag;
-        CutStream(Stream, size - BlockSize);
+        CutMp3Stream(Stream, size - BlockSize);
         return TMP3Error::MP3ERR_None;
     });
 }

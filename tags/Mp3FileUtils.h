@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 enum class TMP3Error
 {
     MP3ERR_None,
@@ -44,6 +46,21 @@ void SetMp3LastErrorText(const QString &Text);
 // Raises Exception with the last error text when Result is a failure and the
 // text is not empty; a failure without a stored text passes silently.
 void CheckMp3Error(TMP3Error Result);
+
+QString Mp3ErrorText(const std::exception &Error);
+// Runs a stream operation; an error it raises is stored as the last error
+// text and answered with ID3ERR_Unclassified.
+template <typename TOperation> TMP3Error Mp3Guarded(TOperation Operation)
+{
+    try {
+        return Operation();
+    } catch (const std::exception &error) {
+        SetMp3LastErrorText(Mp3ErrorText(error));
+    }
+    return TMP3Error::ID3ERR_Unclassified;
+}
+// A file ends at Size, a memory buffer takes that size; other devices raise.
+void CutMp3Stream(QIODevice &Stream, qint64 Size);
 
 class TID3v1Tag
 {
