@@ -234,13 +234,31 @@ qsizetype IndexOfChar(QStringView text, char16_t c)
     return -1;
 }
 
+// The text form has no escape for a line break, and the suite's other programs
+// read the same files: a value's CR, LF or CR LF is written as one blank, or
+// the next read would cut the value there and take its rest for keys, items
+// or sections.
 void AppendLine(QStringList &SL, const QString &ID, const QString &value)
 {
     QString line;
     line.reserve(ID.size() + 1 + value.size());
     line += ID;
     line += u'=';
-    line += value;
+    const char16_t *p = QStringView(value).utf16();
+    const qsizetype n = value.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        // Most characters lie above CR: one comparison passes them.
+        const char16_t c = p[i];
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
+            continue;
+        line += QStringView(p + start, i - start);
+        line += u' ';
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    line += QStringView(p + start, n - start);
     SL.append(std::move(line));
 }
 
