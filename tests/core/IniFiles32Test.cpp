@@ -156,8 +156,21 @@ TEST(IniFileWrite, RefusesWhatWouldNotLoadBackAsOneLine)
         const char *Ident;
         const char *Value;
     } cases[] = {
-        {"S", "k", "two\r\nlines"}, {"S", "k", "lf\n"}, {"S", "k", "\rcr"},   {"S", "k\n", "v"},
-        {"S\r\n[Evil]", "k", "v"},  {"S", "[k", "]"},   {"New", " [k", "] "},
+        {"S", "k", "two\r\nlines"},
+        {"S", "k", "lf\n"},
+        {"S", "k", "\rcr"},
+        {"S", "k\n", "v"},
+        {"S\r\n[Evil]", "k", "v"},
+        {"S", "[k", "]"},
+        {"New", " [k", "] "},
+        // Saved under the trimmed name without its lines, or read back under another key.
+        {"S ", "k", "v"},
+        {" S", "k", "v"},
+        {"Report ", "k", "v"},
+        {"\tS", "k", "v"},
+        {"S", "k=x", "v"},
+        {"S", "=k", "v"},
+        {"New", "a=b", ""},
     };
     for (const auto &c : cases) {
         TIniFile32 ini;
@@ -170,7 +183,27 @@ TEST(IniFileWrite, RefusesWhatWouldNotLoadBackAsOneLine)
     TIniFile32 ini;
     ini.LoadFromString("[S]\r\nk=old");
     EXPECT_THROW(ini.RenameKey("S", "k", "n", "a\nb"), EIniFileError);
+    EXPECT_THROW(ini.RenameKey("S", "k", "n=x"), EIniFileError);
+    EXPECT_THROW(ini.CopySection("S", "T "), EIniFileError);
     EXPECT_EQ(ini.Buffer(), Lines({"[S]", "k=old"}));
+}
+
+TEST(IniFileWrite, RefusedWritesLeaveTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Settings.ini");
+    const QByteArray original = "\xEF\xBB\xBF[Report]\r\nk=old\r\n";
+    testutil::WriteBytes(file, original);
+    {
+        TIniFile32 ini(file, TTextEncoding::UTF8, true);
+        EXPECT_THROW(ini.StringWrite("Report ", "k", "new"), EIniFileError);
+        EXPECT_THROW(ini.StringWrite("Report", "k=1", "new"), EIniFileError);
+        EXPECT_THROW(ini.IntegerWrite(" Report", "k", 1), EIniFileError);
+        EXPECT_FALSE(ini.Changed());
+        ini.SaveToFile();
+    }
+    EXPECT_EQ(testutil::ReadBytes(file), original);
+    EXPECT_EQ(TIniFile32::StringRead(file, "Report", "k", ""), "old");
 }
 
 TEST_F(IniFile, DeletesKeysAndSections)
