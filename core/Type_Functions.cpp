@@ -615,6 +615,24 @@ void WriteParam(const QStringList &self, QStringList &SL, const QString &ID)
         AppendLine(SL, ID, item);
 }
 
+namespace {
+
+// False when the system refused a part of Bytes. A write cut short (a full
+// disk, a file-size limit) records no reason of its own: the rest is written
+// once more, which fails at once and records the system's error text.
+bool WriteAll(QIODevice &File, const QByteArray &Bytes)
+{
+    for (qsizetype done = 0; done < Bytes.size();) {
+        const qint64 n = File.write(Bytes.constData() + done, Bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
 {
     self.clear();
@@ -642,13 +660,16 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
     // Unbuffered, so that a write cut short (a full disk) shows in write()'s
     // count: a buffered QSaveFile commits the truncated file as a success.
     QSaveFile file(FileName);
+    // The file's name and the system's reason, in the user's language.
+    const auto message = [&] {
+        return Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
+                                   {QDir::toNativeSeparators(FileName), file.errorString()});
+    };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+        throw EFCreateError(message());
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text(self), Encoding);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+    if (!WriteAll(file, bytes) || !file.commit())
+        throw EWriteError(message());
     return true;
 }
 

@@ -14,7 +14,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -556,6 +558,33 @@ TEST_F(IniFileOnDisk, FailedWriteLeavesTheOldFileWhole)
     EXPECT_TRUE(ini.Changed());
     EXPECT_EQ(testutil::ReadBytes(file), original);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Keep.ini"}));
+}
+
+// The message comes from the language files and carries the system's reason.
+TEST_F(IniFileOnDisk, FailedWriteSaysWhyInTheUsersLanguage)
+{
+    struct TLookup
+    {
+        TLookup()
+        {
+            Hooks::SetTextLookup([](const QString &Key) {
+                return Key == "CantWriteFile" ? QStringLiteral("Not written: %s (%s)") : Key;
+            });
+        }
+        ~TLookup() { Hooks::SetTextLookup(nullptr); }
+    } lookup;
+    const QString file = Path("Full.ini");
+    TIniFile32 ini(file);
+    ini.StringWrite("A", "k", "a value that no longer fits on the disk");
+    FileSizeLimit full;
+    try {
+        ini.SaveToFile();
+        FAIL() << "no exception";
+    } catch (const EWriteError &e) {
+        const QString expected = "Not written: " + QDir::toNativeSeparators(file) + " (" +
+                                 QString::fromLocal8Bit(std::strerror(EFBIG)) + ")";
+        EXPECT_EQ(e.Message().toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(IniFileOnDisk, FolderThatCannotBeMadeIsAnError)
