@@ -60,16 +60,21 @@ class FileSizeLimit
 public:
     FileSizeLimit()
     {
-        std::signal(SIGXFSZ, SIG_IGN);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &FOld);
         rlimit small = FOld;
         small.rlim_cur = 8;
         setrlimit(RLIMIT_FSIZE, &small);
     }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
 
 private:
     rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
 };
 
 std::exception_ptr gReported;
@@ -452,9 +457,13 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
+    void TearDown() override { QLocale::setDefault(FOldLocale); }
     QString Path(const QString &name) const { return Dir.filePath(name); }
 
     QTemporaryDir Dir;
+
+private:
+    const QLocale FOldLocale;
 };
 
 TEST_F(IniFileOnDisk, NormalisedSaveMatchesGoldenBytes)
@@ -605,6 +614,7 @@ TEST_F(IniFileOnDisk, DestructorReportsAFailedSaveAndDoesNotThrow)
 {
     const QString file = Path("Auto.ini");
     testutil::WriteBytes(file, "[A]\r\n");
+    gReported = nullptr;
     Hooks::SetErrorSink(nullptr, &RecordError);
     {
         FileSizeLimit full;
