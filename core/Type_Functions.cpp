@@ -297,13 +297,16 @@ public:
 
     bool Read(QFile &File)
     {
+        // A small file takes a buffer of its own size: a whole block for
+        // every settings or item file read would cost more than the reading.
         constexpr qsizetype Block = 256 * 1024;
+        const qsizetype chunk = qsizetype(std::clamp<qint64>(File.size() + 1, 4096, Block));
         QByteArray buffer;
         qsizetype kept = 0; // the start of a line that the next block ends
         bool first = true;
         for (;;) {
-            if (buffer.size() - kept < Block)
-                buffer.resize(kept + Block);
+            if (buffer.size() - kept < chunk)
+                buffer.resize(kept + chunk);
             // A read error ends the text where it stops, as readAll() would.
             const qint64 got =
                 std::max<qint64>(File.read(buffer.data() + kept, buffer.size() - kept), 0);
