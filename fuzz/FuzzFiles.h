@@ -23,8 +23,8 @@ inline std::unique_ptr<QTemporaryDir> &Folder()
 
 inline void Initialize()
 {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                   : QDir::tempPath();
+    const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     Folder() = std::make_unique<QTemporaryDir>(base + QStringLiteral("/tallyvox-fuzz-XXXXXX"));
     if (!Folder()->isValid())
         std::abort();
