@@ -234,13 +234,31 @@ qsizetype IndexOfChar(QStringView text, char16_t c)
     return -1;
 }
 
+// The text form has no escape for a line break, and the suite's other programs
+// read the same files: a value's CR, LF or CR LF is written as one blank, or
+// the next read would cut the value there and take its rest for keys, items
+// or sections.
 void AppendLine(QStringList &SL, const QString &ID, const QString &value)
 {
     QString line;
     line.reserve(ID.size() + 1 + value.size());
     line += ID;
     line += u'=';
-    line += value;
+    const char16_t *p = QStringView(value).utf16();
+    const qsizetype n = value.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        // Most characters lie above CR: one comparison passes them.
+        const char16_t c = p[i];
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
+            continue;
+        line += QStringView(p + start, i - start);
+        line += u' ';
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    line += QStringView(p + start, n - start);
     SL.append(std::move(line));
 }
 
@@ -279,13 +297,16 @@ public:
 
     bool Read(QFile &File)
     {
+        // A small file takes a buffer of its own size: a whole block for
+        // every settings or item file read would cost more than the reading.
         constexpr qsizetype Block = 256 * 1024;
+        const qsizetype chunk = qsizetype(std::clamp<qint64>(File.size() + 1, 4096, Block));
         QByteArray buffer;
         qsizetype kept = 0; // the start of a line that the next block ends
         bool first = true;
         for (;;) {
-            if (buffer.size() - kept < Block)
-                buffer.resize(kept + Block);
+            if (buffer.size() - kept < chunk)
+                buffer.resize(kept + chunk);
             // A read error ends the text where it stops, as readAll() would.
             const qint64 got =
                 std::max<qint64>(File.read(buffer.data() + kept, buffer.size() - kept), 0);
@@ -597,6 +618,24 @@ void WriteParam(const QStringList &self, QStringList &SL, const QString &ID)
         AppendLine(SL, ID, item);
 }
 
+namespace {
+
+// False when the system refused a part of Bytes. A write cut short (a full
+// disk, a file-size limit) records no reason of its own: the rest is written
+// once more, which fails at once and records the system's error text.
+bool WriteAll(QIODevice &File, const QByteArray &Bytes)
+{
+    for (qsizetype done = 0; done < Bytes.size();) {
+        const qint64 n = File.write(Bytes.constData() + done, Bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
 {
     self.clear();
@@ -624,13 +663,16 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
     // Unbuffered, so that a write cut short (a full disk) shows in write()'s
     // count: a buffered QSaveFile commits the truncated file as a success.
     QSaveFile file(FileName);
+    // The file's name and the system's reason, in the user's language.
+    const auto message = [&] {
+        return Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
+                                   {QDir::toNativeSeparators(FileName), file.errorString()});
+    };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+        throw EFCreateError(message());
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text(self), Encoding);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+    if (!WriteAll(file, bytes) || !file.commit())
+        throw EWriteError(message());
     return true;
 }
 

@@ -361,9 +361,9 @@ void BringFormToTop(QWidget *Form)
     Form->raise();
 }
 
-void SetPinButtonQuery(TPinButtonQuery Query)
+TPinButtonQuery SetPinButtonQuery(TPinButtonQuery Query)
 {
-    gPinQuery.store(Query);
+    return gPinQuery.exchange(Query);
 }
 
 // --- Windows and focus ----------------------------------------------------------------------

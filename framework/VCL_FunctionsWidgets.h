@@ -91,7 +91,8 @@ void BringFormToTop(QWidget *Form);
 // user pinned the window where it is. By default the panel's "Button_PinButton" is asked;
 // nullptr means no window is pinned.
 using TPinButtonQuery = bool (*)(QWidget *PinPanel);
-void SetPinButtonQuery(TPinButtonQuery Query);
+// Answers the query it replaces.
+TPinButtonQuery SetPinButtonQuery(TPinButtonQuery Query);
 
 // --- Windows and focus ----------------------------------------------------------------
 QWidget *GetParentFormOf(QWidget *Control, bool TopMost = false);
