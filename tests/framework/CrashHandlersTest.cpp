@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <future>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +89,28 @@ TEST_F(CrashFixture, UncaughtExceptionIsReportedBeforeTheProcessEnds)
     EXPECT_TRUE(log.contains(QStringLiteral("[Exception]\r\nescaped everything\r\n")))
         << log.toStdString();
     // One report: the abort that follows is not reported again.
+    EXPECT_EQ(log.count(QString(80, u'=')), 1);
+}
+
+TEST_F(CrashFixture, UncaughtExceptionIsReportedWhileAnotherReportHangs)
+{
+    Make({});
+    FUtil->SetReportLockWait(std::chrono::milliseconds(50));
+    const auto hangThenTerminate = [this] {
+        std::promise<void> locked;
+        std::thread([&] {
+            FUtil->ReportLock().lock();
+            locked.set_value();
+            for (;;)
+                pause();
+        }).detach();
+        locked.get_future().wait();
+        ThrowThroughNoexcept();
+    };
+    EXPECT_EXIT(hangThenTerminate(), ::testing::KilledBySignal(SIGABRT), "");
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Exception]\r\nescaped everything\r\n")))
+        << log.toStdString();
     EXPECT_EQ(log.count(QString(80, u'=')), 1);
 }
 
