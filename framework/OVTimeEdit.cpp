@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -138,10 +139,12 @@ void TEditGroup::UpdateSize()
 {
     if (FEdits.isEmpty())
         return;
-    const int w = ControlTextWidth(FEdits.first(), QStringLiteral("0"));
-    const int pad = qMax(ScaleByDPI(FEdits.first(), 1), static_cast<int>(w * 0.15));
+    // Room for the widest digit inside what the style and the edit keep around
+    // the text; anything narrower scrolls or clips the digit.
+    const QLineEdit *first = FEdits.first();
+    const int width = LineEditWidthForText(first, WidestDigitWidth(first));
     for (QLineEdit *edit : FEdits)
-        edit->setFixedWidth(w + pad);
+        edit->setFixedWidth(width);
 }
 
 QLineEdit *TEditGroup::NextEdit(QLineEdit *Edit) const
@@ -191,8 +194,6 @@ TOVTimePickerCustom::TOVTimePickerCustom(QWidget *Parent, TTimePickerStyle AStyl
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
-    layout->setContentsMargins(ScaleByDPI(this, 3), ScaleByDPI(this, 1), ScaleByDPI(this, 1),
-                               ScaleByDPI(this, 1));
     FButtons->SetFocusControl(this);
     FButtons->OnUpClick = [this](QObject *) { Step(1); };
     FButtons->OnDownClick = [this](QObject *) { Step(-1); };
@@ -280,6 +281,8 @@ void TOVTimePickerCustom::AddSeparator(QChar Separator)
 void TOVTimePickerCustom::LayoutControls()
 {
     auto *box = static_cast<QHBoxLayout *>(layout());
+    box->setContentsMargins(ScaleByDPI(this, 3), ScaleByDPI(this, 1), ScaleByDPI(this, 1),
+                            ScaleByDPI(this, 1));
     while (box->count() > 0)
         delete box->takeAt(0);
     for (auto &group : FGroups)
@@ -654,8 +657,33 @@ void TOVTimePickerCustom::wheelEvent(QWheelEvent *Event)
 void TOVTimePickerCustom::changeEvent(QEvent *Event)
 {
     QFrame::changeEvent(Event);
-    if (Event->type() == QEvent::EnabledChange && !FRebuilding)
+    const QEvent::Type type = Event->type();
+    // The digits' room depends on the font and the style.
+    if ((type == QEvent::EnabledChange || type == QEvent::FontChange ||
+         type == QEvent::StyleChange) &&
+        !FRebuilding)
         LayoutControls();
+}
+
+bool TOVTimePickerCustom::event(QEvent *Event)
+{
+    const bool result = QFrame::event(Event);
+    // The window moved to another screen, or is shown on its first: fonts are
+    // measured at that screen's DPI, which may also change while it is shown.
+    if (Event->type() == QEvent::ScreenChangeInternal || Event->type() == QEvent::Show) {
+        QScreen *current = screen();
+        if (current != FWatchedScreen) {
+            if (FWatchedScreen)
+                disconnect(FWatchedScreen, nullptr, this, nullptr);
+            FWatchedScreen = current;
+            if (current)
+                connect(current, &QScreen::logicalDotsPerInchChanged, this,
+                        [this] { LayoutControls(); });
+        }
+        if (!FRebuilding)
+            LayoutControls();
+    }
+    return result;
 }
 
 void TOVTimePickerCustom::resizeEvent(QResizeEvent *Event)

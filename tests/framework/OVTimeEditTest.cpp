@@ -2,12 +2,16 @@
 #include "core/FormatSettings.h"
 #include "framework/OVSpinButtons.h"
 
+#include "DpiTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -328,6 +332,69 @@ TEST_F(TimePickerTest, TabEntersAtTheFirstDigitAndLeavesToTheNeighbours)
     EXPECT_EQ(QApplication::focusWidget(), Digit(*picker, 0, 0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// Where a digit edit lays out its text: the style's contents rectangle less the
+// text margins and the 2 pixels QLineEdit keeps on each side of its text. A
+// text wider than this is scrolled and clipped.
+int TextRoom(const QLineEdit *Edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(Edit);
+    option.lineWidth =
+        Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
+                         : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
+    return contents.marginsRemoved(Edit->textMargins()).width() - 2 * 2;
+}
+
+// Every digit of every field of the picker fits inside its edit.
+void ExpectDigitsFit(const TOVTimePickerCustom &Picker, const char *How)
+{
+    for (const auto &group : Picker.Groups())
+        for (const QLineEdit *edit : group->Edits()) {
+            const QFontMetricsF metrics(edit->font(), edit);
+            for (char digit = '0'; digit <= '9'; ++digit)
+                EXPECT_LE(metrics.horizontalAdvance(QLatin1Char(digit)), TextRoom(edit))
+                    << How << ": digit " << digit << " in a field " << edit->width()
+                    << " wide, font " << edit->font().toString().toStdString();
+        }
+}
+
+TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
+{
+    ASSERT_TRUE(dpitest::RunsAtTheDpiAskedFor());
+    QWidget form;
+    auto *layout = new QHBoxLayout(&form);
+    std::vector<TOVTimePickerCustom *> pickers;
+    for (const TTimePickerStyle style : {TTimePickerStyle::tpsHMSZZZ, TTimePickerStyle::tpsHMS,
+                                         TTimePickerStyle::tpsMS}) {
+        pickers.push_back(new TOVTimePickerCustom(&form, style));
+        pickers.back()->SetTime(HMS(13, 4, 56, 789));
+        layout->addWidget(pickers.back());
+    }
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const TOVTimePickerCustom *picker : pickers)
+        ExpectDigitsFit(*picker, "default font");
+
+    // A larger font, given to the form or to the picker itself, widens the fields again.
+    QFont large = form.font();
+    large.setPointSize(large.pointSize() * 2);
+    form.setFont(large);
+    ExpectDigitsFit(*pickers[0], "form's font doubled");
+    QFont wide(QStringLiteral("DejaVu Sans Mono"));
+    wide.setPointSize(large.pointSize() * 2);
+    pickers[1]->setFont(wide);
+    ExpectDigitsFit(*pickers[1], "own font");
+}
+
+TEST_F(TimePickerTest, EveryDigitFitsInsideItsFieldAt96And144Dpi)
+{
+    for (const int dpi : {96, 144})
+        EXPECT_TRUE(dpitest::RunAtDpi(
+            QStringLiteral("TimePickerTest.EveryDigitFitsInsideItsField"), dpi));
 }
 
 } // namespace
