@@ -356,12 +356,13 @@ void TDialogSelectFolder::ScrollToSelectionLater()
     if (!FKeepSelectionInView || FScrollPending)
         return;
     FScrollPending = true;
-    // Once the window, the tree and the model's current batch are laid out.
+    // Once the window, the tree and the model's current batch are laid out; in
+    // the middle, so that the folders around it show too.
     QTimer::singleShot(0, this, [this] {
         FScrollPending = false;
         const QModelIndex current = Tree_Folder->currentIndex();
         if (FKeepSelectionInView && isVisible() && current.isValid())
-            Tree_Folder->scrollTo(current);
+            Tree_Folder->scrollTo(current, QAbstractItemView::PositionAtCenter);
     });
 }
 

@@ -230,8 +230,11 @@ int WidestDigitWidth(const QWidget *Control)
 int LineEditWidthForText(const QLineEdit *Edit, int TextWidth)
 {
     // QLineEdit keeps this many pixels between its contents rectangle and its
-    // text on either side, whatever the style.
+    // text on either side, whatever the style, and takes a text as fitting only
+    // with one more pixel for the cursor beside it; a text that does not fit is
+    // scrolled.
     constexpr int kInnerMargin = 2;
+    constexpr int kCursorWidth = 1;
     QStyleOptionFrame option;
     option.initFrom(Edit);
     option.rect = QRect(0, 0, 1000, 100);
@@ -243,8 +246,8 @@ int LineEditWidthForText(const QLineEdit *Edit, int TextWidth)
     option.features = QStyleOptionFrame::None;
     const QRect contents = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
     const QMargins text = Edit->textMargins();
-    return TextWidth + option.rect.width() - contents.width() + text.left() + text.right() +
-           2 * kInnerMargin;
+    return TextWidth + kCursorWidth + option.rect.width() - contents.width() + text.left() +
+           text.right() + 2 * kInnerMargin;
 }
 
 // --- Layout -------------------------------------------------------------------------------

@@ -64,8 +64,9 @@ int ControlTextWidth(const QWidget *Control, const QString &Text);
 // the control's screen.
 int WidestDigitWidth(const QWidget *Control);
 // The width a line edit needs to lay out TextWidth pixels of text without
-// scrolling or clipping it: the style's frame, the text margins and the inner
-// margin the edit keeps on each side of its text are added.
+// scrolling or clipping it: the style's frame, the text margins, the inner
+// margin the edit keeps on each side of its text and the cursor's column are
+// added.
 int LineEditWidthForText(const QLineEdit *Edit, int TextWidth);
 
 // --- Layout -----------------------------------------------------------------------

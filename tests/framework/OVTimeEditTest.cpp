@@ -336,7 +336,8 @@ TEST_F(TimePickerTest, TabEntersAtTheFirstDigitAndLeavesToTheNeighbours)
 
 // Where a digit edit lays out its text: the style's contents rectangle less the
 // text margins and the 2 pixels QLineEdit keeps on each side of its text. A
-// text wider than this is scrolled and clipped.
+// text that needs more than this, with one pixel for the cursor, is scrolled
+// and clipped.
 int TextRoom(const QLineEdit *Edit)
 {
     QStyleOptionFrame option;
@@ -356,7 +357,7 @@ void ExpectDigitsFit(const TOVTimePickerCustom &Picker, const char *How)
         for (const QLineEdit *edit : group->Edits()) {
             const QFontMetricsF metrics(edit->font(), edit);
             for (char digit = '0'; digit <= '9'; ++digit)
-                EXPECT_LE(metrics.horizontalAdvance(QLatin1Char(digit)), TextRoom(edit))
+                EXPECT_LE(qRound(metrics.horizontalAdvance(QLatin1Char(digit))) + 1, TextRoom(edit))
                     << How << ": digit " << digit << " in a field " << edit->width()
                     << " wide, font " << edit->font().toString().toStdString();
         }
