@@ -18,6 +18,9 @@
 
 namespace {
 
+// The margin QLineEdit keeps on each side of its text, in pixels.
+constexpr int kEditInnerMargin = 2;
+
 enum class TFieldKind
 {
     Hour,
@@ -60,6 +63,9 @@ TEditGroup::TEditGroup(TOVTimePickerCustom *AOwner, int Digits, int Maximum)
     for (int i = 0; i < Digits; ++i) {
         auto *edit = new QLineEdit(QStringLiteral("0"), AOwner);
         edit->setFrame(false);
+        // The edit keeps a fixed margin on each side of its text; digits set that
+        // far apart read as separate characters, so the text may use it.
+        edit->setTextMargins(-kEditInnerMargin, 0, -kEditInnerMargin, 0);
         edit->setAlignment(Qt::AlignCenter);
         edit->setMaxLength(1);
         edit->setAcceptDrops(false);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
@@ -363,6 +364,39 @@ void ExpectDigitsFit(const TOVTimePickerCustom &Picker, const char *How)
         }
 }
 
+// The columns of Image that hold anything but the colour of its top left corner.
+int InkWidth(const QImage &Image)
+{
+    const QRgb background = Image.pixel(0, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < Image.width(); ++x)
+        for (int y = 0; y < Image.height(); ++y)
+            if (Image.pixel(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Every digit drawn in a field shows as much ink as in an edit with room to spare.
+void ExpectDigitsDrawnWhole(QLineEdit *Edit, const char *How)
+{
+    QLineEdit roomy;
+    roomy.setFrame(false);
+    roomy.setFont(Edit->font());
+    roomy.setFixedWidth(Edit->width() * 4);
+    const QString kept = Edit->text();
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        Edit->setText(QString(QLatin1Char(digit)));
+        roomy.setText(QString(QLatin1Char(digit)));
+        EXPECT_EQ(InkWidth(Edit->grab().toImage()), InkWidth(roomy.grab().toImage()))
+            << How << ": digit " << digit;
+    }
+    Edit->setText(kept);
+}
+
 TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
 {
     ASSERT_TRUE(dpitest::RunsAtTheDpiAskedFor());
@@ -379,6 +413,9 @@ TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const TOVTimePickerCustom *picker : pickers)
         ExpectDigitsFit(*picker, "default font");
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ExpectDigitsDrawnWhole(Digit(*pickers[0], 0, 0), "default font");
 
     // A larger font, given to the form or to the picker itself, widens the fields again.
     QFont large = form.font();
@@ -389,6 +426,9 @@ TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
     wide.setPointSize(large.pointSize() * 2);
     pickers[1]->setFont(wide);
     ExpectDigitsFit(*pickers[1], "own font");
+    // The heights follow when the layouts run.
+    QTest::qWait(50);
+    ExpectDigitsDrawnWhole(Digit(*pickers[1], 2, 1), "own font");
 }
 
 TEST_F(TimePickerTest, EveryDigitFitsInsideItsFieldAt96And144Dpi)
