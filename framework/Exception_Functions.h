@@ -56,8 +56,8 @@ struct TErrorWindowHooks
     // Open error windows; readable from any thread.
     int (*OpenCount)() = nullptr;
     // Hands the opening of a window to the main thread and returns at once.
-    void (*Execute)(QWidget *AOwner, const QString &ExceptionMessage,
-                    const QString &DetailsData, bool ShowDetails) = nullptr;
+    void (*Execute)(QWidget *AOwner, const QString &ExceptionMessage, const QString &DetailsData,
+                    bool ShowDetails) = nullptr;
 };
 
 class TExceptionUtil

@@ -238,13 +238,14 @@ int LineEditWidthForText(const QLineEdit *Edit, int TextWidth)
     QStyleOptionFrame option;
     option.initFrom(Edit);
     option.rect = QRect(0, 0, 1000, 100);
-    option.lineWidth =
-        Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
-                         : 0;
+    option.lineWidth = Edit->hasFrame()
+                           ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
+                           : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     option.features = QStyleOptionFrame::None;
-    const QRect contents = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
+    const QRect contents =
+        Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
     const QMargins text = Edit->textMargins();
     return TextWidth + kCursorWidth + option.rect.width() - contents.width() + text.left() +
            text.right() + 2 * kInnerMargin;

@@ -51,8 +51,8 @@ inline ::testing::AssertionResult RunAtDpi(const QString &Name, int Dpi)
         return ::testing::AssertionSuccess();
     if (!finished)
         child.kill();
-    return ::testing::AssertionFailure()
-           << Name.toStdString() << " at " << Dpi << " DPI:\n" << output.toStdString();
+    return ::testing::AssertionFailure() << Name.toStdString() << " at " << Dpi << " DPI:\n"
+                                         << output.toStdString();
 }
 
 } // namespace dpitest

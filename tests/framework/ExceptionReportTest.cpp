@@ -253,8 +253,9 @@ TEST_F(ReportFixture, AReportThatCannotTakeTheLockIsWrittenWithoutIt)
     Make();
     FUtil->SetReportLockWait(std::chrono::milliseconds(50));
     const auto logFromAWorker = [this] {
-        std::thread([this] { FUtil->Log(Raise(Exception(QStringLiteral("stuck behind")))); })
-            .join();
+        std::thread([this] {
+            FUtil->Log(Raise(Exception(QStringLiteral("stuck behind"))));
+        }).join();
     };
     {
         // Another report hangs inside the lock.

@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -343,11 +343,12 @@ int TextRoom(const QLineEdit *Edit)
 {
     QStyleOptionFrame option;
     option.initFrom(Edit);
-    option.lineWidth =
-        Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
-                         : 0;
+    option.lineWidth = Edit->hasFrame()
+                           ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
+                           : 0;
     option.state |= QStyle::State_Sunken;
-    const QRect contents = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
+    const QRect contents =
+        Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
     return contents.marginsRemoved(Edit->textMargins()).width() - 2 * 2;
 }
 
@@ -403,8 +404,8 @@ TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
     QWidget form;
     auto *layout = new QHBoxLayout(&form);
     std::vector<TOVTimePickerCustom *> pickers;
-    for (const TTimePickerStyle style : {TTimePickerStyle::tpsHMSZZZ, TTimePickerStyle::tpsHMS,
-                                         TTimePickerStyle::tpsMS}) {
+    for (const TTimePickerStyle style :
+         {TTimePickerStyle::tpsHMSZZZ, TTimePickerStyle::tpsHMS, TTimePickerStyle::tpsMS}) {
         pickers.push_back(new TOVTimePickerCustom(&form, style));
         pickers.back()->SetTime(HMS(13, 4, 56, 789));
         layout->addWidget(pickers.back());
@@ -434,8 +435,8 @@ TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
 TEST_F(TimePickerTest, EveryDigitFitsInsideItsFieldAt96And144Dpi)
 {
     for (const int dpi : {96, 144})
-        EXPECT_TRUE(dpitest::RunAtDpi(
-            QStringLiteral("TimePickerTest.EveryDigitFitsInsideItsField"), dpi));
+        EXPECT_TRUE(
+            dpitest::RunAtDpi(QStringLiteral("TimePickerTest.EveryDigitFitsInsideItsField"), dpi));
 }
 
 } // namespace
