@@ -77,6 +77,8 @@ TALLYVOX_DECLARE_EXCEPTION(EZDecompressionError, EDecodingError)
 // Raised when a text file cannot be created or written whole.
 TALLYVOX_DECLARE_EXCEPTION(EFCreateError, Exception)
 TALLYVOX_DECLARE_EXCEPTION(EWriteError, Exception)
+// Raised when a stream ends before the bytes a reader needs.
+TALLYVOX_DECLARE_EXCEPTION(EReadError, Exception)
 
 // ---------------------------------------------------------------------------
 // Colour constants of the windowing platform
