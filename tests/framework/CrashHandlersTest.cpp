@@ -131,6 +131,7 @@ protected:
 
     void SetUp() override
     {
+        FStyle = GTEST_FLAG_GET(death_test_style);
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         QString folder = qEnvironmentVariable(kFolderVariable);
         if (folder.isEmpty()) {
@@ -142,6 +143,7 @@ protected:
                                                  QStringList{QStringLiteral("/DebugThreads")});
         FUtil->SetLogFolder(folder);
     }
+    void TearDown() override { GTEST_FLAG_SET(death_test_style, FStyle); }
     // Runs Crash in a child, which must end by Signal; answers its log.
     QString LogOfChild(const std::function<void()> &Crash, int Signal)
     {
@@ -156,6 +158,7 @@ protected:
         return QString::fromUtf8(testutil::ReadBytes(FUtil->GetLogFileName()));
     }
 
+    std::string FStyle;
     std::optional<QTemporaryDir> FDir;
     std::unique_ptr<TExceptionUtil> FUtil;
 };
