@@ -171,9 +171,11 @@ bool IsXmlChar(char32_t Code)
            (Code >= 0xE000 && Code <= 0xFFFD) || (Code >= 0x10000 && Code <= 0x10FFFF);
 }
 
+// Names come from documents that were read, or from the program; only what
+// would break the markup is refused.
 bool IsNameChar(QChar Ch)
 {
-    return Ch.isLetterOrNumber() || Ch == u'.' || Ch == u'_' || Ch == u'-' || Ch == u':';
+    return !Ch.isSpace() && Ch.unicode() >= 0x20 && !QStringView(u"<>&\"'=/!?").contains(Ch);
 }
 
 void CheckName(const QString &Name)
