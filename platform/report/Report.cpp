@@ -102,12 +102,12 @@ bool TfrxReport::TakeDocument(std::unique_ptr<TfrxXMLDocument> Document, const Q
     return true;
 }
 
-bool TfrxReport::LoadFromFile(const QString &FileName)
+bool TfrxReport::Load(const std::function<void(TfrxXMLDocument &)> &Read, const QString &FileName)
 {
     Errors.clear();
     auto document = std::make_unique<TfrxXMLDocument>();
     try {
-        document->LoadFromFile(FileName);
+        Read(*document);
     } catch (const EXMLError &error) {
         Errors << error.Message();
         return false;
@@ -115,17 +115,14 @@ bool TfrxReport::LoadFromFile(const QString &FileName)
     return TakeDocument(std::move(document), FileName);
 }
 
+bool TfrxReport::LoadFromFile(const QString &FileName)
+{
+    return Load([&](TfrxXMLDocument &Document) { Document.LoadFromFile(FileName); }, FileName);
+}
+
 bool TfrxReport::LoadFromBytes(const QByteArray &Bytes)
 {
-    Errors.clear();
-    auto document = std::make_unique<TfrxXMLDocument>();
-    try {
-        document->LoadFromBytes(Bytes);
-    } catch (const EXMLError &error) {
-        Errors << error.Message();
-        return false;
-    }
-    return TakeDocument(std::move(document), QString());
+    return Load([&](TfrxXMLDocument &Document) { Document.LoadFromBytes(Bytes); }, QString());
 }
 
 void TfrxReport::SaveToFile(const QString &FileName)

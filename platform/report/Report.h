@@ -113,6 +113,7 @@ private:
     TfrxFunctionList FFunctions;
     TfrxPreparedReport FPreviewPages;
 
+    bool Load(const std::function<void(TfrxXMLDocument &)> &Read, const QString &FileName);
     bool TakeDocument(std::unique_ptr<TfrxXMLDocument> Document, const QString &FileName);
     // The layout with its parents drawn under it; raises EReportError.
     std::unique_ptr<TfrxXMLItem> EffectiveLayout() const;

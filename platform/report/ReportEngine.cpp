@@ -9,6 +9,7 @@
 #include "platform/report/ReportValues.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
@@ -494,7 +495,8 @@ private:
             return *it;
         QImageReader reader(file);
         reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        // Only plain files: a device or pipe named by a layout could block the preparation.
+        const QImage image = QFileInfo(file).isFile() ? reader.read() : QImage();
         int index = -1;
         if (image.isNull()) {
             Warn(file + QStringLiteral(": ") + reader.errorString());
