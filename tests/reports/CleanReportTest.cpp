@@ -87,9 +87,10 @@ TEST_F(CleanReportTest, ParentIsKeptFirst)
 TEST_F(CleanReportTest, ReplacesInTextsDataFieldsAndScripts)
 {
     const QString file = Write("Report_3.fr3", Layout);
-    // The second pair runs on what the first made; the odd last text is ignored.
+    // Later pairs run on what earlier ones made; a pattern that only matches
+    // empty texts changes nothing; the odd last text is ignored.
     Cleaner.ReplaceInReport(file, {R"(File\."Song")", R"(File."Title")", "^Song$", "Title",
-                                   "Title\\b", "Name", "Song"});
+                                   "Title\\b", "Name", "Q*", "!", "Song"});
     const QByteArray bytes = ReadBytes(file);
     const QByteArray expected = QByteArray(Layout)
                                     .replace("[File.&quot;Song&quot;] /", "[File.&quot;Name&quot;] /")
