@@ -3,7 +3,7 @@
 // - the floor: a plain QPainter loop drawing the same texts into QPdfWriter;
 // - LibreOffice converting the same table, as CSV, to PDF
 //   (soffice --headless --convert-to pdf; Debian libreoffice-calc-nogui).
-// Each is timed as the best of three runs; the ratios are printed at the end.
+// Each is timed as the best of five runs; the ratios are printed at the end.
 #include "platform/report/PDFExport.h"
 #include "platform/report/Report.h"
 
@@ -20,11 +20,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int RowCount = 20000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 const char *const Titles[] = {"Время", "Название", "Исполнитель", "Длительность", "Тип",
                               "Плейлист"};
@@ -125,19 +126,26 @@ struct TResult
     int Pages = 0;
 };
 
-TResult Best(const std::function<int()> &Run)
+void Time(const std::function<int()> &Run, TResult &Best)
 {
-    TResult best{1e300, 0};
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const int pages = Run();
-        best.Seconds = std::min(best.Seconds, timer.nsecsElapsed() / 1e9);
-        best.Pages = pages;
-    }
+    QElapsedTimer timer;
+    timer.start();
+    Best.Pages = Run();
+    Best.Seconds = std::min(Best.Seconds, timer.nsecsElapsed() / 1e9);
+}
+
+// The best of Runs runs of each, taken in turns, so that a change of the
+// machine's load falls on all of them alike.
+std::vector<TResult> BestInTurns(const std::vector<std::function<int()>> &Runners)
+{
+    std::vector<TResult> best(Runners.size(), TResult{1e300, 0});
+    for (int i = 0; i < Runs; ++i)
+        for (size_t r = 0; r < Runners.size(); ++r)
+            Time(Runners[r], best[r]);
     return best;
 }
 
+// Without a file name the pages are only prepared.
 int EngineRun(const QByteArray &Layout, const QString &FileName)
 {
     TTableDataSet files;
@@ -145,6 +153,8 @@ int EngineRun(const QByteArray &Layout, const QString &FileName)
     report.EnabledDataSets().Add(&files);
     if (!report.LoadFromBytes(Layout) || !report.PrepareReport())
         qFatal("report: %s", qPrintable(report.Errors.join('\n')));
+    if (FileName.isEmpty())
+        return report.PreviewPages().Count();
     TfrxPDFExport pdf;
     pdf.FileName = FileName;
     pdf.Export(report.PreviewPages());
@@ -205,7 +215,7 @@ QString WriteCsv(const QTemporaryDir &Dir)
     return file;
 }
 
-// Best of three conversions, after one that sets up LibreOffice's user profile.
+// Best of five conversions, after one that sets up LibreOffice's user profile.
 TResult LibreOffice(const QTemporaryDir &Dir, const QString &Soffice)
 {
     const QString csv = WriteCsv(Dir);
@@ -225,7 +235,7 @@ TResult LibreOffice(const QTemporaryDir &Dir, const QString &Soffice)
         return 0;
     };
     convert();
-    TResult result = Best(convert);
+    TResult result = BestInTurns({convert}).front();
     QProcess info;
     info.start(QStandardPaths::findExecutable("pdfinfo"), {Dir.filePath("lo/report.pdf")});
     info.waitForFinished();
@@ -253,15 +263,21 @@ int main(int argc, char **argv)
     std::printf("list report: %d rows, six columns, page header and footer (best of %d)\n",
                 RowCount, Runs);
 
-    const TResult floor = Best([&] { return FloorRun(dir.filePath("floor.pdf")); });
-    const TResult engine = Best(
-        [&] { return EngineRun(ListLayout("Страница [Page#]"), dir.filePath("engine.pdf")); });
-    const TResult twoPass = Best([&] {
-        return EngineRun(ListLayout("Страница [Page#] из [TotalPages#]"), dir.filePath("engine2.pdf"));
+    const std::vector<TResult> results = BestInTurns({
+        [&] { return FloorRun(dir.filePath("floor.pdf")); },
+        [&] { return EngineRun(ListLayout("Страница [Page#]"), dir.filePath("engine.pdf")); },
+        [&] {
+            return EngineRun(ListLayout("Страница [Page#] из [TotalPages#]"),
+                             dir.filePath("engine2.pdf"));
+        },
+        [&] { return EngineRun(ListLayout("Страница [Page#]"), QString()); },
     });
+    const TResult &floor = results[0], &engine = results[1], &twoPass = results[2],
+                  &prepare = results[3];
     Print("QPainter into QPdfWriter (floor)", floor);
     Print("report engine: prepare + PDF", engine);
     Print("report engine, footer with TotalPages#", twoPass);
+    Print("report engine: prepare only", prepare);
     std::printf("engine / floor:                  %.2f (target at most 1.5)\n",
                 engine.Seconds / floor.Seconds);
     std::printf("engine with TotalPages# / floor: %.2f\n", twoPass.Seconds / floor.Seconds);

@@ -443,22 +443,26 @@ private:
 
     // --- Texts and pictures
 
+    QString Evaluate(const TfrxTextPart &Part)
+    {
+        if (!Part.Expression)
+            return Part.Text;
+        try {
+            return ReportValues::ToText(TfrxExpression::Evaluate(*Part.Expression, *this), FFormat);
+        } catch (const Exception &error) {
+            Warn(Part.Text + QStringLiteral(": ") + error.Message());
+            return Part.Text;
+        }
+    }
+
     QString Evaluate(const std::vector<TfrxTextPart> &Parts)
     {
+        // A memo of one expression shows its value's text as it is, unjoined.
+        if (Parts.size() == 1)
+            return Evaluate(Parts.front());
         QString text;
-        for (const TfrxTextPart &part : Parts) {
-            if (!part.Expression) {
-                text += part.Text;
-                continue;
-            }
-            try {
-                text += ReportValues::ToText(TfrxExpression::Evaluate(*part.Expression, *this),
-                                             FFormat);
-            } catch (const Exception &error) {
-                Warn(part.Text + QStringLiteral(": ") + error.Message());
-                text += part.Text;
-            }
-        }
+        for (const TfrxTextPart &part : Parts)
+            text += Evaluate(part);
         return text;
     }
 
