@@ -27,8 +27,8 @@ namespace {
 constexpr int RowCount = 20000;
 constexpr int Runs = 5;
 
-const char *const Titles[] = {"Время", "Название", "Исполнитель", "Длительность", "Тип",
-                              "Плейлист"};
+const char *const Titles[] = {"Время",        "Название", "Исполнитель",
+                              "Длительность", "Тип",      "Плейлист"};
 const char *const FieldNames[] = {"Start", "Title", "Artist", "Duration", "PlayType", "PlayList"};
 // Left and width of each column in pixels at 96 dpi (190 mm of A4 is 718 px).
 const double Lefts[] = {0, 70, 300, 470, 560, 620};
@@ -183,18 +183,18 @@ int FloorRun(const QString &FileName)
             writer.newPage();
         painter.setFont(bold);
         for (int c = 0; c < 6; ++c)
-            painter.drawText(QRectF(margin + Lefts[c] + 2, margin + 1, Widths[c] - 4,
-                                    HeaderHeight - 2),
-                             flags, Titles[c]);
+            painter.drawText(
+                QRectF(margin + Lefts[c] + 2, margin + 1, Widths[c] - 4, HeaderHeight - 2), flags,
+                Titles[c]);
         painter.setFont(font);
         double y = margin + HeaderHeight;
         for (int r = first; r < std::min(RowCount, first + perPage); ++r, y += RowHeight)
             for (int c = 0; c < 6; ++c)
                 painter.drawText(QRectF(margin + Lefts[c] + 2, y + 1, Widths[c] - 4, RowHeight - 2),
                                  flags, Table().at(r).at(c));
-        painter.drawText(QRectF(margin + 2, margin + usable - FooterHeight + 1, 714,
-                                FooterHeight - 2),
-                         Qt::AlignHCenter | Qt::AlignTop, "Страница " + QString::number(pages));
+        painter.drawText(
+            QRectF(margin + 2, margin + usable - FooterHeight + 1, 714, FooterHeight - 2),
+            Qt::AlignHCenter | Qt::AlignTop, "Страница " + QString::number(pages));
     }
     return pages;
 }

@@ -75,7 +75,8 @@ void Layout(const QByteArray &Bytes, TFuzzContext &Context)
         return;
     }
     const auto merged = TfrxLayoutReader::Merge(*document.Root(), *document.Root());
-    for (const TfrxXMLItem *root : {static_cast<const TfrxXMLItem *>(document.Root()), static_cast<const TfrxXMLItem *>(merged.get())})
+    for (const TfrxXMLItem *root : {static_cast<const TfrxXMLItem *>(document.Root()),
+                                    static_cast<const TfrxXMLItem *>(merged.get())})
         for (const TfrxPage &page : TfrxLayoutReader::Read(*root).Pages)
             for (const TfrxBand &band : page.Bands)
                 for (const TfrxView &view : band.Views) {

@@ -423,7 +423,8 @@ double NumberOf(const QVariant &Value, const TFormatSettings &Settings)
     if (IsEmptyValue(Value) || ToNumber(Value, result, Settings) ||
         ReportValues::ToDateTime(Value, result))
         return result;
-    RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"), {ReportValues::ToText(Value, Settings)});
+    RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"),
+               {ReportValues::ToText(Value, Settings)});
 }
 
 qint64 WholeOf(const QVariant &Value, const TFormatSettings &Settings)

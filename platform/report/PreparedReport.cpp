@@ -6,7 +6,8 @@
 
 QSizeF TfrxPreparedPage::SizePx() const
 {
-    return {PaperWidth * TfrxLayoutReader::PixelsPerMm, PaperHeight * TfrxLayoutReader::PixelsPerMm};
+    return {PaperWidth * TfrxLayoutReader::PixelsPerMm,
+            PaperHeight * TfrxLayoutReader::PixelsPerMm};
 }
 
 void TfrxPreparedReport::Clear()
@@ -33,8 +34,7 @@ void TfrxPreparedReport::Append(TfrxPreparedReport &&Other)
     Other.Clear();
 }
 
-TfrxPreparedPage &TfrxPreparedReport::AddPage(double PaperWidth, double PaperHeight,
-                                              bool Landscape)
+TfrxPreparedPage &TfrxPreparedReport::AddPage(double PaperWidth, double PaperHeight, bool Landscape)
 {
     TfrxPreparedPage page;
     page.PaperWidth = PaperWidth;
@@ -162,7 +162,8 @@ void TfrxPreparedReport::PaintPage(QPainter &Painter, int Index) const
             PaintMemo(Painter, state, style, item);
             break;
         case TfrxDrawKind::dkPicture:
-            PaintPicture(Painter, state, style, item, item.Image >= 0 ? Image(item.Image) : QImage());
+            PaintPicture(Painter, state, style, item,
+                         item.Image >= 0 ? Image(item.Image) : QImage());
             break;
         case TfrxDrawKind::dkLine:
             state.Pen(style.FrameColor, style.FrameWidth);

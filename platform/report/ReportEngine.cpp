@@ -169,8 +169,11 @@ public:
         {
             const char *Name;
             QVariant Value;
-        } names[] = {{"Page", FPageNo},      {"Page#", FPageNo}, {"TotalPages#", FTotalPages},
-                     {"Line#", FLine},       {"Date", FDate}};
+        } names[] = {{"Page", FPageNo},
+                     {"Page#", FPageNo},
+                     {"TotalPages#", FTotalPages},
+                     {"Line#", FLine},
+                     {"Date", FDate}};
         for (const auto &name : names)
             if (Name.compare(QLatin1String(name.Name), Qt::CaseInsensitive) == 0) {
                 Value = name.Value;
@@ -277,10 +280,10 @@ private:
         for (const auto &part : code.Text)
             if (part.Expression)
                 TfrxExpression::Walk(*part.Expression, [&](const TfrxExprNode &Node) {
-                    FUsesTotalPages = FUsesTotalPages ||
-                                      (Node.Kind == TfrxExprKind::ekName &&
-                                       Node.Name.compare(QLatin1String("TotalPages#"),
-                                                         Qt::CaseInsensitive) == 0);
+                    FUsesTotalPages =
+                        FUsesTotalPages ||
+                        (Node.Kind == TfrxExprKind::ekName &&
+                         Node.Name.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0);
                 });
         return code;
     }
@@ -492,8 +495,8 @@ private:
         const QString name = Evaluate(Code.Link).trimmed();
         if (name.isEmpty())
             return -1;
-        const QString file =
-            TFileUtil::FindPathIgnoreCase(TFileUtil::GetFullPath(FFolder, TFileUtil::NativePath(name)));
+        const QString file = TFileUtil::FindPathIgnoreCase(
+            TFileUtil::GetFullPath(FFolder, TFileUtil::NativePath(name)));
         const auto it = FImageOfFile.constFind(file);
         if (it != FImageOfFile.constEnd())
             return *it;
@@ -654,7 +657,8 @@ private:
     bool PrintDataBand(const TBandCode &Band)
     {
         const TfrxBand &band = *Band.Band;
-        TfrxUserDataSet *dataSet = band.DataSetName.isEmpty() ? nullptr : FindDataSet(band.DataSetName);
+        TfrxUserDataSet *dataSet =
+            band.DataSetName.isEmpty() ? nullptr : FindDataSet(band.DataSetName);
         if (!band.DataSetName.isEmpty() && !dataSet)
             return true;
         if (dataSet)
@@ -685,7 +689,8 @@ private:
     {
         FPage = &Page;
         const TfrxPage &page = *Page.Page;
-        FUsable = std::max(1.0, (page.PaperHeight - page.TopMargin - page.BottomMargin) * PixelsPerMm);
+        FUsable =
+            std::max(1.0, (page.PaperHeight - page.TopMargin - page.BottomMargin) * PixelsPerMm);
         FLimit = FUsable - (Page.PageFooter ? Page.PageFooter->Band->Height : 0);
         StartPage(true);
         for (const TBandCode *master : Page.Masters)

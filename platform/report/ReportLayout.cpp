@@ -150,8 +150,9 @@ void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
 
 bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
 {
-    const auto tag = std::find_if(std::begin(kViewTags), std::end(kViewTags),
-                                  [&](const TViewTag &t) { return Item.Name == QLatin1String(t.Tag); });
+    const auto tag =
+        std::find_if(std::begin(kViewTags), std::end(kViewTags),
+                     [&](const TViewTag &t) { return Item.Name == QLatin1String(t.Tag); });
     if (tag == std::end(kViewTags))
         return false;
     View.Type = tag->Type;
@@ -176,8 +177,9 @@ QString DataSetNameOf(const TfrxXMLItem &Item)
 
 bool ReadBand(const TfrxXMLItem &Item, TfrxBand &Band)
 {
-    const auto tag = std::find_if(std::begin(kBandTags), std::end(kBandTags),
-                                  [&](const TBandTag &t) { return Item.Name == QLatin1String(t.Tag); });
+    const auto tag =
+        std::find_if(std::begin(kBandTags), std::end(kBandTags),
+                     [&](const TBandTag &t) { return Item.Name == QLatin1String(t.Tag); });
     if (tag == std::end(kBandTags))
         return false;
     Band.Type = tag->Type;
@@ -330,8 +332,8 @@ QByteArray PictureBytes(const QString &Hex)
     if (className)
         bytes.remove(0, 1 + nameLength);
     if (bytes.size() >= 4) {
-        const quint32 length = quint8(bytes[0]) | quint8(bytes[1]) << 8 |
-                               quint8(bytes[2]) << 16 | quint32(quint8(bytes[3])) << 24;
+        const quint32 length = quint8(bytes[0]) | quint8(bytes[1]) << 8 | quint8(bytes[2]) << 16 |
+                               quint32(quint8(bytes[3])) << 24;
         if (length == quint32(bytes.size() - 4))
             bytes.remove(0, 4);
     }

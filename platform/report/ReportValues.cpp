@@ -159,7 +159,8 @@ QString FixedDigits(double Value, const TPicture &Picture, const TFormatSettings
     // Halves round away from zero, as the pictures' users expect of money.
     const int decimals = Picture.DecZeros + Picture.DecHashes;
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::abs(Value * scale) < 1e15 ? std::round(Value * scale) / scale : Value;
+    const double rounded =
+        std::abs(Value * scale) < 1e15 ? std::round(Value * scale) / scale : Value;
     const QString fixed = QString::number(rounded, 'f', decimals);
     const qsizetype dot = fixed.indexOf(u'.');
     QString whole = dot < 0 ? fixed : fixed.left(dot);
@@ -292,9 +293,8 @@ QString FormatFloat(const QString &Picture, double Value, const TFormatSettings 
     const QString digits = picture.Scientific ? ScientificDigits(magnitude, picture, Settings)
                                               : FixedDigits(magnitude, picture, Settings);
     // A value that rounds to zero shows no sign.
-    const bool allZero = std::all_of(digits.begin(), digits.end(), [](QChar ch) {
-        return !ch.isDigit() || ch == u'0';
-    });
+    const bool allZero = std::all_of(digits.begin(), digits.end(),
+                                     [](QChar ch) { return !ch.isDigit() || ch == u'0'; });
     return (sign && !allZero ? QStringLiteral("-") : QString()) + picture.Prefix + digits +
            picture.Suffix;
 }

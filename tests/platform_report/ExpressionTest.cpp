@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QTime>
 #include <QLocale>
+#include <QTime>
 
 namespace {
 
@@ -18,8 +18,7 @@ class TFakeContext : public IfrxExpressionContext
 public:
     explicit TFakeContext(const char *Locale = "en_US")
         : FFormat(FormatSettingsOf(QLocale(QString::fromLatin1(Locale))))
-    {
-    }
+    {}
 
     QStringList Calls;
 
@@ -121,10 +120,9 @@ TEST(ExpressionTest, EvaluatesTheLanguage)
 
 TEST(ExpressionTest, SyntaxErrorsRaise)
 {
-    const char *cases[] = {"",        "1 +",      "(1",        "'open",  "<File.\"X\"",
-                           "1 2",     "IIF(",     "File.",     "a..b",   "<>",
-                           "SUM()",   "COUNT(1)", "<File.\"T\"", ")",     "1 = = 2",
-                           "orange or"};
+    const char *cases[] = {
+        "",     "1 +", "(1",    "'open",    "<File.\"X\"", "1 2", "IIF(",    "File.",
+        "a..b", "<>",  "SUM()", "COUNT(1)", "<File.\"T\"", ")",   "1 = = 2", "orange or"};
     for (const char *text : cases)
         EXPECT_THROW(TfrxExpression::Parse(text), EExpressionError) << text;
     // Nesting and operator chains deeper than the parser allows are refused, not
@@ -138,8 +136,8 @@ TEST(ExpressionTest, SyntaxErrorsRaise)
 
 TEST(ExpressionTest, ValueErrorsRaise)
 {
-    const char *cases[] = {"1 / 0", "'abc' * 2", "5 mod 0", "IIF(1, 2)",
-                           "FormatFloat('0')", "-'x'"};
+    const char *cases[] = {"1 / 0",     "'abc' * 2",        "5 mod 0",
+                           "IIF(1, 2)", "FormatFloat('0')", "-'x'"};
     for (const char *text : cases)
         EXPECT_THROW(Show(text), EExpressionError) << text;
 }

@@ -44,19 +44,20 @@ protected:
         Files = std::make_unique<TTableDataSet>("File", QStringList{"Title", "Artist"}, Rows);
         Report.EnabledDataSets().Add(Files.get());
         const QString frame = R"(Frame.Typ="8" Frame.Color="8421504")";
-        ASSERT_TRUE(Report.LoadFromBytes(Layout(
-            Band("TfrxPageHeader", "Header", 0, 30,
-                 Memo("H1", 0, 0, 420, 30, "Эфирная справка", R"(Font.Style="1" Font.Height="-16")") +
-                     Memo("H2", 420, 0, 298, 30, "Страница [Page#] из [TotalPages#]",
-                          R"(HAlign="haRight")")) +
-                Band("TfrxMasterData", "MasterData1", 40, 20,
-                     Memo("T", 0, 0, 420, 20, "[File.\"Title\"]", frame) +
-                         Memo("A", 420, 0, 298, 20, "[File.\"Artist\"]",
-                              frame + R"( Fill.BackColor="15790320" Font.Color="8388608")"),
-                     R"(DataSetName="File")") +
-                Band("TfrxPageFooter", "Footer", 80, 30,
-                     Memo("F", 0, 0, 718, 30, "Тираж: [COUNT(MasterData1)]",
-                          R"(HAlign="haCenter" VAlign="vaBottom")")))));
+        ASSERT_TRUE(Report.LoadFromBytes(
+            Layout(Band("TfrxPageHeader", "Header", 0, 30,
+                        Memo("H1", 0, 0, 420, 30, "Эфирная справка",
+                             R"(Font.Style="1" Font.Height="-16")") +
+                            Memo("H2", 420, 0, 298, 30, "Страница [Page#] из [TotalPages#]",
+                                 R"(HAlign="haRight")")) +
+                   Band("TfrxMasterData", "MasterData1", 40, 20,
+                        Memo("T", 0, 0, 420, 20, "[File.\"Title\"]", frame) +
+                            Memo("A", 420, 0, 298, 20, "[File.\"Artist\"]",
+                                 frame + R"( Fill.BackColor="15790320" Font.Color="8388608")"),
+                        R"(DataSetName="File")") +
+                   Band("TfrxPageFooter", "Footer", 80, 30,
+                        Memo("F", 0, 0, 718, 30, "Тираж: [COUNT(MasterData1)]",
+                             R"(HAlign="haCenter" VAlign="vaBottom")")))));
         ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
     }
 };
@@ -93,7 +94,8 @@ TEST_F(PDFExportTest, ThreePagesOfCyrillicReadBack)
 
     // Page 1 as a picture, for a look by eye (TALLYVOX_REPORT_PNG names the folder).
     const QString pictures = qEnvironmentVariable("TALLYVOX_REPORT_PNG", Dir.path());
-    RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", file, pictures + "/report-page"});
+    RunTool("pdftoppm",
+            {"-png", "-r", "60", "-f", "1", "-l", "1", file, pictures + "/report-page"});
     EXPECT_FALSE(QDir(pictures).entryList({"report-page*.png"}).isEmpty());
 }
 
@@ -110,8 +112,8 @@ TEST_F(PDFExportTest, PageRangeAndLandscapePaper)
     EXPECT_FALSE(text.contains("Страница 1 из 3"));
 
     TfrxReport wide;
-    ASSERT_TRUE(wide.LoadFromBytes(Layout(
-        Band("TfrxReportTitle", "T", 0, 20, Memo("A", 0, 0, 300, 20, "Wide")), 297, 210)));
+    ASSERT_TRUE(wide.LoadFromBytes(
+        Layout(Band("TfrxReportTitle", "T", 0, 20, Memo("A", 0, 0, 300, 20, "Wide")), 297, 210)));
     ASSERT_TRUE(wide.PrepareReport());
     pdf.PageFrom = 1;
     pdf.PageTo = 0;
@@ -136,8 +138,7 @@ TEST_F(PDFExportTest, FailedExportLeavesNoFile)
     pdf.FileName = Dir.filePath("blocker/report.pdf");
     pdf.PageFrom = 1;
     EXPECT_THROW(pdf.Export(Report.PreviewPages()), EFileError);
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files),
-              QStringList({"blocker", "kept.pdf"}));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList({"blocker", "kept.pdf"}));
 }
 
 } // namespace

@@ -26,7 +26,8 @@ QByteArray Png(const QColor &Color)
 
 QString Picture(const QString &Name, double Left, const QString &Attributes)
 {
-    return QStringLiteral(R"(<TfrxPictureView Name="%1" Left="%2" Top="0" Width="40" Height="20" %3/>)")
+    return QStringLiteral(
+               R"(<TfrxPictureView Name="%1" Left="%2" Top="0" Width="40" Height="20" %3/>)")
         .arg(Name)
         .arg(Left)
         .arg(Attributes);
@@ -43,16 +44,17 @@ TEST(PreparedReportTest, PicturesLinesAndFramesArePainted)
     const QString layout = dir.filePath("Report_Pictures.fr3");
     testutil::WriteBytes(
         layout,
-        Layout(Band("TfrxReportTitle", "Title", 0, 60,
-                    Picture("Embedded", 0, "Picture.PropData=\"" + QString::fromLatin1(embedded) + "\"") +
-                        Picture("Linked", 50, R"(FileLink="[MyFirm.&quot;Logo&quot;]")") +
-                        Picture("Relative", 100, R"(FileLink="logo.png")") +
-                        Picture("Missing", 150, R"(FileLink="[MyFirm.&quot;Nothing&quot;]")") +
-                        Picture("NotImage", 200, R"(FileLink="notimage.png")") +
-                        Memo("Box", 250, 0, 40, 20, "",
-                             R"(Fill.BackColor="65280" Frame.Typ="15" Frame.Width="3")") +
-                        R"(<TfrxLineView Name="Line" Left="0" Top="40" Width="300" Height="5" )"
-                        R"(Frame.Color="255" Frame.Width="4"/>)")));
+        Layout(Band(
+            "TfrxReportTitle", "Title", 0, 60,
+            Picture("Embedded", 0, "Picture.PropData=\"" + QString::fromLatin1(embedded) + "\"") +
+                Picture("Linked", 50, R"(FileLink="[MyFirm.&quot;Logo&quot;]")") +
+                Picture("Relative", 100, R"(FileLink="logo.png")") +
+                Picture("Missing", 150, R"(FileLink="[MyFirm.&quot;Nothing&quot;]")") +
+                Picture("NotImage", 200, R"(FileLink="notimage.png")") +
+                Memo("Box", 250, 0, 40, 20, "",
+                     R"(Fill.BackColor="65280" Frame.Typ="15" Frame.Width="3")") +
+                R"(<TfrxLineView Name="Line" Left="0" Top="40" Width="300" Height="5" )"
+                R"(Frame.Color="255" Frame.Width="4"/>)")));
     TfrxReport report;
     report.EnabledDataSets().Add(&firm);
     ASSERT_TRUE(report.LoadFromFile(layout));

@@ -32,8 +32,8 @@ QList<QVariantList> Rows(int Count, const QString &Prefix)
 TEST(ReportEngineTest, MasterAndDetailWithFootersSummingTheDetail)
 {
     TTableDataSet playlists("PlayList", {"Title"}, {{"Morning"}, {"Night"}, {"Evening"}});
-    const QHash<QString, QList<QVariantList>> items{
-        {"Morning", {{"a", 60}, {"b", 120}, {"c", 30}}}, {"Evening", {{"d", 10}, {"e", 20}}}};
+    const QHash<QString, QList<QVariantList>> items{{"Morning", {{"a", 60}, {"b", 120}, {"c", 30}}},
+                                                    {"Evening", {{"d", 10}, {"e", 20}}}};
     // The detail walks the items of the master's current playlist from First.
     TTableDataSet files("PlayList.File", {"Title", "Duration"},
                         [&] { return items.value(playlists.Current(0).toString()); });
@@ -41,19 +41,20 @@ TEST(ReportEngineTest, MasterAndDetailWithFootersSummingTheDetail)
     report.EnabledDataSets().Add(&playlists);
     report.EnabledDataSets().Add(&files);
     const QString file = "PlayList.File";
-    ASSERT_TRUE(report.LoadFromBytes(Layout(
-        Band("TfrxMasterData", "MasterData1", 10, 20,
-             Memo("M", 0, 0, 300, 20, "[PlayList.\"Title\"]"), R"(DataSetName="PlayList")") +
-        Band("TfrxDetailData", "DetailData1", 40, 18,
-             Memo("D1", 20, 0, 200, 18, "[Line#]. [" + Field(file, "Title") + "]") +
-                 Memo("D2", 220, 0, 80, 18, "[" + Field(file, "Duration") + "]"),
-             R"(DataSetName="PlayList.File")") +
-        Band("TfrxFooter", "Footer1", 70, 16,
-             Memo("F1", 20, 0, 200, 16, "Sum: [SUM(" + Field(file, "Duration") + ")]") +
-                 Memo("F2", 220, 0, 80, 16, "Count: [COUNT()]")) +
-        Band("TfrxReportSummary", "Summary", 100, 16,
-             Memo("S", 0, 0, 300, 16,
-                  "Total: [SUM(" + Field(file, "Duration") + ", DetailData1)] in [COUNT(MasterData1)]")))))
+    ASSERT_TRUE(report.LoadFromBytes(
+        Layout(Band("TfrxMasterData", "MasterData1", 10, 20,
+                    Memo("M", 0, 0, 300, 20, "[PlayList.\"Title\"]"), R"(DataSetName="PlayList")") +
+               Band("TfrxDetailData", "DetailData1", 40, 18,
+                    Memo("D1", 20, 0, 200, 18, "[Line#]. [" + Field(file, "Title") + "]") +
+                        Memo("D2", 220, 0, 80, 18, "[" + Field(file, "Duration") + "]"),
+                    R"(DataSetName="PlayList.File")") +
+               Band("TfrxFooter", "Footer1", 70, 16,
+                    Memo("F1", 20, 0, 200, 16, "Sum: [SUM(" + Field(file, "Duration") + ")]") +
+                        Memo("F2", 220, 0, 80, 16, "Count: [COUNT()]")) +
+               Band("TfrxReportSummary", "Summary", 100, 16,
+                    Memo("S", 0, 0, 300, 16,
+                         "Total: [SUM(" + Field(file, "Duration") +
+                             ", DetailData1)] in [COUNT(MasterData1)]")))))
         << report.Errors.join('\n').toStdString();
     ASSERT_TRUE(report.PrepareReport()) << report.Errors.join('\n').toStdString();
 
@@ -133,13 +134,13 @@ TEST(ReportEngineTest, StretchingMemosGrowTheirBand)
     TTableDataSet files("File", {"Title"}, {{words}, {"short"}});
     TfrxReport report;
     report.EnabledDataSets().Add(&files);
-    ASSERT_TRUE(report.LoadFromBytes(Layout(Band(
-        "TfrxMasterData", "MasterData1", 0, 20,
-        Memo("Grow", 0, 0, 120, 20, "[" + Field("File", "Title") + "]",
-             R"(StretchMode="smActualHeight")") +
-            Memo("Fill", 130, 0, 50, 20, "[Line#]", R"(StretchMode="smMaxHeight")") +
-            Memo("Fixed", 190, 0, 120, 20, "[" + Field("File", "Title") + "]"),
-        R"(DataSetName="File")"))));
+    ASSERT_TRUE(report.LoadFromBytes(
+        Layout(Band("TfrxMasterData", "MasterData1", 0, 20,
+                    Memo("Grow", 0, 0, 120, 20, "[" + Field("File", "Title") + "]",
+                         R"(StretchMode="smActualHeight")") +
+                        Memo("Fill", 130, 0, 50, 20, "[Line#]", R"(StretchMode="smMaxHeight")") +
+                        Memo("Fixed", 190, 0, 120, 20, "[" + Field("File", "Title") + "]"),
+                    R"(DataSetName="File")"))));
     ASSERT_TRUE(report.PrepareReport());
 
     const TPlacedText grown = FindText(report, words);
@@ -162,14 +163,14 @@ TEST(ReportEngineTest, BandTallerThanThePageIsDrawnCut)
     TTableDataSet files("File", {"Title"}, Rows(3, "Row "));
     TfrxReport report;
     report.EnabledDataSets().Add(&files);
-    ASSERT_TRUE(report.LoadFromBytes(Layout(
-        Band("TfrxPageFooter", "Footer", 0, 30, Memo("F", 0, 0, 300, 30, "Footer [Page#]")) +
-            Band("TfrxMasterData", "MasterData1", 40, 2000,
-                 Memo("Top", 0, 0, 300, 20, "[" + Field("File", "Title") + "]") +
-                     Memo("Tall", 0, 100, 300, 1800, "tall") +
-                     Memo("Below", 0, 1500, 300, 20, "below"),
-                 R"(DataSetName="File")"),
-        150, 100)));
+    ASSERT_TRUE(report.LoadFromBytes(
+        Layout(Band("TfrxPageFooter", "Footer", 0, 30, Memo("F", 0, 0, 300, 30, "Footer [Page#]")) +
+                   Band("TfrxMasterData", "MasterData1", 40, 2000,
+                        Memo("Top", 0, 0, 300, 20, "[" + Field("File", "Title") + "]") +
+                            Memo("Tall", 0, 100, 300, 1800, "tall") +
+                            Memo("Below", 0, 1500, 300, 20, "below"),
+                        R"(DataSetName="File")"),
+               150, 100)));
     ASSERT_TRUE(report.PrepareReport());
     // One page per record, each cut above its footer; what lies below is dropped.
     ASSERT_EQ(report.PreviewPages().Count(), 3);
@@ -196,11 +197,11 @@ TEST(ReportEngineTest, UserFunctionReceivesItsArguments)
         calls << qMakePair(Name, Params);
         return QVariant(Params.value(0).toInt() == 2 ? "Music" : "Jingles");
     };
-    ASSERT_TRUE(report.LoadFromBytes(Layout(Band(
-        "TfrxMasterData", "MasterData1", 0, 20,
-        Memo("Type", 0, 0, 200, 20, "[PlayTypeName(<File.\"PlayType\">)]") +
-            Memo("Case", 200, 0, 200, 20, "[playtypename(1 + 1)][NotRegistered(1)]"),
-        R"(DataSetName="File")"))));
+    ASSERT_TRUE(report.LoadFromBytes(
+        Layout(Band("TfrxMasterData", "MasterData1", 0, 20,
+                    Memo("Type", 0, 0, 200, 20, "[PlayTypeName(<File.\"PlayType\">)]") +
+                        Memo("Case", 200, 0, 200, 20, "[playtypename(1 + 1)][NotRegistered(1)]"),
+                    R"(DataSetName="File")"))));
     ASSERT_TRUE(report.PrepareReport());
 
     EXPECT_EQ(PageTexts(report, 0), QStringList({"Music", "Music", "Jingles", "Music"}));
@@ -229,8 +230,7 @@ TEST(ReportEngineTest, UnknownNamesAreEmptyAndBadExpressionsShowTheirText)
     ASSERT_TRUE(report.LoadFromBytes(Layout(Band(
         "TfrxMasterData", "MasterData1", 0, 20,
         Memo("A", 0, 0, 100, 20, "<[Nope.\"X\"]|[File.\"Nope\"]|[Nope(1)]>") +
-            Memo("B", 100, 0, 100, 20, "Bad [1 +] here") +
-            Memo("C", 200, 0, 100, 20, "[1 / 0]") +
+            Memo("B", 100, 0, 100, 20, "Bad [1 +] here") + Memo("C", 200, 0, 100, 20, "[1 / 0]") +
             Memo("D", 300, 0, 100, 20, "[Title] [x]", R"(AllowExpressions="False")") +
             Memo("E", 400, 0, 100, 20, "", R"(DataSetName="File" DataField="Title")"),
         R"(DataSetName="File")"))));
@@ -245,11 +245,11 @@ TEST(ReportEngineTest, UnknownNamesAreEmptyAndBadExpressionsShowTheirText)
 TEST(ReportEngineTest, DataBandsWithoutOrWithUnknownDataSets)
 {
     TfrxReport report;
-    ASSERT_TRUE(report.LoadFromBytes(Layout(
-        Band("TfrxMasterData", "Fixed", 0, 20, Memo("A", 0, 0, 100, 20, "Row [Line#]"),
-             R"(RowCount="3")") +
-        Band("TfrxMasterData", "Lost", 30, 20, Memo("B", 0, 0, 100, 20, "never"),
-             R"(DataSetName="Missing")"))));
+    ASSERT_TRUE(report.LoadFromBytes(
+        Layout(Band("TfrxMasterData", "Fixed", 0, 20, Memo("A", 0, 0, 100, 20, "Row [Line#]"),
+                    R"(RowCount="3")") +
+               Band("TfrxMasterData", "Lost", 30, 20, Memo("B", 0, 0, 100, 20, "never"),
+                    R"(DataSetName="Missing")"))));
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_EQ(PageTexts(report, 0), QStringList({"Row 1", "Row 2", "Row 3"}));
 }
@@ -284,9 +284,9 @@ TEST(ReportEngineTest, DataSetsLeaveTheListsWhenFreed)
     report.EnabledDataSets().Add(firm.get());
     EXPECT_EQ(report.EnabledDataSets().Count(), 2);
     // The layout's own list takes the enabled data sets it names.
-    ASSERT_TRUE(report.LoadFromBytes(
-        R"(<TfrxReport><Datasets><item DataSet="a" DataSetName="myfirm"/>)"
-        R"(<item DataSetName="Absent"/></Datasets></TfrxReport>)"));
+    ASSERT_TRUE(
+        report.LoadFromBytes(R"(<TfrxReport><Datasets><item DataSet="a" DataSetName="myfirm"/>)"
+                             R"(<item DataSetName="Absent"/></Datasets></TfrxReport>)"));
     ASSERT_EQ(report.DataSets().Count(), 1);
     EXPECT_EQ(report.DataSets().Items(0), firm.get());
     report.DataSets().Add(files.get());
@@ -335,13 +335,13 @@ TEST_F(ParentLayoutTest, ChildIsDrawnOverItsParent)
 {
     Write("Letterhead.fr3", Letterhead());
     // The parent is named with a path; only its file name counts.
-    const QString child = Write(
-        "Report_Cert.fr3",
-        Layout(Band("TfrxReportTitle", "Title1", 0, 60,
-                    Memo("Note", 0, 20, 300, 20, "Child note")) +
-                   Band("TfrxMasterData", "MasterData1", 80, 20,
-                        Memo("Row", 0, 0, 300, 20, "[File.\"Title\"]"), R"(DataSetName="File")"),
-               210, 297, R"(ParentReport="..\..\Other\letterhead.fr3")"));
+    const QString child =
+        Write("Report_Cert.fr3", Layout(Band("TfrxReportTitle", "Title1", 0, 60,
+                                             Memo("Note", 0, 20, 300, 20, "Child note")) +
+                                            Band("TfrxMasterData", "MasterData1", 80, 20,
+                                                 Memo("Row", 0, 0, 300, 20, "[File.\"Title\"]"),
+                                                 R"(DataSetName="File")"),
+                                        210, 297, R"(ParentReport="..\..\Other\letterhead.fr3")"));
     ASSERT_TRUE(Report.LoadFromFile(child));
     EXPECT_EQ(Report.ParentReport(), "..\\..\\Other\\letterhead.fr3");
     EXPECT_EQ(Report.ParentFileName(), Dir.filePath("Letterhead.fr3"));
@@ -384,8 +384,8 @@ TEST(ReportLoadTest, BadLayoutsGiveClearErrorsAndKeepTheLoadedOne)
     TEnglishMessages messages;
     QTemporaryDir dir;
     TfrxReport report;
-    ASSERT_TRUE(report.LoadFromBytes(Layout(Band("TfrxReportTitle", "T", 0, 20,
-                                                  Memo("A", 0, 0, 100, 20, "kept")))));
+    ASSERT_TRUE(report.LoadFromBytes(
+        Layout(Band("TfrxReportTitle", "T", 0, 20, Memo("A", 0, 0, 100, 20, "kept")))));
     const struct
     {
         const char *Case;

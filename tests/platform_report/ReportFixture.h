@@ -121,8 +121,7 @@ public:
     TTableDataSet(const QString &Name, const QStringList &FieldNames,
                   const QList<QVariantList> &Rows)
         : TTableDataSet(Name, FieldNames, [Rows] { return Rows; })
-    {
-    }
+    {}
 
     QVariant Current(int Column) const { return FRows.value(RecNo()).value(Column); }
 

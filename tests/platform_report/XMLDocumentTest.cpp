@@ -19,7 +19,8 @@ TEST(XMLDocumentTest, AttributeValuesRoundTripExactly)
     // designer writes them; the literal line break inside Plain is read as a blank.
     const QByteArray source =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<TfrxReport ScriptText.Text=\"begin&#13;&#10;  if &#60;File.&#34;Title&#34;&#62; &#60;&#62; "
+        "<TfrxReport ScriptText.Text=\"begin&#13;&#10;  if &#60;File.&#34;Title&#34;&#62; "
+        "&#60;&#62; "
         "'\xD0\xA0\xD0\xB0\xD0\xB4\xD0\xB8\xD0\xBE &quot;\xD0\xAD\xD1\x84\xD0\xB8\xD1\x80&quot;' "
         "then&#13;&#10;&#9;ShowMessage('a &lt; b &amp; c');&#13;&#10;end.\" Plain=\"one\ntwo\">\n"
         "  <TfrxReportPage Name=\"Page1\"/>\n"
@@ -51,15 +52,16 @@ TEST(XMLDocumentTest, WritesIndentedUtf8WithReferences)
     root->Add("Note")->Value = "x < y";
     root->SetProp("Version", "7"); // changed in place: the order stays
 
-    const QByteArray expected = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" "
-                                "standalone=\"no\"?>\r\n"
-                                "<TfrxReport Version=\"7\" Name=\"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91"
-                                "\xD1\x82\">\r\n"
-                                "  <TfrxReportPage Text=\"a&quot;b&#13;&#10;c&#9;d&lt;e&gt;&amp;\">\r\n"
-                                "    <Empty/>\r\n"
-                                "  </TfrxReportPage>\r\n"
-                                "  <Note>x &lt; y</Note>\r\n"
-                                "</TfrxReport>\r\n";
+    const QByteArray expected =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" "
+        "standalone=\"no\"?>\r\n"
+        "<TfrxReport Version=\"7\" Name=\"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91"
+        "\xD1\x82\">\r\n"
+        "  <TfrxReportPage Text=\"a&quot;b&#13;&#10;c&#9;d&lt;e&gt;&amp;\">\r\n"
+        "    <Empty/>\r\n"
+        "  </TfrxReportPage>\r\n"
+        "  <Note>x &lt; y</Note>\r\n"
+        "</TfrxReport>\r\n";
     EXPECT_EQ(document.SaveToBytes(), expected);
 
     document.AutoIndent = false;

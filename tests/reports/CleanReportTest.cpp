@@ -18,7 +18,8 @@ using testutil::WriteBytes;
 const QByteArray ScriptAttribute =
     "ScriptText.Text=\"procedure Memo1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;"
     "&#10;  if &lt;File.&quot;Title&quot;&gt; &lt;&gt; '\xD0\xA0\xD0\xB0\xD0\xB4\xD0\xB8\xD0\xBE' "
-    "then&#13;&#10;    Memo1.Text := &quot;&lt;&quot; + '\xD1\x8D\xD1\x84\xD0\xB8\xD1\x80';&#13;&#10;"
+    "then&#13;&#10;    Memo1.Text := &quot;&lt;&quot; + "
+    "'\xD1\x8D\xD1\x84\xD0\xB8\xD1\x80';&#13;&#10;"
     "end;\"";
 
 const QByteArray Layout =
@@ -29,8 +30,10 @@ const QByteArray Layout =
     " ScriptLanguage=\"PascalScript\" PropData=\"044C656674\">\r\n"
     "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\">\r\n"
     "    <TfrxMasterData Name=\"MasterData1\" DataSetName=\"File\" Height=\"20\">\r\n"
-    "      <TfrxMemoView Name=\"Memo1\" Text=\"[File.&quot;Song&quot;] / [File.&quot;SongID&quot;]\"/>\r\n"
-    "      <TfrxMemoView Name=\"Memo2\" DataSetName=\"File\" DataField=\"Song\" Hint=\"[File.&quot;Song&quot;]\"/>\r\n"
+    "      <TfrxMemoView Name=\"Memo1\" Text=\"[File.&quot;Song&quot;] / "
+    "[File.&quot;SongID&quot;]\"/>\r\n"
+    "      <TfrxMemoView Name=\"Memo2\" DataSetName=\"File\" DataField=\"Song\" "
+    "Hint=\"[File.&quot;Song&quot;]\"/>\r\n"
     "    </TfrxMasterData>\r\n"
     "  </TfrxReportPage>\r\n"
     "</TfrxReport>\r\n";
@@ -62,8 +65,10 @@ TEST_F(CleanReportTest, RootKeepsOnlyThePortableAttributes)
         " PropData=\"044C656674\">\r\n"
         "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\">\r\n"
         "    <TfrxMasterData Name=\"MasterData1\" DataSetName=\"File\" Height=\"20\">\r\n"
-        "      <TfrxMemoView Name=\"Memo1\" Text=\"[File.&quot;Song&quot;] / [File.&quot;SongID&quot;]\"/>\r\n"
-        "      <TfrxMemoView Name=\"Memo2\" DataSetName=\"File\" DataField=\"Song\" Hint=\"[File.&quot;Song&quot;]\"/>\r\n"
+        "      <TfrxMemoView Name=\"Memo1\" Text=\"[File.&quot;Song&quot;] / "
+        "[File.&quot;SongID&quot;]\"/>\r\n"
+        "      <TfrxMemoView Name=\"Memo2\" DataSetName=\"File\" DataField=\"Song\" "
+        "Hint=\"[File.&quot;Song&quot;]\"/>\r\n"
         "    </TfrxMasterData>\r\n"
         "  </TfrxReportPage>\r\n"
         "</TfrxReport>\r\n";
@@ -92,11 +97,11 @@ TEST_F(CleanReportTest, ReplacesInTextsDataFieldsAndScripts)
     Cleaner.ReplaceInReport(file, {R"(File\."Song")", R"(File."Title")", "^Song$", "Title",
                                    "Title\\b", "Name", "Q*", "!", "Song"});
     const QByteArray bytes = ReadBytes(file);
-    const QByteArray expected = QByteArray(Layout)
-                                    .replace("[File.&quot;Song&quot;] /", "[File.&quot;Name&quot;] /")
-                                    .replace("DataField=\"Song\"", "DataField=\"Name\"")
-                                    .replace("if &lt;File.&quot;Title&quot;&gt;",
-                                             "if &lt;File.&quot;Name&quot;&gt;");
+    const QByteArray expected =
+        QByteArray(Layout)
+            .replace("[File.&quot;Song&quot;] /", "[File.&quot;Name&quot;] /")
+            .replace("DataField=\"Song\"", "DataField=\"Name\"")
+            .replace("if &lt;File.&quot;Title&quot;&gt;", "if &lt;File.&quot;Name&quot;&gt;");
     EXPECT_EQ(bytes, expected);
     // Element names, data-set names and other attributes (the hint) are left alone.
     EXPECT_TRUE(bytes.contains("Hint=\"[File.&quot;Song&quot;]\""));
@@ -107,7 +112,8 @@ TEST_F(CleanReportTest, UnreadableFilesAreLeftUntouched)
 {
     const QByteArray broken = "<TfrxReport><TfrxReportPage></TfrxReport>";
     const QByteArray text = "not a layout at all";
-    const QByteArray hostile = "<!DOCTYPE r [<!ENTITY x SYSTEM \"/etc/passwd\">]><TfrxReport T=\"&x;\"/>";
+    const QByteArray hostile =
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"/etc/passwd\">]><TfrxReport T=\"&x;\"/>";
     for (const QByteArray &bytes : {broken, text, hostile, QByteArray()}) {
         const QString file = Write("Report_Bad.fr3", bytes);
         EXPECT_NO_THROW(Cleaner.CleanReport(file));
