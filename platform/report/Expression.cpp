@@ -431,7 +431,8 @@ qint64 WholeOf(const QVariant &Value, const TFormatSettings &Settings)
 {
     const double number = NumberOf(Value, Settings);
     if (!(std::abs(number) < 9.2e18))
-        RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"), {number});
+        RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"),
+                   {ReportValues::ToText(number, Settings)});
     return qint64(number);
 }
 

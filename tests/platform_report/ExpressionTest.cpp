@@ -1,3 +1,5 @@
+#include "ReportFixture.h"
+
 #include "platform/report/Expression.h"
 #include "platform/report/ReportValues.h"
 
@@ -120,11 +122,17 @@ TEST(ExpressionTest, EvaluatesTheLanguage)
 
 TEST(ExpressionTest, SyntaxErrorsRaise)
 {
+    reporttest::TEnglishMessages messages;
     const char *cases[] = {
         "",     "1 +", "(1",    "'open",    "<File.\"X\"", "1 2", "IIF(",    "File.",
         "a..b", "<>",  "SUM()", "COUNT(1)", "<File.\"T\"", ")",   "1 = = 2", "orange or"};
     for (const char *text : cases)
         EXPECT_THROW(TfrxExpression::Parse(text), EExpressionError) << text;
+    try {
+        TfrxExpression::Parse("1 +");
+    } catch (const EExpressionError &error) {
+        EXPECT_EQ(error.Message(), "Syntax error at position 4 of the expression \"1 +\".");
+    }
     // Nesting and operator chains deeper than the parser allows are refused, not
     // followed until the stack runs out.
     EXPECT_THROW(TfrxExpression::Parse(QString(300, u'(') + "1" + QString(300, u')')),

@@ -125,6 +125,7 @@ TEST_F(PDFExportTest, PageRangeAndLandscapePaper)
 
 TEST_F(PDFExportTest, FailedExportLeavesNoFile)
 {
+    TEnglishMessages messages;
     const QString file = Dir.filePath("kept.pdf");
     testutil::WriteBytes(file, "old");
     TfrxPDFExport pdf;

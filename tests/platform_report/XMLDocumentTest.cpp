@@ -1,3 +1,5 @@
+#include "ReportFixture.h"
+
 #include "platform/report/XMLDocument.h"
 
 #include "common/TestUtil.h"
@@ -73,6 +75,7 @@ TEST(XMLDocumentTest, WritesIndentedUtf8WithReferences)
 
 TEST(XMLDocumentTest, RefusesBadDocumentsAndKeepsTheLoadedOne)
 {
+    reporttest::TEnglishMessages messages;
     const struct
     {
         const char *Case;
@@ -106,6 +109,7 @@ TEST(XMLDocumentTest, RefusesBadDocumentsAndKeepsTheLoadedOne)
 
 TEST(XMLDocumentTest, ErrorsNameTheFileAndPlace)
 {
+    reporttest::TEnglishMessages messages;
     QTemporaryDir dir;
     const QString file = dir.filePath("Report_Broken.fr3");
     testutil::WriteBytes(file, "<TfrxReport>\n  <TfrxReportPage>\n</TfrxReport>");
@@ -115,13 +119,14 @@ TEST(XMLDocumentTest, ErrorsNameTheFileAndPlace)
         FAIL() << "loaded";
     } catch (const EXMLError &error) {
         EXPECT_TRUE(error.Message().contains("Report_Broken.fr3")) << error.Message().toStdString();
-        EXPECT_TRUE(error.Message().contains("3")) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().contains("line 3,")) << error.Message().toStdString();
     }
     EXPECT_THROW(document.LoadFromFile(dir.filePath("missing.fr3")), EXMLError);
 }
 
 TEST(XMLDocumentTest, TextXmlCannotCarryLeavesTheFileWhole)
 {
+    reporttest::TEnglishMessages messages;
     QTemporaryDir dir;
     const QString file = dir.filePath("Report.fr3");
     testutil::WriteBytes(file, "<TfrxReport/>");
