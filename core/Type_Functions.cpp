@@ -1102,6 +1102,13 @@ double RoundDigits(double &self, int N)
         return self;
     if (N == 0)
         return std::trunc(self);
+    // A negative value rounds as its positive mirror: cutting it towards zero
+    // would lose a unit in the last decimal of every stored negative duration.
+    if (self < 0) {
+        double mirror = -self;
+        self = -RoundDigits(mirror, N);
+        return self;
+    }
     const double c = std::pow(10.0, std::abs(N));
     const double whole = std::trunc(self);
     const double d = (self - whole) * c;
@@ -1319,7 +1326,12 @@ QString ToString(const TDurationMs &self)
 
 TDurationMs FromSec(TDurationMs &self, double Seconds)
 {
-    const double ms = std::nearbyint(Seconds * 1000.0);
+    return FromMs(self, Seconds * 1000.0);
+}
+
+TDurationMs FromMs(TDurationMs &self, double Ms)
+{
+    const double ms = std::nearbyint(Ms);
     // A value beyond the 64-bit range (a corrupt text) is limited to it.
     if (std::isnan(ms))
         self = 0;
@@ -1367,6 +1379,26 @@ TDurationMs SubtractFrom(TDurationMs &self, TDurationMs Value)
     if (!IsUnknown(self)) // wraps like the original's 64-bit arithmetic instead of trapping
         self = static_cast<TDurationMs>(static_cast<quint64>(Value) - static_cast<quint64>(self));
     return self;
+}
+
+TDurationMs Plus(const TDurationMs &self, TDurationMs Value)
+{
+    if (IsUnknown(self) || IsUnknown(Value))
+        return Unknown();
+    TDurationMs result = 0;
+    if (__builtin_add_overflow(self, Value, &result))
+        return Value > 0 ? Unknown() : std::numeric_limits<TDurationMs>::min();
+    return result;
+}
+
+TDurationMs Minus(const TDurationMs &self, TDurationMs Value)
+{
+    if (IsUnknown(self) || IsUnknown(Value))
+        return Unknown();
+    TDurationMs result = 0;
+    if (__builtin_sub_overflow(self, Value, &result))
+        return Value < 0 ? Unknown() : std::numeric_limits<TDurationMs>::min();
+    return result;
 }
 
 bool ReadParamSec(TDurationMs &self, const QString &ID, const QString &Param, const QString &Value,
