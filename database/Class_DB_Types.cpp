@@ -20,7 +20,6 @@ EMyError::EMyError(const MariaDB::TError &Error) : EMyError(int(Error.Code()), E
 
 namespace {
 
-const char *const DBTypeNames[] = {"dbBasoran", "dbSorvanto", "dbUnknown"};
 const char *const DBTypeTexts[] = {"basoran", "sorvanto", ""};
 constexpr int DBTypeCount = 3;
 
