@@ -16,8 +16,7 @@ class EAudioReadError : public Exception
 public:
     EAudioReadError(const QString &Message, qint32 AErrorCode)
         : Exception(Message), ErrorCode(AErrorCode)
-    {
-    }
+    {}
     QString ClassName() const override { return QStringLiteral("EAudioReadError"); }
 
     qint32 ErrorCode;

@@ -131,8 +131,8 @@ void *OpenLibrary(const QString &FileName)
 
 void ReportVersion(const QString &FileName)
 {
-    const QString Text = QFileInfo(FileName).fileName() + QStringLiteral(": v") +
-                         TSysUtil::GetDLLVersion(FileName);
+    const QString Text =
+        QFileInfo(FileName).fileName() + QStringLiteral(": v") + TSysUtil::GetDLLVersion(FileName);
     Module().Versions << Text;
     DebugOutput(Text);
 }
@@ -174,8 +174,8 @@ void BindDirectPlugin(const QString &FileName, int Index)
 
 void LoadPlugins(const QString &Folder)
 {
-    const QFileInfoList Found = QDir(Folder).entryInfoList({QStringLiteral("libbass*.so")},
-                                                           QDir::Files, QDir::Name);
+    const QFileInfoList Found =
+        QDir(Folder).entryInfoList({QStringLiteral("libbass*.so")}, QDir::Files, QDir::Name);
     for (const QFileInfo &File : Found) {
         if (File.fileName().compare(CoreFile, Qt::CaseInsensitive) == 0)
             continue;
@@ -249,10 +249,10 @@ QString ChannelTypeText(Bass::DWORD Channel, Bass::DWORD Type)
         const char *Name;
     };
     static constexpr TTypeName Names[] = {
-        {0x10002, "OGG"},     {0x10003, "MP1"},       {0x10004, "MP2"},     {0x10005, "MP3"},
-        {0x10006, "AIFF"},    {0x10007, "CoreAudio"}, {0x10300, "WMA"},     {0x10301, "WMA MP3"},
-        {0x10700, "APE"},     {0x10900, "FLAC"},      {0x10901, "FLAC OGG"}, {0x10B00, "AAC"},
-        {0x10B01, "MP4"},     {0x11000, "AC3"},       {0x40000, "WAV"},     {0x50001, "WAV PCM"},
+        {0x10002, "OGG"},       {0x10003, "MP1"},       {0x10004, "MP2"},      {0x10005, "MP3"},
+        {0x10006, "AIFF"},      {0x10007, "CoreAudio"}, {0x10300, "WMA"},      {0x10301, "WMA MP3"},
+        {0x10700, "APE"},       {0x10900, "FLAC"},      {0x10901, "FLAC OGG"}, {0x10B00, "AAC"},
+        {0x10B01, "MP4"},       {0x11000, "AC3"},       {0x40000, "WAV"},      {0x50001, "WAV PCM"},
         {0x50003, "WAV FLOAT"},
     };
     if (Type == Bass::CTYPE_STREAM_MF) {
@@ -309,7 +309,9 @@ QStringList BassLibraryFolders()
 
 bool BassIsTrustedFile(const QString &FileName)
 {
-    struct stat Info{};
+    struct stat Info
+    {
+    };
     if (stat(QFile::encodeName(FileName).constData(), &Info) != 0 || !S_ISREG(Info.st_mode))
         return false;
     if (Info.st_uid != 0 && Info.st_uid != geteuid())
@@ -435,7 +437,7 @@ Bass::HSTREAM BassStreamCreateFile(const QString &FileName, Bass::DWORD Flags)
     const std::optional<TBassPlugin> Plugin = BassChoosePlugin(FileName);
     if (Plugin)
         return Api->Plugins[static_cast<size_t>(*Plugin)]->StreamCreateFile(false, Path.constData(),
-                                                                             0, 0, Flags);
+                                                                            0, 0, Flags);
     return Api->Core.BASS_StreamCreateFile(false, Path.constData(), 0, 0, Flags);
 }
 
@@ -471,7 +473,8 @@ QString BassChannelInfoText(Bass::DWORD Channel)
     if (!ChannelInfo(Channel, Info))
         return QString();
     const Bass::DWORD Resolution = Info.origres & 0xFFFF;
-    const QString Bits = Resolution ? QString::number(Resolution) + QStringLiteral(" bps") : QString();
+    const QString Bits =
+        Resolution ? QString::number(Resolution) + QStringLiteral(" bps") : QString();
     return ChannelTypeText(Channel, Info.ctype) + u' ' + QString::number(Info.freq) +
            QStringLiteral("Hz ") + ChannelsText(Info.chans) + u' ' + Bits;
 }

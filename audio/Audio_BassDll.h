@@ -74,8 +74,7 @@ struct TBassCoreApi
     Bass::HSTREAM (*BASS_StreamCreateURL)(const char *url, Bass::DWORD offset, Bass::DWORD flags,
                                           Bass::DOWNLOADPROC *proc, void *user);
     Bass::BOOL (*BASS_StreamFree)(Bass::HSTREAM handle);
-    Bass::DWORD (*BASS_StreamPutData)(Bass::HSTREAM handle, const void *buffer,
-                                      Bass::DWORD length);
+    Bass::DWORD (*BASS_StreamPutData)(Bass::HSTREAM handle, const void *buffer, Bass::DWORD length);
     Bass::QWORD (*BASS_StreamGetFilePosition)(Bass::HSTREAM handle, Bass::DWORD mode);
     Bass::BOOL (*BASS_ChannelPlay)(Bass::DWORD handle, Bass::BOOL restart);
     Bass::BOOL (*BASS_ChannelPause)(Bass::DWORD handle);

@@ -85,8 +85,7 @@ public:
                              bool NeedRealDevice, bool NonEmpty) const;
     TMixerDevice *FindDevice(const QString &SaveID, bool NeedRealDevice, bool NonEmpty) const;
     // Maps a device of any list (or kept by a back end) onto this list.
-    TMixerDevice *FindDevice(const TMixerDevice *ADevice, bool NeedRealDevice,
-                             bool NonEmpty) const;
+    TMixerDevice *FindDevice(const TMixerDevice *ADevice, bool NeedRealDevice, bool NonEmpty) const;
     int IndexOfDevice(const TMixerDevice *ADevice, bool NeedRealDevice) const;
     int IndexOfID(const QString &FullId, bool NeedRealDevice) const;
     bool HasReal() const;

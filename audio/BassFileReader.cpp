@@ -41,11 +41,10 @@ void TBassFileReader::SetFileName(const QString &AFileName)
     if (FStreamHandle == 0)
         throw Exception(QStringLiteral("Unable to load file: ") + AFileName);
     FWaveFormat = BassChannelWaveFormat(FStreamHandle);
-    const Bass::QWORD Length =
-        BassApi()->Core.BASS_ChannelGetLength(FStreamHandle, Bass::POS_BYTE);
+    const Bass::QWORD Length = BassApi()->Core.BASS_ChannelGetLength(FStreamHandle, Bass::POS_BYTE);
     // The library answers -1 when it cannot tell.
-    FSizeBytes = Length == std::numeric_limits<Bass::QWORD>::max() ? 0
-                                                                   : static_cast<qint64>(Length);
+    FSizeBytes =
+        Length == std::numeric_limits<Bass::QWORD>::max() ? 0 : static_cast<qint64>(Length);
     FDurationMs = BytesToMs(FSizeBytes);
 }
 

@@ -251,11 +251,11 @@ void TDirectShowFileReader::Open()
 {
     auto Decoder = std::make_unique<TDecoder>();
     const QByteArray Path = QFile::encodeName(FFileName);
-    CheckResult(std::min(avformat_open_input(&Decoder->Format, Path.constData(), nullptr, nullptr), 0));
+    CheckResult(
+        std::min(avformat_open_input(&Decoder->Format, Path.constData(), nullptr, nullptr), 0));
     CheckResult(std::min(avformat_find_stream_info(Decoder->Format, nullptr), 0));
     const AVCodec *Codec = nullptr;
-    const int Stream =
-        av_find_best_stream(Decoder->Format, AVMEDIA_TYPE_AUDIO, -1, -1, &Codec, 0);
+    const int Stream = av_find_best_stream(Decoder->Format, AVMEDIA_TYPE_AUDIO, -1, -1, &Codec, 0);
     if (Stream == AVERROR_STREAM_NOT_FOUND)
         CheckResult(NoStream);
     CheckResult(std::min(Stream, 0));
@@ -276,12 +276,13 @@ void TDirectShowFileReader::Open()
     if (Decoder->Codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&Decoder->Layout, Channels);
     else
-        CheckResult(std::min(av_channel_layout_copy(&Decoder->Layout, &Decoder->Codec->ch_layout), 0));
-    CheckResult(std::min(swr_alloc_set_opts2(&Decoder->Resampler, &Decoder->Layout,
-                                             AV_SAMPLE_FMT_S16, Decoder->SampleRate,
-                                             &Decoder->Layout, Decoder->Codec->sample_fmt,
-                                             Decoder->SampleRate, 0, nullptr),
-                         0));
+        CheckResult(
+            std::min(av_channel_layout_copy(&Decoder->Layout, &Decoder->Codec->ch_layout), 0));
+    CheckResult(
+        std::min(swr_alloc_set_opts2(&Decoder->Resampler, &Decoder->Layout, AV_SAMPLE_FMT_S16,
+                                     Decoder->SampleRate, &Decoder->Layout,
+                                     Decoder->Codec->sample_fmt, Decoder->SampleRate, 0, nullptr),
+                 0));
     CheckResult(std::min(swr_init(Decoder->Resampler), 0));
     Decoder->Packet = av_packet_alloc();
     Decoder->Frame = av_frame_alloc();
@@ -339,8 +340,7 @@ void TDirectShowFileReader::SetPositionMs(TDurationMs Value)
     if (!FDecoder)
         CheckResult(NotInitialized);
     TDecoder &Decoder = *FDecoder;
-    const qint64 Target =
-        av_rescale(std::max<TDurationMs>(Value, 0), Decoder.SampleRate, 1000);
+    const qint64 Target = av_rescale(std::max<TDurationMs>(Value, 0), Decoder.SampleRate, 1000);
     const AVStream *Audio = Decoder.AudioStream();
     const qint64 Start = Audio->start_time == AV_NOPTS_VALUE ? 0 : Audio->start_time;
     const qint64 Stamp = av_rescale_q(Target, AVRational{1, Decoder.SampleRate}, Audio->time_base);

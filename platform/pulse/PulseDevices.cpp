@@ -39,9 +39,9 @@ void OnServerInfo(pa_context *, const pa_server_info *Info, void *User)
 {
     auto *Query = static_cast<TQuery *>(User);
     if (Info)
-        Query->Result.DefaultName = Text(Query->Kind == TPulseDeviceKind::pdkSink
-                                             ? Info->default_sink_name
-                                             : Info->default_source_name);
+        Query->Result.DefaultName =
+            Text(Query->Kind == TPulseDeviceKind::pdkSink ? Info->default_sink_name
+                                                          : Info->default_source_name);
     Query->ServerDone = true;
     pa_threaded_mainloop_signal(Query->Loop, 0);
 }

@@ -69,8 +69,8 @@ int Peak(const TWaveDataArray &Values)
 // What the ffmpeg program decodes, as 16-bit values: the independent view.
 TWaveDataArray FfmpegSamples(const QString &File)
 {
-    const QByteArray Raw = audiotest::Run(
-        "ffmpeg", {"-nostdin", "-v", "error", "-i", File, "-f", "s16le", "-acodec", "pcm_s16le", "-"});
+    const QByteArray Raw = audiotest::Run("ffmpeg", {"-nostdin", "-v", "error", "-i", File, "-f",
+                                                     "s16le", "-acodec", "pcm_s16le", "-"});
     TWaveDataArray Result(static_cast<size_t>(Raw.size() / 2));
     std::memcpy(Result.data(), Raw.constData(), Result.size() * 2);
     return Result;
@@ -178,9 +178,10 @@ TEST(DirectShowFileReader, DecodesEachFormatToItsLengthAndPeak)
         EXPECT_EQ(Format.nBlockAlign, 2 * Case.Channels);
         EXPECT_NEAR(static_cast<double>(Reader.DurationMs()), Probe.Duration * 1000,
                     1 + Case.FrameSamples * 1000.0 / 44100);
-        EXPECT_NEAR(static_cast<double>(Reader.SizeBytes()),
-                    static_cast<double>(TWaveFormatTypeHelper::MsToBytes(Format, Probe.Duration * 1000)),
-                    Format.nBlockAlign);
+        EXPECT_NEAR(
+            static_cast<double>(Reader.SizeBytes()),
+            static_cast<double>(TWaveFormatTypeHelper::MsToBytes(Format, Probe.Duration * 1000)),
+            Format.nBlockAlign);
 
         const TWaveDataArray All = ReadAll(Reader);
         const double Frames = static_cast<double>(All.size()) / Case.Channels;
@@ -213,8 +214,8 @@ TEST(DirectShowFileReader, ReadDataGivesTwoValuesPerStereoFrame)
 
 TEST(DirectShowFileReader, SeeksToTheExactSample)
 {
-    for (const QString &Name : {QStringLiteral("tone16.wav"), QStringLiteral("tone.flac"),
-                                QStringLiteral("tone.ogg")}) {
+    for (const QString &Name :
+         {QStringLiteral("tone16.wav"), QStringLiteral("tone.flac"), QStringLiteral("tone.ogg")}) {
         SCOPED_TRACE(Name.toStdString());
         const int Channels = Name.endsWith(".flac") ? 1 : 2;
         const QString File = ToneFile(Name, Channels,

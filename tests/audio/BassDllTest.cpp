@@ -137,7 +137,8 @@ Bass::DWORD GetData(Bass::DWORD, void *Buffer, Bass::DWORD Length)
 {
     if (Fake.DataLeft <= 0)
         return 0xFFFFFFFF;
-    const Bass::DWORD Count = std::min<Bass::DWORD>(Length, static_cast<Bass::DWORD>(Fake.DataLeft));
+    const Bass::DWORD Count =
+        std::min<Bass::DWORD>(Length, static_cast<Bass::DWORD>(Fake.DataLeft));
     std::memset(Buffer, 1, Count);
     Fake.DataLeft -= Count;
     Position += Count;
@@ -329,8 +330,8 @@ TEST_F(BassFake, StreamsOpenThroughThePluginTheNameChooses)
 
 TEST_F(BassFake, FileMaskNeedsTheLibrary)
 {
-    for (const char *Name : {"a.WAV", "b.mp3", "c.ape", "d.flac", "e.ac3", "f.aac", "g.wma",
-                             "h.ogg", "i.aiff"})
+    for (const char *Name :
+         {"a.WAV", "b.mp3", "c.ape", "d.flac", "e.ac3", "f.aac", "g.wma", "h.ogg", "i.aiff"})
         EXPECT_TRUE(IsBassFile(Name)) << Name;
     for (const char *Name : {"a.m4a", "b.mp3x", "flac", "c.aif"})
         EXPECT_FALSE(IsBassFile(Name)) << Name;
@@ -421,8 +422,10 @@ TEST_F(BassLibrary, SearchOrder)
         QString Expected;
     };
     const TCase Cases[] = {
-        {"the program folder before its lib folder", {"program", "program/lib", "common/bass"},
-         true, "program"},
+        {"the program folder before its lib folder",
+         {"program", "program/lib", "common/bass"},
+         true,
+         "program"},
         {"the lib folder", {"program/lib", "named", "common/bass"}, true, "program/lib"},
         {"the named folder", {"named", "common/bass"}, true, "named"},
         {"the common folder", {"named", "common/bass"}, false, "common/bass"},
@@ -478,9 +481,9 @@ TEST_F(BassLibrary, PluginsBesideTheLibrary)
 
     // Every other libbass*.so is a plug-in, loaded by its full path with the
     // Unicode flag; the complete FLAC plug-in alone is also bound directly.
-    EXPECT_EQ(PluginLoads(Dir + "libbass.so"),
-              Dir + "libbass_aac.so|2147483648\n" + Dir + "libbassflac.so|2147483648\n" + Dir +
-                  "libbassmidi.so|2147483648\n");
+    EXPECT_EQ(PluginLoads(Dir + "libbass.so"), Dir + "libbass_aac.so|2147483648\n" + Dir +
+                                                   "libbassflac.so|2147483648\n" + Dir +
+                                                   "libbassmidi.so|2147483648\n");
     const TBassApi *Api = BassApi();
     EXPECT_TRUE(Api->Plugins[static_cast<int>(TBassPlugin::bpFlac)].has_value());
     EXPECT_FALSE(Api->Plugins[static_cast<int>(TBassPlugin::bpAac)].has_value());
@@ -489,10 +492,15 @@ TEST_F(BassLibrary, PluginsBesideTheLibrary)
     EXPECT_EQ(BassStreamCreateFile("a.aac", 0), 1u);
 
     EXPECT_EQ(Debug, "libbass.so: v2.4.0.0\n"
-                     "Load bass module: " + Dir + "libbass_aac.so\n"
-                     "Load bass module: " + Dir + "libbassflac.so\n"
-                     "libbassflac.so: vUnknown\n"
-                     "Load bass module: " + Dir + "libbassmidi.so\n");
+                     "Load bass module: " +
+                         Dir +
+                         "libbass_aac.so\n"
+                         "Load bass module: " +
+                         Dir +
+                         "libbassflac.so\n"
+                         "libbassflac.so: vUnknown\n"
+                         "Load bass module: " +
+                         Dir + "libbassmidi.so\n");
     BassUnloadLibrary();
     EXPECT_FALSE(IsBassLoaded());
 }

@@ -45,11 +45,8 @@ TEST(MixerDevice, FullIDEscapesSlashesAndReadsBack)
         QString ID, Name, FullID;
     };
     const TCase Cases[] = {
-        {"X", "A/B", "X/A\\/B"},
-        {"", "Default", "/Default"},
-        {"a/b", "c/d/e", "a\\/b/c\\/d\\/e"},
-        {" X ", " N ", " X / N "},
-        {"ID", "", "ID/"},
+        {"X", "A/B", "X/A\\/B"},   {"", "Default", "/Default"}, {"a/b", "c/d/e", "a\\/b/c\\/d\\/e"},
+        {" X ", " N ", " X / N "}, {"ID", "", "ID/"},
     };
     for (const TCase &Case : Cases) {
         TMixerDevice Device(QStringLiteral("Out"));
@@ -111,9 +108,9 @@ TEST(MixerDevices, LookupCases)
         {"a real default for the default entry", RealDefault, "/Default", true, false, "HDMI"},
     };
     for (const TCase &Case : Cases)
-        EXPECT_EQ(Described(Case.Devices.FindDevice(Case.SaveID, Case.NeedRealDevice,
-                                                     Case.NonEmpty)),
-                  Case.Expected)
+        EXPECT_EQ(
+            Described(Case.Devices.FindDevice(Case.SaveID, Case.NeedRealDevice, Case.NonEmpty)),
+            Case.Expected)
             << Case.What;
 }
 
@@ -128,8 +125,8 @@ TEST(MixerDevices, SortsSystemDefaultsFirstThenByNameAndID)
     QStringList Order;
     for (TMixerDevice *Device : List)
         Order << Device->Name + "|" + Device->ID;
-    EXPECT_EQ(Order, QStringList({"Aardvark|HDMI", "Default|", "Zebra|USB", "Speakers|a",
-                                  "speakers|b"}));
+    EXPECT_EQ(Order,
+              QStringList({"Aardvark|HDMI", "Default|", "Zebra|USB", "Speakers|a", "speakers|b"}));
     // Only an empty list gets a default entry.
     List.AddDefault();
     EXPECT_EQ(List.Count(), 5);
@@ -151,10 +148,12 @@ TEST(MixerDevices, MapsDevicesOfOtherListsAndKeepsItsDictionariesWithTheItems)
     // this list's one, or to nothing real.
     EXPECT_EQ(Copy.FindDevice(Mapped, true, false), Mapped);
     TMixerDevice *ForeignDefault = List.FindDevice(QString(), false, false);
-    EXPECT_EQ(Copy.IndexOfDevice(ForeignDefault, false), Copy.IndexOf(Copy.FindDefault(false, false)));
+    EXPECT_EQ(Copy.IndexOfDevice(ForeignDefault, false),
+              Copy.IndexOf(Copy.FindDefault(false, false)));
     EXPECT_EQ(Copy.IndexOfDevice(ForeignDefault, true), -1);
     EXPECT_EQ(Copy.IndexOfDevice(nullptr, true), -1);
-    EXPECT_EQ(Copy.IndexOfID("MIC/Mic [Record]", true), Copy.IndexOf(Copy.FindDevice("MIC/x", true, false)));
+    EXPECT_EQ(Copy.IndexOfID("MIC/Mic [Record]", true),
+              Copy.IndexOf(Copy.FindDevice("MIC/x", true, false)));
 
     // A removed device is no longer found under any of its keys.
     Copy.Remove(Mapped);

@@ -1,8 +1,8 @@
 // The device lists of the sound server, against the test daemon with the
 // null sinks A and B (scripts/test-pulseaudio.sh, ctest fixture
 // "pulseaudio").
-#include "audio/Audio_MixerDevice.h"
 #include "audio/AudioTestUtil.h"
+#include "audio/Audio_MixerDevice.h"
 #include "common/TestUtil.h"
 #include "platform/pulse/PulseDevices.h"
 

@@ -26,6 +26,8 @@ FAKEBASS_EXPORT DWORD BASS_PluginLoad(const char *file, DWORD flags)
     return ++LastHandle;
 }
 
+// One line each: they only answer.
+// clang-format off
 FAKEBASS_EXPORT int BASS_Init(int, DWORD, DWORD, void *, const void *) { return 1; }
 FAKEBASS_EXPORT int BASS_Free() { return 1; }
 FAKEBASS_EXPORT int BASS_SetConfig(DWORD, DWORD) { return 1; }
@@ -66,3 +68,4 @@ FAKEBASS_EXPORT int BASS_RecordSetDevice(DWORD) { return 1; }
 FAKEBASS_EXPORT DWORD BASS_RecordStart(DWORD, DWORD, DWORD, void *, void *) { return 0; }
 #endif
 FAKEBASS_EXPORT int BASS_ErrorGetCode() { return 0; }
+// clang-format on
