@@ -336,9 +336,9 @@ void TDirectShowFileReader::SetPositionMs(TDurationMs Value)
 {
     if (Value == FPositionMs)
         return;
-    FPositionMs = Value;
     if (!FDecoder)
         CheckResult(NotInitialized);
+    FPositionMs = Value;
     TDecoder &Decoder = *FDecoder;
     const qint64 Target = av_rescale(std::max<TDurationMs>(Value, 0), Decoder.SampleRate, 1000);
     const AVStream *Audio = Decoder.AudioStream();
