@@ -217,6 +217,8 @@ void Place(const QString &Built, const QString &Target)
 {
     QDir().mkpath(QFileInfo(Target).absolutePath());
     ASSERT_TRUE(QFile::copy(Built, Target)) << Target.toStdString();
+    // Whatever the umask of the build: only the owner may write.
+    ASSERT_EQ(chmod(QFile::encodeName(Target).constData(), 0755), 0);
 }
 
 // The file the bound core library was loaded from.
