@@ -1,7 +1,9 @@
 # The sound tests run against a PulseAudio daemon of their own with the null
 # sinks A and B: the fixture "pulseaudio" starts it before the first of them
 # and stops it after the last; the tests read its address from the state
-# folder. They hold a lock on it, since some of them change its defaults.
+# folder. The tests that talk to it (suites "SoundServer*", and the whole
+# shuffled run) hold a lock on it, since some of them change its defaults;
+# the other audio tests run freely.
 set(pulseaudio_state ${CMAKE_CURRENT_BINARY_DIR}/pulseaudio)
 add_test(NAME pulseaudio_start
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-pulseaudio.sh start ${pulseaudio_state})
@@ -13,7 +15,19 @@ set_tests_properties(pulseaudio_stop PROPERTIES FIXTURES_CLEANUP pulseaudio TIME
                      RESOURCE_LOCK pulseaudio)
 target_compile_definitions(${exe} PRIVATE TALLYVOX_PULSE_STATE="${pulseaudio_state}")
 set(fixtures pulseaudio)
-set(locks pulseaudio)
+# The discovered test list exists only once ctest reads the discovery
+# script, so the lock is set by a script of its own that runs after it.
+set(pulseaudio_locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_pulseaudio_locks.cmake)
+file(GENERATE OUTPUT ${pulseaudio_locks} CONTENT
+"foreach(test IN LISTS ${exe}_TESTS)
+  if(test MATCHES \"^SoundServer\")
+    set_tests_properties(\${test} PROPERTIES RESOURCE_LOCK pulseaudio)
+  endif()
+endforeach()
+set_tests_properties(${exe}.whole_shuffled PROPERTIES RESOURCE_LOCK pulseaudio)
+")
+cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+               ${pulseaudio_locks})
 
 # Stand-ins for the optional BASS library and its plug-ins, built from our
 # own code: a complete core, a core that lacks one function, a plug-in with
