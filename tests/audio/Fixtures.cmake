@@ -24,10 +24,13 @@ file(GENERATE OUTPUT ${pulseaudio_locks} CONTENT
     set_tests_properties(\${test} PROPERTIES RESOURCE_LOCK pulseaudio)
   endif()
 endforeach()
-set_tests_properties(${exe}.whole_shuffled PROPERTIES RESOURCE_LOCK pulseaudio)
 ")
-cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-               ${pulseaudio_locks})
+# A deferred call reads its variables when it runs: the names go in now.
+cmake_language(EVAL CODE "
+  cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+                 [[${pulseaudio_locks}]])
+  cmake_language(DEFER CALL set_tests_properties [[${exe}.whole_shuffled]]
+                 PROPERTIES RESOURCE_LOCK pulseaudio)")
 
 # Stand-ins for the optional BASS library and its plug-ins, built from our
 # own code: a complete core, a core that lacks one function, a plug-in with
