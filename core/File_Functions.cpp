@@ -496,6 +496,9 @@ QString TFileUtil::GetSystemFolder(int CLSID)
         return ProgramFilesFolder();
     if (CLSID == 0x0025)
         return QStringLiteral("/usr/bin/");
+    // The common program-files folder: where libraries installed by hand go.
+    if (CLSID == 0x002b)
+        return QStringLiteral("/usr/local/lib/");
     for (const TSpecial &special : specials)
         if (special.Id == CLSID)
             return AddSlash(QStandardPaths::writableLocation(special.Location));
