@@ -1,5 +1,6 @@
 #include "media/Class_CommonSettings.h"
 
+#include "audio/Audio_BassDll.h"
 #include "core/Exe_Functions.h"
 #include "core/File_Functions.h"
 #include "core/IniFiles32.h"
@@ -113,7 +114,24 @@ void TCommonSettings::LoginSettingsSave()
     File.SaveToFile();
 }
 
-double TCommonSettings::Device_VolumePercent(const QString &DeviceID) const
+TMixerDevices &TCommonSettings::Devices_Play() const
+{
+    return IsBassLoaded() ? BassPlayDevices() : DirectSoundPlayDevices();
+}
+
+TMixerDevices &TCommonSettings::Devices_Record() const
+{
+    return DirectSoundCaptureDevices();
+}
+
+TMixerDevice *TCommonSettings::Device_Play(TMixerDeviceID DeviceID) const
+{
+    Q_UNUSED(DeviceID);
+    const TMixerDevices &Devices = Devices_Play();
+    return Devices.Count() > 0 ? Devices.Items(0) : nullptr;
+}
+
+double TCommonSettings::Device_VolumePercent(TMixerDeviceID DeviceID) const
 {
     Q_UNUSED(DeviceID);
     return 1.0;

@@ -3,6 +3,7 @@
 // the external media player and the login file. No user logs in to this
 // program, so the built-in administrator is the current user and every right
 // is granted.
+#include "audio/Audio_MixerDevice.h"
 #include "framework/Class_ProfilerSettings.h"
 #include "framework/Class_UserProp.h"
 
@@ -57,8 +58,17 @@ public:
     void InitFolderIni(const QString &DataFolder) override;
     void InitExtra() override;
 
+    // The playback devices: BASS's while the BASS library is loaded, else the
+    // sound server's.
+    virtual TMixerDevices &Devices_Play() const;
+    // The sound server's capture devices.
+    virtual TMixerDevices &Devices_Record() const;
+    // The first playback device, whatever the role: this program keeps no
+    // device per role. Null when the list is empty.
+    virtual TMixerDevice *Device_Play(TMixerDeviceID DeviceID) const;
+
     // Options that the suite's other programs answer otherwise.
-    virtual double Device_VolumePercent(const QString &DeviceID) const;
+    virtual double Device_VolumePercent(TMixerDeviceID DeviceID) const;
     virtual void LoginSettingsLoad();
     virtual void LoginSettingsSave();
     virtual int Mode_Player_BufferMs() const { return 1000; }

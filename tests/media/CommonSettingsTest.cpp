@@ -329,3 +329,37 @@ TEST(CommonSettingsTest, DataFolderOfASiblingProgramNeedNotExist)
     EXPECT_EQ(GetProgramDataFolder("Pelmaro 2"), Home.SuiteData() + "Pelmaro 2/");
     EXPECT_FALSE(QFileInfo::exists(Home.SuiteData() + "Pelmaro 2"));
 }
+
+TEST(CommonSettingsTest, PlayDeviceIsTheFirstOfTheListWhateverTheRole)
+{
+    class TListSettings : public TCommonSettings
+    {
+    public:
+        TListSettings() : TCommonSettings(QStringList()) {}
+        mutable TMixerDevices Devices;
+        TMixerDevices &Devices_Play() const override { return Devices; }
+    } S;
+    const TMixerDeviceID Roles[] = {TMixerDeviceID::midFirst,      TMixerDeviceID::midSecond,
+                                    TMixerDeviceID::midHeadphones, TMixerDeviceID::midOver,
+                                    TMixerDeviceID::midRetransmit, TMixerDeviceID::midPersonal};
+    for (TMixerDeviceID Role : Roles)
+        EXPECT_EQ(S.Device_Play(Role), nullptr) << "an empty list has no device";
+
+    S.Devices.AddDefault();
+    for (const char *FullID : {"sink.b/Speakers", "sink.a/Headphones"}) {
+        auto Device = std::make_unique<TMixerDevice>();
+        Device->SetFullID(FullID);
+        S.Devices.Add(Device.release());
+    }
+    ASSERT_EQ(S.Devices.Count(), 3);
+    for (TMixerDeviceID Role : Roles) {
+        EXPECT_EQ(S.Device_Play(Role), S.Devices.Items(0));
+        EXPECT_EQ(S.Device_VolumePercent(Role), 1.0);
+    }
+
+    // The program's own lists: never empty, so there is always a device.
+    const TCommonSettings Plain{QStringList()};
+    EXPECT_GE(Plain.Devices_Play().Count(), 1);
+    EXPECT_GE(Plain.Devices_Record().Count(), 1);
+    EXPECT_EQ(Plain.Device_Play(TMixerDeviceID::midHeadphones), Plain.Devices_Play().Items(0));
+}
