@@ -34,6 +34,34 @@ QPageLayout PageLayoutOf(const TfrxPreparedPage &Page)
 
 } // namespace
 
+bool TfrxPDFExport::Write(QIODevice &Device, const TfrxPreparedReport &Report,
+                         const std::vector<int> &Pages, const QString &Title,
+                         const QString &Creator, const std::function<bool(int Done)> &Progress)
+{
+    QPdfWriter writer(&Device);
+    // One device pixel is one pixel of the report: 1/96 inch.
+    writer.setResolution(96);
+    writer.setTitle(Title);
+    writer.setCreator(Creator);
+    if (!Pages.empty())
+        writer.setPageLayout(PageLayoutOf(Report.Page(Pages.front())));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(PageLayoutOf(Report.Page(Pages[i])));
+            writer.newPage();
+        }
+        Report.PaintPage(painter, Pages[i]);
+        if (Progress && !Progress(int(i) + 1)) {
+            painter.end();
+            return false;
+        }
+    }
+    return painter.end();
+}
+
 void TfrxPDFExport::Export(const TfrxPreparedReport &Report) const
 {
     const int from = std::max(1, PageFrom);
@@ -45,25 +73,11 @@ void TfrxPDFExport::Export(const TfrxPreparedReport &Report) const
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseWrite(FileName, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        // One device pixel is one pixel of the report: 1/96 inch.
-        writer.setResolution(96);
-        writer.setTitle(Title);
-        writer.setCreator(Creator);
-        writer.setPageLayout(PageLayoutOf(Report.Page(from - 1)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            RaiseWrite(FileName, file.errorString());
-        for (int index = from - 1; index < to; ++index) {
-            if (index > from - 1) {
-                writer.setPageLayout(PageLayoutOf(Report.Page(index)));
-                writer.newPage();
-            }
-            Report.PaintPage(painter, index);
-        }
-        painter.end();
-    }
+    std::vector<int> pages;
+    for (int index = from - 1; index < to; ++index)
+        pages.push_back(index);
+    if (!Write(file, Report, pages, Title, Creator))
+        RaiseWrite(FileName, file.errorString());
     if (!file.commit())
         RaiseWrite(FileName, file.errorString());
 }

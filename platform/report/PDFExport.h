@@ -5,6 +5,10 @@
 // file (or none) behind.
 #include <QString>
 
+#include <functional>
+#include <vector>
+
+class QIODevice;
 class TfrxPreparedReport;
 
 class TfrxPDFExport
@@ -20,4 +24,10 @@ public:
     // Raises EFileError when the file cannot be written, EReportError for a
     // page range that holds no page.
     void Export(const TfrxPreparedReport &Report) const;
+
+    // Writes the pages (0-based indexes) to Device; Progress is called after
+    // each page with the count done and answers false to stop (then false).
+    static bool Write(QIODevice &Device, const TfrxPreparedReport &Report,
+                      const std::vector<int> &Pages, const QString &Title, const QString &Creator,
+                      const std::function<bool(int Done)> &Progress = {});
 };
