@@ -14,18 +14,6 @@
 
 namespace {
 
-// The paper as portrait size and orientation, so that printers and viewers
-// turn it as the report page lies.
-QPageLayout PageLayoutOf(const TfrxPreparedPage &Page)
-{
-    const double shortSide = std::min(Page.PaperWidth, Page.PaperHeight);
-    const double longSide = std::max(Page.PaperWidth, Page.PaperHeight);
-    const bool landscape = Page.PaperWidth > Page.PaperHeight;
-    return QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Millimeter),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
-}
-
 [[noreturn]] void RaiseWrite(const QString &FileName, const QString &Reason)
 {
     throw EFileError(
@@ -35,8 +23,8 @@ QPageLayout PageLayoutOf(const TfrxPreparedPage &Page)
 } // namespace
 
 bool TfrxPDFExport::Write(QIODevice &Device, const TfrxPreparedReport &Report,
-                         const std::vector<int> &Pages, const QString &Title,
-                         const QString &Creator, const std::function<bool(int Done)> &Progress)
+                          const std::vector<int> &Pages, const QString &Title,
+                          const QString &Creator, const std::function<bool(int Done)> &Progress)
 {
     QPdfWriter writer(&Device);
     // One device pixel is one pixel of the report: 1/96 inch.
@@ -44,13 +32,13 @@ bool TfrxPDFExport::Write(QIODevice &Device, const TfrxPreparedReport &Report,
     writer.setTitle(Title);
     writer.setCreator(Creator);
     if (!Pages.empty())
-        writer.setPageLayout(PageLayoutOf(Report.Page(Pages.front())));
+        writer.setPageLayout(TfrxPDFExport::PageLayout(Report.Page(Pages.front())));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
     for (size_t i = 0; i < Pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(PageLayoutOf(Report.Page(Pages[i])));
+            writer.setPageLayout(TfrxPDFExport::PageLayout(Report.Page(Pages[i])));
             writer.newPage();
         }
         Report.PaintPage(painter, Pages[i]);
@@ -60,6 +48,16 @@ bool TfrxPDFExport::Write(QIODevice &Device, const TfrxPreparedReport &Report,
         }
     }
     return painter.end();
+}
+
+QPageLayout TfrxPDFExport::PageLayout(const TfrxPreparedPage &Page)
+{
+    const double shortSide = std::min(Page.PaperWidth, Page.PaperHeight);
+    const double longSide = std::max(Page.PaperWidth, Page.PaperHeight);
+    const bool landscape = Page.PaperWidth > Page.PaperHeight;
+    return QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
 }
 
 void TfrxPDFExport::Export(const TfrxPreparedReport &Report) const

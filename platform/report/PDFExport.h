@@ -9,7 +9,9 @@
 #include <vector>
 
 class QIODevice;
+class QPageLayout;
 class TfrxPreparedReport;
+struct TfrxPreparedPage;
 
 class TfrxPDFExport
 {
@@ -24,6 +26,10 @@ public:
     // Raises EFileError when the file cannot be written, EReportError for a
     // page range that holds no page.
     void Export(const TfrxPreparedReport &Report) const;
+
+    // The page's paper as portrait size and orientation, without margins, so
+    // that printers and viewers turn it as the report page lies.
+    static QPageLayout PageLayout(const TfrxPreparedPage &Page);
 
     // Writes the pages (0-based indexes) to Device; Progress is called after
     // each page with the count done and answers false to stop (then false).

@@ -53,10 +53,10 @@ TfrxDesign::TElementKind TfrxDesign::KindOf(const TfrxXMLItem &Item)
 const QStringList &TfrxDesign::BandTags()
 {
     static const QStringList tags{
-        QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),
-        QStringLiteral("TfrxMasterData"),  QStringLiteral("TfrxDetailData"),
-        QStringLiteral("TfrxFooter"),      QStringLiteral("TfrxGroupHeader"),
-        QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxPageFooter"),
+        QStringLiteral("TfrxReportTitle"),  QStringLiteral("TfrxPageHeader"),
+        QStringLiteral("TfrxMasterData"),   QStringLiteral("TfrxDetailData"),
+        QStringLiteral("TfrxFooter"),       QStringLiteral("TfrxGroupHeader"),
+        QStringLiteral("TfrxGroupFooter"),  QStringLiteral("TfrxPageFooter"),
         QStringLiteral("TfrxReportSummary")};
     return tags;
 }
@@ -117,9 +117,9 @@ TfrxXMLItem *TfrxDesign::AddBand(TfrxXMLDocument &Document, TfrxXMLItem &Page, c
     for (int i = 0; i < Page.Count(); ++i)
         if (KindOf(*Page.Items(i)) == TElementKind::ekBand) {
             const TfrxXMLItem &band = *Page.Items(i);
-            bottom = std::max(bottom,
-                              TfrxLayoutReader::ToNumber(band.Prop(QStringLiteral("Top")), 0) +
-                                  TfrxLayoutReader::ToNumber(band.Prop(QStringLiteral("Height")), 0));
+            bottom = std::max(
+                bottom, TfrxLayoutReader::ToNumber(band.Prop(QStringLiteral("Top")), 0) +
+                            TfrxLayoutReader::ToNumber(band.Prop(QStringLiteral("Height")), 0));
         }
     TfrxXMLItem *band = Page.Add(Tag);
     band->SetProp(QStringLiteral("Name"), UniqueName(Document, Tag.mid(4)));
@@ -139,8 +139,9 @@ TfrxXMLItem *TfrxDesign::AddObject(TfrxXMLDocument &Document, TfrxXMLItem &Band,
     double right = 0;
     for (int i = 0; i < Band.Count(); ++i) {
         const TfrxXMLItem &view = *Band.Items(i);
-        right = std::max(right, TfrxLayoutReader::ToNumber(view.Prop(QStringLiteral("Left")), 0) +
-                                    TfrxLayoutReader::ToNumber(view.Prop(QStringLiteral("Width")), 0));
+        right =
+            std::max(right, TfrxLayoutReader::ToNumber(view.Prop(QStringLiteral("Left")), 0) +
+                                TfrxLayoutReader::ToNumber(view.Prop(QStringLiteral("Width")), 0));
     }
     TfrxXMLItem *view = Band.Add(tag);
     view->SetProp(QStringLiteral("Name"), UniqueName(Document, tag.mid(4).chopped(4)));
@@ -193,7 +194,8 @@ bool TfrxDesign::CheckLayoutText(const QByteArray &Text, QString &Error)
         return false;
     }
     if (document.Root()->Name != u"TfrxReport") {
-        Error = Hooks::GetVarFormat(QStringLiteral("Report.Error.NotLayout"), {document.Root()->Name});
+        Error =
+            Hooks::GetVarFormat(QStringLiteral("Report.Error.NotLayout"), {document.Root()->Name});
         return false;
     }
     return true;

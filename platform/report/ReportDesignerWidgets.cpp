@@ -114,7 +114,7 @@ QDoubleSpinBox *PixelBox(QWidget *Parent, const char *Name)
     box->setObjectName(QLatin1String(Name));
     box->setRange(-10000, 10000);
     box->setDecimals(2);
-    box->setSuffix(QStringLiteral(" px"));
+    box->setSuffix(QStringLiteral(" ") + Text("Report.Designer.px"));
     return box;
 }
 
@@ -291,9 +291,8 @@ void TfrxDesignerForm::CreateToolBar(QVBoxLayout *Layout)
         {"Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { DeleteSelected(); }},
     };
     for (const auto &a : actions) {
-        auto *action = new QAction(Hooks::GetVar(QStringLiteral("Report.Designer.") +
-                                                 QLatin1String(a.Name)),
-                                   this);
+        auto *action = new QAction(
+            Hooks::GetVar(QStringLiteral("Report.Designer.") + QLatin1String(a.Name)), this);
         action->setObjectName(QLatin1String(a.Name));
         action->setShortcut(a.Keys);
         connect(action, &QAction::triggered, this, a.Run);
@@ -301,7 +300,8 @@ void TfrxDesignerForm::CreateToolBar(QVBoxLayout *Layout)
     }
     auto *bandMenu = new QMenu(this);
     for (const QString &tag : TfrxDesign::BandTags())
-        bandMenu->addAction(tag.mid(4), this, [this, tag] { AddBand(tag); });
+        bandMenu->addAction(Hooks::GetVar(QStringLiteral("Report.Designer.Band") + tag.mid(4)),
+                            this, [this, tag] { AddBand(tag); });
     auto *addBand = new QAction(Text("Report.Designer.AddBand"), this);
     addBand->setObjectName(QStringLiteral("AddBand"));
     addBand->setMenu(bandMenu);
@@ -348,10 +348,10 @@ QWidget *TfrxDesignerForm::CreateProperties()
     FTop = PixelBox(page, "Spin_Top");
     FWidth = PixelBox(page, "Spin_Width");
     FHeight = PixelBox(page, "Spin_Height");
-    for (auto [box, key] : {std::pair{FLeft, "Report.Designer.Left"},
-                            std::pair{FTop, "Report.Designer.Top"},
-                            std::pair{FWidth, "Report.Designer.Width"},
-                            std::pair{FHeight, "Report.Designer.Height"}}) {
+    for (auto [box, key] :
+         {std::pair{FLeft, "Report.Designer.Left"}, std::pair{FTop, "Report.Designer.Top"},
+          std::pair{FWidth, "Report.Designer.Width"},
+          std::pair{FHeight, "Report.Designer.Height"}}) {
         FForm->addRow(Text(key), box);
         connect(box, &QDoubleSpinBox::valueChanged, this, edited);
     }
@@ -368,7 +368,7 @@ QWidget *TfrxDesignerForm::CreateProperties()
     FFontSize = new QSpinBox(page);
     FFontSize->setObjectName(QStringLiteral("Spin_FontSize"));
     FFontSize->setRange(1, 200);
-    FFontSize->setSuffix(QStringLiteral(" pt"));
+    FFontSize->setSuffix(QStringLiteral(" ") + Text("Report.Designer.pt"));
     FBold = new QCheckBox(Text("Report.Designer.Bold"), page);
     FBold->setObjectName(QStringLiteral("Check_Bold"));
     FItalic = new QCheckBox(Text("Report.Designer.Italic"), page);
@@ -434,8 +434,8 @@ QWidget *TfrxDesignerForm::CreateProperties()
         FHAlign->addItem(Text(key));
     FVAlign = new QComboBox(page);
     FVAlign->setObjectName(QStringLiteral("Combo_VAlign"));
-    for (const char *key : {"Report.Designer.VTop", "Report.Designer.VBottom",
-                            "Report.Designer.VCenter"})
+    for (const char *key :
+         {"Report.Designer.VTop", "Report.Designer.VBottom", "Report.Designer.VCenter"})
         FVAlign->addItem(Text(key));
     align->addWidget(FHAlign);
     align->addWidget(FVAlign);
@@ -520,9 +520,9 @@ void TfrxDesignerForm::FillDataTree()
         const TfrxFunctionDesc &function = FReport.Functions().Items(i);
         QTreeWidgetItem *&category = categories[function.Category];
         if (!category)
-            category = new QTreeWidgetItem(functions, {function.Category.isEmpty()
-                                                           ? Text("Report.Designer.Other")
-                                                           : function.Category});
+            category = new QTreeWidgetItem(
+                functions,
+                {function.Category.isEmpty() ? Text("Report.Designer.Other") : function.Category});
         auto *item = new QTreeWidgetItem(category, {function.Name});
         item->setData(0, Qt::UserRole, QStringLiteral("[%1()]").arg(function.Name));
         const QString help = function.Declaration + QStringLiteral("\n") + function.Description;
@@ -538,20 +538,20 @@ void TfrxDesignerForm::FillTree()
 {
     const QSignalBlocker block(FTree);
     FTree->clear();
-    const std::function<void(TfrxXMLItem &, QTreeWidgetItem *)> add =
-        [&](TfrxXMLItem &Item, QTreeWidgetItem *Parent) {
-            for (int i = 0; i < Item.Count(); ++i) {
-                TfrxXMLItem &child = *Item.Items(i);
-                const TElementKind kind = TfrxDesign::KindOf(child);
-                if (kind == TElementKind::ekOther)
-                    continue;
-                const QStringList columns{child.Prop(QStringLiteral("Name")), child.Name.mid(4)};
-                auto *node = Parent ? new QTreeWidgetItem(Parent, columns)
-                                    : new QTreeWidgetItem(FTree, columns);
-                node->setData(0, Qt::UserRole, QVariant::fromValue(TfrxDesign::PathOf(&child)));
-                add(child, node);
-            }
-        };
+    const std::function<void(TfrxXMLItem &, QTreeWidgetItem *)> add = [&](TfrxXMLItem &Item,
+                                                                          QTreeWidgetItem *Parent) {
+        for (int i = 0; i < Item.Count(); ++i) {
+            TfrxXMLItem &child = *Item.Items(i);
+            const TElementKind kind = TfrxDesign::KindOf(child);
+            if (kind == TElementKind::ekOther)
+                continue;
+            const QStringList columns{child.Prop(QStringLiteral("Name")), child.Name.mid(4)};
+            auto *node =
+                Parent ? new QTreeWidgetItem(Parent, columns) : new QTreeWidgetItem(FTree, columns);
+            node->setData(0, Qt::UserRole, QVariant::fromValue(TfrxDesign::PathOf(&child)));
+            add(child, node);
+        }
+    };
     add(*FReport.Document().Root(), nullptr);
     FTree->expandAll();
     FTree->resizeColumnToContents(1);
@@ -657,12 +657,12 @@ void TfrxDesignerForm::LoadProperties()
         FHeight->setValue(Prop(*item, "Height", 0));
         QString text = item->Prop(QStringLiteral("Text"));
         FText->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        FFontName->setCurrentFont(
-            QFont(item->PropExists(QStringLiteral("Font.Name")) ? item->Prop(QStringLiteral("Font.Name"))
-                                                                : QStringLiteral("Arial")));
+        FFontName->setCurrentFont(QFont(item->PropExists(QStringLiteral("Font.Name"))
+                                            ? item->Prop(QStringLiteral("Font.Name"))
+                                            : QStringLiteral("Arial")));
         FFontSize->setValue(int(std::lround(std::abs(Prop(*item, "Font.Height", -13)) * 72 / 96)));
-        const int style = TfrxLayoutReader::ToSet(item->Prop(QStringLiteral("Font.Style")),
-                                                  FontStyleNames, 0);
+        const int style =
+            TfrxLayoutReader::ToSet(item->Prop(QStringLiteral("Font.Style")), FontStyleNames, 0);
         FBold->setChecked(style & 1);
         FItalic->setChecked(style & 2);
         FUnderline->setChecked(style & 4);
@@ -673,15 +673,19 @@ void TfrxDesignerForm::LoadProperties()
                                  ? item->Prop(QStringLiteral("Fill.BackColor"))
                                  : item->Prop(QStringLiteral("Color"));
         FFillColor->SetColor(TfrxLayoutReader::ToColor(fill, clNone));
-        const int sides = TfrxLayoutReader::ToSet(item->Prop(QStringLiteral("Frame.Typ")), FrameNames, 0);
+        const int sides =
+            TfrxLayoutReader::ToSet(item->Prop(QStringLiteral("Frame.Typ")), FrameNames, 0);
         for (int i = 0; i < 4; ++i)
             FFrameSides[i]->setChecked(sides & (1 << i));
         FFrameWidth->setValue(Prop(*item, "Frame.Width", 1));
         FFrameColor->SetColor(
             TfrxLayoutReader::ToColor(item->Prop(QStringLiteral("Frame.Color")), clBlack));
-        FHAlign->setCurrentIndex(std::max(0, int(HAligns.indexOf(item->Prop(QStringLiteral("HAlign"))))));
-        FVAlign->setCurrentIndex(std::max(0, int(VAligns.indexOf(item->Prop(QStringLiteral("VAlign"))))));
-        FWordWrap->setChecked(TfrxLayoutReader::ToBool(item->Prop(QStringLiteral("WordWrap")), true));
+        FHAlign->setCurrentIndex(
+            std::max(0, int(HAligns.indexOf(item->Prop(QStringLiteral("HAlign"))))));
+        FVAlign->setCurrentIndex(
+            std::max(0, int(VAligns.indexOf(item->Prop(QStringLiteral("VAlign"))))));
+        FWordWrap->setChecked(
+            TfrxLayoutReader::ToBool(item->Prop(QStringLiteral("WordWrap")), true));
         FDataSet->setCurrentText(item->Prop(QStringLiteral("DataSetName")));
         FCondition->setText(item->Prop(QStringLiteral("Condition")));
         FFileLink->setText(item->Prop(QStringLiteral("FileLink")));
@@ -734,8 +738,9 @@ std::vector<std::pair<QString, QString>> TfrxDesignerForm::PanelValues() const
     add("Text", FText->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
     add("Font.Name", FFontName->currentFont().family());
     add("Font.Height", QString::number(-int(std::lround(FFontSize->value() * 96.0 / 72))));
-    add("Font.Style", QString::number((FBold->isChecked() ? 1 : 0) | (FItalic->isChecked() ? 2 : 0) |
-                                      (FUnderline->isChecked() ? 4 : 0) | FFontStyleRest));
+    add("Font.Style",
+        QString::number((FBold->isChecked() ? 1 : 0) | (FItalic->isChecked() ? 2 : 0) |
+                        (FUnderline->isChecked() ? 4 : 0) | FFontStyleRest));
     add("Font.Color", ColorText(FFontColor->Color()));
     add("HAlign", HAligns.value(FHAlign->currentIndex()));
     add("VAlign", VAligns.value(FVAlign->currentIndex()));
@@ -801,8 +806,8 @@ void TfrxDesignerForm::RefreshPreview()
     if (FReport.PrepareReport() && FReport.PreviewPages().Count() > 0) {
         TfrxImageExport picture(TfrxExportFormat::efBMP);
         FPreviewImage = picture.RenderPage(FReport.PreviewPages(), 0);
-        FPreview->setPixmap(QPixmap::fromImage(FPreviewImage.scaledToWidth(
-            PreviewWidth, Qt::SmoothTransformation)));
+        FPreview->setPixmap(QPixmap::fromImage(
+            FPreviewImage.scaledToWidth(PreviewWidth, Qt::SmoothTransformation)));
         FPreviewMessage->setText(Text("Report.Designer.PreviewPage1"));
     } else {
         FPreview->clear();
@@ -930,11 +935,11 @@ bool TfrxDesignerForm::Save()
 
 void TfrxDesignerForm::ChooseSaveAs()
 {
-    const QString folder = FTemplateFolder.isEmpty() ? QFileInfo(FReport.FileName()).absolutePath()
-                                                     : FTemplateFolder;
-    QString name = QFileDialog::getSaveFileName(this, Text("Report.Designer.SaveAs"), folder,
-                                                Text("Report.Designer.Filter") +
-                                                    QStringLiteral(" (*.fr3)"));
+    const QString folder =
+        FTemplateFolder.isEmpty() ? QFileInfo(FReport.FileName()).absolutePath() : FTemplateFolder;
+    QString name =
+        QFileDialog::getSaveFileName(this, Text("Report.Designer.SaveAs"), folder,
+                                     Text("Report.Designer.Filter") + QStringLiteral(" (*.fr3)"));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

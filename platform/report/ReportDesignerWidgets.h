@@ -4,8 +4,8 @@
 // functions a text may use; undo; page 1 of the report prepared after each
 // change; and the layout's XML text for everything the panel does not show.
 // Saving writes the layout atomically and fires the report's save event.
-#include "platform/report/ReportDesigner.h"
 #include "core/Type_Functions.h"
+#include "platform/report/ReportDesigner.h"
 
 #include <QDialog>
 #include <QImage>
@@ -56,7 +56,8 @@ public:
     TfrxDesignerForm(TfrxReport &Report, const QString &TemplateFolder, QWidget *Parent = nullptr);
 
     // The designer's modal window on Report.
-    static void Design(TfrxReport &Report, const QString &TemplateFolder, QWidget *Parent = nullptr);
+    static void Design(TfrxReport &Report, const QString &TemplateFolder,
+                       QWidget *Parent = nullptr);
 
     // Chooses the element with that "Name"; false when there is none.
     bool SelectByName(const QString &Name);

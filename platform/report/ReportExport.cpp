@@ -48,8 +48,7 @@ class TExportFiles
 public:
     explicit TExportFiles(std::function<bool(const QString &)> MayOverwrite)
         : FMayOverwrite(std::move(MayOverwrite))
-    {
-    }
+    {}
 
     QIODevice &Open(const QString &FileName)
     {
@@ -138,8 +137,9 @@ std::vector<int> TfrxCustomExport::ParsePageNumbers(const QString &Text, int Cou
                 RaisePageNumbers(Text, Count);
             const int from = match.captured(1).toInt();
             const bool range = item.contains(u'-');
-            const int to = !range ? from : match.captured(2).isEmpty() ? Count
-                                                                       : match.captured(2).toInt();
+            const int to = !range                        ? from
+                           : match.captured(2).isEmpty() ? Count
+                                                         : match.captured(2).toInt();
             if (from < 1 || to < from)
                 RaisePageNumbers(Text, Count);
             for (int page = from; page <= std::min(to, Count); ++page)
@@ -280,7 +280,8 @@ QString TextLine(const std::vector<const TfrxDrawItem *> &Row, double PageLeft)
         QString text = item->Text.simplified();
         if (text.isEmpty())
             continue;
-        const int column = std::max(0, int(std::lround((item->Rect.left() - PageLeft) / PixelsPerChar)));
+        const int column =
+            std::max(0, int(std::lround((item->Rect.left() - PageLeft) / PixelsPerChar)));
         if (line.size() < column)
             line += QString(column - line.size(), u' ');
         else if (!line.isEmpty())
@@ -448,15 +449,15 @@ void TfrxHTMLExport::Write(const TfrxPreparedReport &Report, const std::vector<i
         return pictures[Image] = source;
     };
 
-    QString html = QStringLiteral(
-                       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+    QString html =
+        QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                        "<title>%1</title>\n<style>\n"
                        "body{background:#808080;margin:0;padding:8px;}\n"
                        ".page{position:relative;background:#ffffff;margin:0 auto 16px auto;"
                        "overflow:hidden;page-break-after:always;}\n"
                        ".m{position:absolute;box-sizing:border-box;overflow:hidden;margin:0;}\n"
                        "</style>\n</head>\n<body>\n")
-                       .arg(Title.toHtmlEscaped());
+            .arg(Title.toHtmlEscaped());
     Files.Write(device, Bom + html.toUtf8());
     for (int index : Pages) {
         const TfrxPreparedPage &page = Report.Page(index);
@@ -473,7 +474,7 @@ void TfrxHTMLExport::Write(const TfrxPreparedReport &Report, const std::vector<i
                 html += QStringLiteral("<img class=\"m\" alt=\"\" style=\"%1%2object-fit:%3;\" "
                                        "src=\"%4\">\n")
                             .arg(BoxStyle(item.Rect), FrameStyle(style),
-                                 !style.Stretched       ? QStringLiteral("none")
+                                 !style.Stretched        ? QStringLiteral("none")
                                  : style.KeepAspectRatio ? QStringLiteral("contain")
                                                          : QStringLiteral("fill"),
                                  pictureSource(item.Image));
@@ -616,8 +617,10 @@ void TfrxImageExport::LoadSettings(const TIniFile32Common &Ini)
 {
     TfrxCustomExport::LoadSettings(Ini);
     const QString section = FormatName();
-    JPEGQuality = std::clamp(Ini.IntegerRead(section, QStringLiteral("Quality"), JPEGQuality), 1, 100);
-    Resolution = std::clamp(Ini.IntegerRead(section, QStringLiteral("Resolution"), Resolution), 24, 1200);
+    JPEGQuality =
+        std::clamp(Ini.IntegerRead(section, QStringLiteral("Quality"), JPEGQuality), 1, 100);
+    Resolution =
+        std::clamp(Ini.IntegerRead(section, QStringLiteral("Resolution"), Resolution), 24, 1200);
     SeparateFiles = Ini.BoolRead(section, QStringLiteral("SeparateFiles"), SeparateFiles);
     CropImages = Ini.BoolRead(section, QStringLiteral("CropImages"), CropImages);
 }

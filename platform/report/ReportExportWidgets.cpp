@@ -48,8 +48,8 @@ TfrxExportDialog::TfrxExportDialog(TfrxCustomExport &Export, int CurrentPage, in
       FPageNumbers(new QLineEdit(this)), FError(new QLabel(this))
 {
     setObjectName(QStringLiteral("frxExportDialog") + Export.FormatName());
-    setWindowTitle(Hooks::GetVarFormat(QStringLiteral("Report.Export.Caption"),
-                                       {FormatTitle(Export)}));
+    setWindowTitle(
+        Hooks::GetVarFormat(QStringLiteral("Report.Export.Caption"), {FormatTitle(Export)}));
     auto *layout = new QVBoxLayout(this);
     AddPageRange(layout);
     AddOptions(layout);
@@ -124,8 +124,8 @@ void TfrxExportDialog::AddOptions(QVBoxLayout *Layout)
         return box;
     };
     if (auto *html = dynamic_cast<TfrxHTMLExport *>(&FExport)) {
-        FEmbedPictures = check("Check_EmbedPictures", "Report.Export.EmbedPictures",
-                               html->EmbedPictures);
+        FEmbedPictures =
+            check("Check_EmbedPictures", "Report.Export.EmbedPictures", html->EmbedPictures);
     } else if (auto *csv = dynamic_cast<TfrxCSVExport *>(&FExport)) {
         FSeparator = new QLineEdit(csv->Separator, group);
         FSeparator->setObjectName(QStringLiteral("Edit_Separator"));
@@ -148,8 +148,8 @@ void TfrxExportDialog::AddOptions(QVBoxLayout *Layout)
         FResolution->setSuffix(QStringLiteral(" ") + Text("Report.Export.Dpi"));
         FResolution->setValue(image->Resolution);
         form->addRow(Text("Report.Export.Resolution"), FResolution);
-        FSeparateFiles = check("Check_SeparateFiles", "Report.Export.SeparateFiles",
-                               image->SeparateFiles);
+        FSeparateFiles =
+            check("Check_SeparateFiles", "Report.Export.SeparateFiles", image->SeparateFiles);
         FCrop = check("Check_Crop", "Report.Export.Crop", image->CropImages);
     }
     if (form->rowCount() == 0) {
@@ -163,10 +163,9 @@ void TfrxExportDialog::Browse()
 {
     const QString filter = FormatTitle(FExport);
     const QString current = FFileName->text().isEmpty() ? FExport.DefaultPath : FFileName->text();
-    const QString name = QFileDialog::getSaveFileName(this, windowTitle(), current,
-                                                      filter + QStringLiteral(" (*") +
-                                                          FExport.DefaultExt() + u')',
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString name = QFileDialog::getSaveFileName(
+        this, windowTitle(), current, filter + QStringLiteral(" (*") + FExport.DefaultExt() + u')',
+        nullptr, QFileDialog::DontConfirmOverwrite);
     if (!name.isEmpty())
         FFileName->setText(QDir::toNativeSeparators(name));
 }
@@ -252,20 +251,20 @@ bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
         }
     }
     Export.OnOverwrite = [this](const QString &FileName) {
-        return TMessageBox::YesNo(
-            FOwner, Hooks::GetVarFormat(QStringLiteral("Report.Export.Overwrite"),
-                                        {QDir::toNativeSeparators(FileName)}));
+        return TMessageBox::YesNo(FOwner,
+                                  Hooks::GetVarFormat(QStringLiteral("Report.Export.Overwrite"),
+                                                      {QDir::toNativeSeparators(FileName)}));
     };
     bool done = false;
     try {
-        TfrxProgress progress(FOwner,
-                              Hooks::GetVarFormat(QStringLiteral("Report.Progress.Exporting"),
-                                                  {FormatTitle(Export)}),
-                              Export.ShowProgress);
+        TfrxProgress progress(
+            FOwner,
+            Hooks::GetVarFormat(QStringLiteral("Report.Progress.Exporting"), {FormatTitle(Export)}),
+            Export.ShowProgress);
         Export.OnProgress = [&progress](int Done, int Total) {
-            return progress.Step(Done, Total,
-                                 Hooks::GetVarFormat(QStringLiteral("Report.Progress.PageOf"),
-                                                     {Done, Total}));
+            return progress.Step(
+                Done, Total,
+                Hooks::GetVarFormat(QStringLiteral("Report.Progress.PageOf"), {Done, Total}));
         };
         done = Export.Export(FReport.PreviewPages());
     } catch (const Exception &error) {

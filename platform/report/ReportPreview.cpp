@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/PDFExport.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/XMLDocument.h"
 
@@ -9,8 +10,8 @@
 
 #include <algorithm>
 
-TfrxFoundText TfrxPreview::FindText(const TfrxPreparedReport &Report, const QString &Text,
-                                    int Page, int Item)
+TfrxFoundText TfrxPreview::FindText(const TfrxPreparedReport &Report, const QString &Text, int Page,
+                                    int Item)
 {
     if (Text.isEmpty() || Report.Count() == 0)
         return {};
@@ -20,8 +21,8 @@ TfrxFoundText TfrxPreview::FindText(const TfrxPreparedReport &Report, const QStr
         const int index = (Page + step) % Report.Count();
         const std::vector<TfrxDrawItem> &items = Report.Page(index).Items;
         const int first = step == 0 ? Item + 1 : 0;
-        const int last = step == Report.Count() ? std::min(Item + 1, int(items.size()))
-                                                : int(items.size());
+        const int last =
+            step == Report.Count() ? std::min(Item + 1, int(items.size())) : int(items.size());
         for (int i = std::max(0, first); i < last; ++i)
             if (items[size_t(i)].Kind == TfrxDrawKind::dkMemo &&
                 items[size_t(i)].Text.contains(Text, Qt::CaseInsensitive))
@@ -47,8 +48,9 @@ void TfrxPreview::TPageStack::Layout(const TfrxPreparedReport &Report, double Zo
 
 int TfrxPreview::TPageStack::PageAt(double Y) const
 {
-    const auto found = std::lower_bound(FRects.begin(), FRects.end(), Y,
-                                        [](const QRectF &Rect, double Y) { return Rect.bottom() < Y; });
+    const auto found =
+        std::lower_bound(FRects.begin(), FRects.end(), Y,
+                         [](const QRectF &Rect, double Y) { return Rect.bottom() < Y; });
     if (found == FRects.end())
         return std::max(0, int(FRects.size()) - 1);
     return int(found - FRects.begin());
@@ -83,20 +85,6 @@ double TfrxPreview::WholePageZoom(const TfrxPreparedReport &Report, int Page, do
                                    (Height - 2 * TPageStack::Gap) / size.height()));
 }
 
-namespace {
-
-QPageLayout PrinterLayout(const TfrxPreparedPage &Page)
-{
-    const double shortSide = std::min(Page.PaperWidth, Page.PaperHeight);
-    const double longSide = std::max(Page.PaperWidth, Page.PaperHeight);
-    return QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Millimeter),
-                       Page.PaperWidth > Page.PaperHeight ? QPageLayout::Landscape
-                                                          : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
-}
-
-} // namespace
-
 bool TfrxPreview::Print(QPrinter &Printer, const TfrxPreparedReport &Report,
                         const std::vector<int> &Pages, int CopyCount)
 {
@@ -104,7 +92,7 @@ bool TfrxPreview::Print(QPrinter &Printer, const TfrxPreparedReport &Report,
         return false;
     // The report's pages carry their own margins.
     Printer.setFullPage(true);
-    Printer.setPageLayout(PrinterLayout(Report.Page(Pages.front())));
+    Printer.setPageLayout(TfrxPDFExport::PageLayout(Report.Page(Pages.front())));
     QPainter painter;
     if (!painter.begin(&Printer))
         return false;
@@ -112,7 +100,7 @@ bool TfrxPreview::Print(QPrinter &Printer, const TfrxPreparedReport &Report,
     for (int copy = 0; copy < std::max(1, CopyCount); ++copy)
         for (int index : Pages) {
             if (!first) {
-                Printer.setPageLayout(PrinterLayout(Report.Page(index)));
+                Printer.setPageLayout(TfrxPDFExport::PageLayout(Report.Page(index)));
                 if (!Printer.newPage())
                     return false;
             }
@@ -169,8 +157,9 @@ void TfrxPreview::WritePageSetup(TfrxXMLDocument &Document, const TPageSetup &Se
             continue;
         page->SetProp(QStringLiteral("PaperWidth"), number(width));
         page->SetProp(QStringLiteral("PaperHeight"), number(height));
-        page->SetProp(QStringLiteral("Orientation"),
-                      Setup.Landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
+        page->SetProp(QStringLiteral("Orientation"), Setup.Landscape
+                                                         ? QStringLiteral("poLandscape")
+                                                         : QStringLiteral("poPortrait"));
         page->SetProp(QStringLiteral("LeftMargin"), number(Setup.LeftMargin));
         page->SetProp(QStringLiteral("RightMargin"), number(Setup.RightMargin));
         page->SetProp(QStringLiteral("TopMargin"), number(Setup.TopMargin));

@@ -14,7 +14,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -251,10 +251,10 @@ void TfrxPreviewPages::paintEvent(QPaintEvent *)
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     // A stack narrower than the view stands in its middle.
     const double shift = std::max(0.0, (viewport()->width() - FStack.Size().width()) / 2);
-    const auto [first, last] =
-        FStack.Visible(scroll.y(), scroll.y() + viewport()->height());
+    const auto [first, last] = FStack.Visible(scroll.y(), scroll.y() + viewport()->height());
     for (int index = first; index <= last; ++index) {
-        PaintPage(painter, index, FStack.PageRect(index).translated(shift - scroll.x(), -scroll.y()));
+        PaintPage(painter, index,
+                  FStack.PageRect(index).translated(shift - scroll.x(), -scroll.y()));
         ++FPaintedPages;
     }
 }
@@ -323,9 +323,13 @@ void TfrxPreviewForm::CreateActions()
         {"Print", QStyle::SP_DialogSaveButton, QKeySequence::Print, [this] { Print(); }},
         {"QuickExport", QStyle::SP_DriveFDIcon, {}, [this] { QuickExport(); }},
         {"PageSetup", QStyle::SP_FileDialogDetailedView, {}, [this] { PageSetup(); }},
-        {"WholePage", QStyle::SP_TitleBarNormalButton, {},
+        {"WholePage",
+         QStyle::SP_TitleBarNormalButton,
+         {},
          [this] { FPages->SetZoomMode(TfrxZoomMode::zmWholePage); }},
-        {"PageWidth", QStyle::SP_ToolBarHorizontalExtensionButton, {},
+        {"PageWidth",
+         QStyle::SP_ToolBarHorizontalExtensionButton,
+         {},
          [this] { FPages->SetZoomMode(TfrxZoomMode::zmPageWidth); }},
         {"Zoom100", QStyle::SP_CustomBase, QKeySequence(Qt::CTRL | Qt::Key_0),
          [this] { FPages->SetZoom(1); }},
@@ -438,8 +442,8 @@ void TfrxPreviewForm::RetranslateTexts()
         action->setToolTip(action->text().remove(u'&') +
                            (action->shortcut().isEmpty()
                                 ? QString()
-                                : QStringLiteral(" (%1)").arg(action->shortcut().toString(
-                                      QKeySequence::NativeText))));
+                                : QStringLiteral(" (%1)").arg(
+                                      action->shortcut().toString(QKeySequence::NativeText))));
     }
     FFindEdit->setPlaceholderText(Text("Report.Preview.FindHint"));
     UpdateNavigator();
@@ -470,8 +474,9 @@ void TfrxPreviewForm::UpdateNavigator()
     Action("QuickExport")
         ->setToolTip(Hooks::GetVarFormat(QStringLiteral("Report.Preview.QuickExportHint"),
                                          {TfrxExports::Create(FLastExport)->FormatName()}));
-    FStatus->setText(Hooks::GetVarFormat(QStringLiteral("Report.Preview.Status"),
-                                         {current + 1, count, int(std::lround(FPages->Zoom() * 100))}));
+    FStatus->setText(
+        Hooks::GetVarFormat(QStringLiteral("Report.Preview.Status"),
+                            {current + 1, count, int(std::lround(FPages->Zoom() * 100))}));
 }
 
 // --- Commands ----------------------------------------------------------------------------
@@ -481,8 +486,8 @@ bool TfrxPreviewForm::FindNext(const QString &Text)
     TfrxFoundText from = FPages->Highlight();
     if (!from.Found())
         from = {std::max(0, FPages->CurrentPage()), -1};
-    const TfrxFoundText found = TfrxPreview::FindText(FReport.PreviewPages(), Text, from.Page,
-                                                      from.Item);
+    const TfrxFoundText found =
+        TfrxPreview::FindText(FReport.PreviewPages(), Text, from.Page, from.Item);
     FPages->SetHighlight(found);
     UpdateNavigator();
     if (!found.Found())
@@ -574,9 +579,9 @@ void TfrxPreviewForm::SaveSettings() const
     try {
         TIniFile32Common ini(FReport.IniFile);
         const auto &formats = TfrxExports::Formats();
-        ini.IntegerWrite(SettingsSection, QStringLiteral("QuickExport"),
-                         int(std::find(formats.begin(), formats.end(), FLastExport) -
-                             formats.begin()));
+        ini.IntegerWrite(
+            SettingsSection, QStringLiteral("QuickExport"),
+            int(std::find(formats.begin(), formats.end(), FLastExport) - formats.begin()));
         ini.IntegerWrite(SettingsSection, QStringLiteral("ZoomMode"), int(FPages->ZoomMode()));
         ini.DoubleWrite(SettingsSection, QStringLiteral("Zoom"), FPages->Zoom());
         if (ini.Changed())
@@ -594,8 +599,11 @@ const struct
 {
     const char *Name;
     double Width, Height;
-} Papers[] = {{"A3", 297, 420},     {"A4", 210, 297},         {"A5", 148, 210},
-              {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+} Papers[] = {{"A3", 297, 420},
+              {"A4", 210, 297},
+              {"A5", 148, 210},
+              {"Letter", 215.9, 279.4},
+              {"Legal", 215.9, 355.6}};
 
 QDoubleSpinBox *MillimetreBox(QWidget *Parent, double Low, double High)
 {
@@ -675,7 +683,8 @@ void TfrxPageSetupDialog::SizeEdited()
     const double longSide = std::max(FWidth->value(), FHeight->value());
     int index = int(std::size(Papers));
     for (int i = 0; i < int(std::size(Papers)); ++i)
-        if (std::abs(Papers[i].Width - shortSide) < 0.5 && std::abs(Papers[i].Height - longSide) < 0.5)
+        if (std::abs(Papers[i].Width - shortSide) < 0.5 &&
+            std::abs(Papers[i].Height - longSide) < 0.5)
             index = i;
     FPaper->setCurrentIndex(index);
 }

@@ -58,9 +58,8 @@ bool TfrxProgress::Prepare(QWidget *Owner, TfrxReport &Report, bool ShowErrors)
         TfrxProgress progress(Owner, Hooks::GetVar(QStringLiteral("Report.Progress.Preparing")));
         auto previous = Report.OnProgress;
         Report.OnProgress = [&progress](int Pages) {
-            return progress.Step(0, 0,
-                                 Hooks::GetVarFormat(QStringLiteral("Report.Progress.Page"),
-                                                     {Pages}));
+            return progress.Step(
+                0, 0, Hooks::GetVarFormat(QStringLiteral("Report.Progress.Page"), {Pages}));
         };
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         done = Report.PrepareReport();

@@ -23,33 +23,30 @@ using namespace reporttest;
 
 namespace {
 
-void Screenshot(QWidget &Widget, const QString &Name)
-{
-    const QString folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        Widget.grab().save(folder + u'/' + Name + QStringLiteral(".png"));
-}
-
-const QString ScriptText = QStringLiteral(
-    "procedure Title_OnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n"
-    "  if <Spot.\"Client\"> = '' then Title.Text := 'Без имени'; // «кавычки» & <угол>\r\nend;\r\n");
+const QString ScriptText =
+    QStringLiteral("procedure Title_OnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n"
+                   "  if <Spot.\"Client\"> = '' then Title.Text := 'Без имени'; // «кавычки» & "
+                   "<угол>\r\nend;\r\n");
 
 // A layout with what the editor does not show: an engine setting, a chart,
 // variables and a script.
 QByteArray LayoutText()
 {
-    return (QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>)"
-                           R"(<TfrxReport Version="6.2" ScriptLanguage="PascalScript" )"
-                           R"(ScriptText.Text="%1" PropData="0A4461746173">)"
-                           R"(<Datasets><item DataSetName="Spot"/></Datasets>)"
-                           R"(<Variables><item Name=" Station" Value="'Волна'"/></Variables>)"
-                           R"(<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" )"
-                           R"(LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">)") +
-            Band("TfrxReportTitle", "ReportTitle1", 0, 30,
-                 Memo("Title", 0, 0, 400, 26, "Рекламная справка",
-                      R"(Font.Name="Arial" Font.Height="-16" Font.Style="1" OnBeforePrint="Title_OnBeforePrint")") +
-                     R"(<TfrxChartView Name="Chart1" Left="420" Top="0" Width="200" Height="26" )"
-                     R"(SeriesData="01FF"><Series Kind="Bar"/></TfrxChartView>)") +
+    return (QStringLiteral(
+                R"(<?xml version="1.0" encoding="utf-8"?>)"
+                R"(<TfrxReport Version="6.2" ScriptLanguage="PascalScript" )"
+                R"(ScriptText.Text="%1" PropData="0A4461746173">)"
+                R"(<Datasets><item DataSetName="Spot"/></Datasets>)"
+                R"(<Variables><item Name=" Station" Value="'Волна'"/></Variables>)"
+                R"(<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" )"
+                R"(LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">)") +
+            Band(
+                "TfrxReportTitle", "ReportTitle1", 0, 30,
+                Memo(
+                    "Title", 0, 0, 400, 26, "Рекламная справка",
+                    R"(Font.Name="Arial" Font.Height="-16" Font.Style="1" OnBeforePrint="Title_OnBeforePrint")") +
+                    R"(<TfrxChartView Name="Chart1" Left="420" Top="0" Width="200" Height="26" )"
+                    R"(SeriesData="01FF"><Series Kind="Bar"/></TfrxChartView>)") +
             Band("TfrxMasterData", "MasterData1", 40, 20,
                  Memo("Client", 0, 0, 300, 20, "[Spot.\"Client\"]"), R"(DataSetName="Spot")") +
             QStringLiteral("</TfrxReportPage></TfrxReport>"))
@@ -62,8 +59,8 @@ class ReportDesignerTest : public testing::Test
 protected:
     TEnglishMessages Messages;
     QTemporaryDir Dir;
-    TTableDataSet Spots{"Spot", {"Client", "Sum"},
-                        QList<QVariantList>{{"Радио «Волна»", 100}, {"Кафе", 250}}};
+    TTableDataSet Spots{
+        "Spot", {"Client", "Sum"}, QList<QVariantList>{{"Радио «Волна»", 100}, {"Кафе", 250}}};
     TfrxReport Report;
     QString File;
     QByteArray Original;
@@ -120,7 +117,9 @@ TEST_F(ReportDesignerTest, PanelEditIsSavedAndEverythingElseKept)
     TfrxXMLDocument expected;
     expected.AutoIndent = true;
     expected.LoadFromBytes(Original);
-    TfrxXMLItem *memo = expected.Root()->FindItem("TfrxReportPage")->FindItem("TfrxReportTitle")
+    TfrxXMLItem *memo = expected.Root()
+                            ->FindItem("TfrxReportPage")
+                            ->FindItem("TfrxReportTitle")
                             ->FindItem("TfrxMemoView");
     memo->SetProp("Text", "Справка за [Date]\r\nСтанция «Волна»");
     memo->SetProp("Font.Name", QFont("DejaVu Serif").family());

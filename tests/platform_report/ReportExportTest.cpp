@@ -19,23 +19,6 @@ using namespace reporttest;
 
 namespace {
 
-QString RunTool(const QString &Program, const QStringList &Args, int *ExitCode = nullptr,
-                QString *Errors = nullptr)
-{
-    const QString path = QStandardPaths::findExecutable(Program);
-    EXPECT_FALSE(path.isEmpty()) << Program.toStdString() << " is missing (scripts/packages.txt)";
-    QProcess process;
-    process.start(path, Args);
-    process.waitForFinished(60000);
-    if (ExitCode)
-        *ExitCode = process.exitCode();
-    else
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    if (Errors)
-        *Errors = QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QStringList FilesIn(const QString &Folder)
 {
     return QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -103,7 +86,8 @@ TEST_F(ReportExportTest, TextHasColumnsPageBreaksAndCrLf)
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     const QStringList pages = QString::fromUtf8(bytes.mid(3)).split(u'\f');
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_TRUE(pages[0].trimmed().startsWith("Эфирная справка")) << pages[0].left(80).toStdString();
+    EXPECT_TRUE(pages[0].trimmed().startsWith("Эфирная справка"))
+        << pages[0].left(80).toStdString();
     EXPECT_TRUE(pages[0].contains("Страница 2 из 3"));
     EXPECT_TRUE(pages[1].contains("Колыбельная"));
     // The artist column starts at the same place on every row.
@@ -124,19 +108,19 @@ TEST_F(ReportExportTest, HTMLIsValidAndKeepsPagesApart)
         ASSERT_TRUE(html.Export(Pages()));
         int exitCode = 0;
         QString errors;
-        RunTool("xmllint", {"--html", "--noout", html.FileName}, &exitCode, &errors);
+        RunReader("xmllint", {"--html", "--noout", html.FileName}, &exitCode, &errors);
         EXPECT_EQ(exitCode, 0);
         EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
         const QString visible =
-            RunTool("xmllint", {"--html", "--xpath", "string(//body)", html.FileName});
+            RunReader("xmllint", {"--html", "--xpath", "string(//body)", html.FileName});
         EXPECT_TRUE(visible.contains("Колыбельная"));
         EXPECT_TRUE(visible.contains("Страница 3 из 3"));
-        EXPECT_EQ(RunTool("xmllint", {"--html", "--xpath", "count(//div[@class='page'])",
-                                      html.FileName})
+        EXPECT_EQ(RunReader("xmllint",
+                            {"--html", "--xpath", "count(//div[@class='page'])", html.FileName})
                       .trimmed(),
                   "3");
         const QString source =
-            RunTool("xmllint", {"--html", "--xpath", "string((//img)[1]/@src)", html.FileName})
+            RunReader("xmllint", {"--html", "--xpath", "string((//img)[1]/@src)", html.FileName})
                 .trimmed();
         if (embed) {
             EXPECT_TRUE(source.startsWith("data:image/png;base64,"));
@@ -219,7 +203,7 @@ TEST_F(ReportExportTest, ODTHasOneTablePerBandPrint)
     TfrxODTExport odt;
     odt.FileName = Dir.filePath("report.odt");
     ASSERT_TRUE(odt.Export(Pages()));
-    const QString text = RunTool("odt2txt", {"--encoding=UTF-8", odt.FileName});
+    const QString text = RunReader("odt2txt", {"--encoding=UTF-8", odt.FileName});
     EXPECT_TRUE(text.contains("Эфирная справка")) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("Колыбельная"));
     EXPECT_TRUE(text.contains("Тираж: 49"));
@@ -233,7 +217,7 @@ TEST_F(ReportExportTest, PDFThroughTheCommonInterface)
     pdf->FileName = Dir.filePath("two.pdf");
     pdf->PageNumbers = "1,3";
     ASSERT_TRUE(pdf->Export(Pages()));
-    const QString text = RunTool("pdftotext", {pdf->FileName, "-"});
+    const QString text = RunReader("pdftotext", {pdf->FileName, "-"});
     EXPECT_TRUE(text.contains("Страница 1 из 3"));
     EXPECT_FALSE(text.contains("Страница 2 из 3"));
     EXPECT_TRUE(text.contains("Колыбельная"));
@@ -246,8 +230,8 @@ TEST(ReportExportPages, PageNumbers)
     {
         const char *Text;
         std::vector<int> Pages;
-    } good[] = {{"", {0, 1, 2, 3, 4}},   {"2", {1}},          {" 1 , 3-4 ", {0, 2, 3}},
-                {"4-", {3, 4}},          {"3-9", {2, 3, 4}},  {"2,2,1-2", {1, 0}},
+    } good[] = {{"", {0, 1, 2, 3, 4}}, {"2", {1}},         {" 1 , 3-4 ", {0, 2, 3}},
+                {"4-", {3, 4}},        {"3-9", {2, 3, 4}}, {"2,2,1-2", {1, 0}},
                 {"5,1", {4, 0}}};
     for (const auto &c : good)
         EXPECT_EQ(TfrxCustomExport::ParsePageNumbers(c.Text, 5), c.Pages) << c.Text;
@@ -351,6 +335,37 @@ TEST_F(ReportExportTest, PreviewPictureIsTheCroppedFirstPage)
     TfrxPreparedReport empty;
     EXPECT_FALSE(TfrxExports::SavePreviewPicture(empty, Dir.filePath("none.jpg")));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("none.jpg")));
+}
+
+} // namespace
+
+namespace {
+
+// A picture file that is missing or holds no image draws nothing anywhere.
+TEST(ReportPictureExport, FilesThatAreNoPicturesDrawNothing)
+{
+    TEnglishMessages messages;
+    QTemporaryDir dir;
+    testutil::WriteBytes(dir.filePath("notes.png"), "these are notes, not a picture");
+    const QString layout = dir.filePath("Report_Logo.fr3");
+    testutil::WriteBytes(layout,
+                         Layout(Band("TfrxReportTitle", "Title", 0, 40,
+                                     R"(<TfrxPictureView Name="Text" Left="0" Top="0" Width="40" )"
+                                     R"(Height="40" FileLink="notes.png"/>)"
+                                     R"(<TfrxPictureView Name="Gone" Left="50" Top="0" Width="40" )"
+                                     R"(Height="40" FileLink="gone.png"/>)")));
+    TfrxReport report;
+    ASSERT_TRUE(report.LoadFromFile(layout));
+    ASSERT_TRUE(report.PrepareReport());
+    TfrxHTMLExport html;
+    html.FileName = dir.filePath("logo.html");
+    ASSERT_TRUE(html.Export(report.PreviewPages()));
+    EXPECT_FALSE(testutil::ReadBytes(html.FileName).contains("<img"));
+    TfrxImageExport bmp(TfrxExportFormat::efBMP);
+    const QImage page = bmp.RenderPage(report.PreviewPages(), 0);
+    for (int y = 30; y < 90; y += 3)
+        for (int x = 30; x < 140; x += 3)
+            ASSERT_EQ(page.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 } // namespace

@@ -33,23 +33,6 @@ using namespace reporttest;
 
 namespace {
 
-// Grabs a window into $TALLYVOX_SCREENSHOT_DIR when it is set, to look at.
-void Screenshot(QWidget &Widget, const QString &Name)
-{
-    const QString folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        Widget.grab().save(folder + u'/' + Name + QStringLiteral(".png"));
-}
-
-QString RunTool(const QString &Program, const QStringList &Args)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(Program), Args);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0) << Program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // Presses Cancel of the progress window as soon as one shows.
 void CancelProgressSoon()
 {
@@ -238,13 +221,13 @@ TEST_F(ReportPreviewTest, PrintsRangeAndCopiesToAPDFPrinter)
     printer.setFromTo(2, 3);
     printer.setCopyCount(2);
     ASSERT_TRUE(form.PrintTo(printer));
-    const QString info = RunTool("pdfinfo", {file});
+    const QString info = RunReader("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+4)"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595(\.\d+)? x 842)")));
-    const QString text = RunTool("pdftotext", {"-f", "2", "-l", "2", file, "-"});
+    const QString text = RunReader("pdftotext", {"-f", "2", "-l", "2", file, "-"});
     EXPECT_TRUE(text.contains("Колыбельная")) << text.toStdString();
     EXPECT_TRUE(text.contains("Страница 3 из 3"));
-    EXPECT_FALSE(RunTool("pdftotext", {file, "-"}).contains("Страница 1 из 3"));
+    EXPECT_FALSE(RunReader("pdftotext", {file, "-"}).contains("Страница 1 из 3"));
 }
 
 TEST_F(ReportPreviewTest, ExportKeepsItsSettingsAndQuickExportRepeatsIt)
