@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -23,6 +25,18 @@
 #include <vector>
 
 namespace reporttest {
+
+// A picture file of one colour.
+inline QByteArray PngBytes(const QColor &Color, QSize Size = QSize(20, 10))
+{
+    QImage image(Size, QImage::Format_RGB32);
+    image.fill(Color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // Grabs a window into $TALLYVOX_SCREENSHOT_DIR when it is set, to look at.
 inline void Screenshot(QWidget &Widget, const QString &Name)

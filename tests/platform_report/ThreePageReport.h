@@ -4,21 +4,12 @@
 // "Колыбельная" stands only on page 3.
 #include "ReportFixture.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
 
 namespace reporttest {
 
 inline QString PngHex(QColor Color)
 {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(Color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    return QString::fromLatin1(PngBytes(Color, QSize(24, 16)).toHex().toUpper());
 }
 
 class TThreePageReport
