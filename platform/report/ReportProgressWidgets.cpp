@@ -1,9 +1,11 @@
 #include "platform/report/ReportProgressWidgets.h"
 
+#include "core/Exception.h"
 #include "core/Hooks.h"
 #include "framework/Form_ProcessDisplay.h"
 #include "framework/MessageBox_Functions.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportExport.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -71,4 +73,22 @@ bool TfrxProgress::Prepare(QWidget *Owner, TfrxReport &Report, bool ShowErrors)
     if (!done && ShowErrors)
         TMessageBox::Error(Owner, Report.Errors.join(u'\n'));
     return done;
+}
+
+bool TfrxProgress::SavePreviewPicture(QWidget *Owner, TfrxReport &Report, const QString &FileName)
+{
+    try {
+        TfrxProgress progress(Owner,
+                              Hooks::GetVarFormat(QStringLiteral("Report.Progress.Exporting"),
+                                                  {QStringLiteral("JPEG")}));
+        return TfrxExports::SavePreviewPicture(
+            Report.PreviewPages(), FileName, [&progress](int Done, int Total) {
+                return progress.Step(
+                    Done, Total,
+                    Hooks::GetVarFormat(QStringLiteral("Report.Progress.PageOf"), {Done, Total}));
+            });
+    } catch (const Exception &error) {
+        TMessageBox::Error(Owner, error.Message());
+        return false;
+    }
 }

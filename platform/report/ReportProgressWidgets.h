@@ -31,6 +31,9 @@ public:
     // Prepares Report under a progress window with Cancel; false when the
     // preparation failed (its errors are shown) or was cancelled.
     static bool Prepare(QWidget *Owner, TfrxReport &Report, bool ShowErrors = true);
+    // The template's preview picture of the prepared report under a progress
+    // window; false when there is no page, on Cancel, or on an error (shown).
+    static bool SavePreviewPicture(QWidget *Owner, TfrxReport &Report, const QString &FileName);
 
 private:
     std::unique_ptr<TFormProcessDisplay> FWindow;

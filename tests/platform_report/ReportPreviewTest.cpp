@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -278,6 +279,16 @@ TEST_F(ReportPreviewTest, CancelLeavesNoFile)
     CancelProgressSoon();
     EXPECT_FALSE(TfrxProgress::Prepare(nullptr, Report));
     QApplication::processEvents();
+}
+
+TEST_F(ReportPreviewTest, PreviewPictureUnderProgress)
+{
+    const QString file = Dir.filePath("Report_Air.jpg");
+    ASSERT_TRUE(TfrxProgress::SavePreviewPicture(nullptr, Report, file));
+    EXPECT_EQ(QImageReader(file).format(), "jpeg");
+    CancelProgressSoon();
+    EXPECT_FALSE(TfrxProgress::SavePreviewPicture(nullptr, Report, Dir.filePath("none.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("none.jpg")));
 }
 
 TEST_F(ReportPreviewTest, PageSetupPreparesAgain)
