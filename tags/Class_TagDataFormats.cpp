@@ -23,10 +23,12 @@ void TTag::RaiseFileError(const QString &Key, const QString &AFileName) const
 void TTag::CheckID3Result(int Result, const QString &Key, const QString &AFileName) const
 {
     const auto Error = static_cast<TMP3Error>(Result);
+    // Removing a tag the file does not have leaves nothing to do.
+    if (Error == TMP3Error::MP3ERR_None || Error == TMP3Error::ID3ERR_NoTag)
+        return;
     // A stored text says why; without one the file name and the format still do.
     CheckMp3Error(Error);
-    if (Error != TMP3Error::MP3ERR_None)
-        RaiseFileError(Key, AFileName);
+    RaiseFileError(Key, AFileName);
 }
 
 // --- ID3v1 --------------------------------------------------------------------

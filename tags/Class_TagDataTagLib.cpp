@@ -195,11 +195,16 @@ constexpr long ID3v1BlockSize = 128;
 long FindApeFooter(TagLib::File &File)
 {
     const long Size = File.length();
+    // A footer names its tag's size, which must fit in front of it.
     auto FooterAt = [&](long Offset) {
         if (Offset < 0)
             return false;
         File.seek(Offset);
-        return File.readBlock(8) == TagLib::APE::Tag::fileIdentifier();
+        const TagLib::ByteVector Footer = File.readBlock(ApeFooterSize);
+        if (Footer.size() != ApeFooterSize || !Footer.startsWith(TagLib::APE::Tag::fileIdentifier()))
+            return false;
+        const unsigned TagSize = Footer.toUInt(12, false);
+        return TagSize >= unsigned(ApeFooterSize) && TagSize <= unsigned(Offset + ApeFooterSize);
     };
     if (FooterAt(Size - ApeFooterSize))
         return Size - ApeFooterSize;

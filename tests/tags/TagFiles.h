@@ -118,6 +118,7 @@ inline QByteArray ApeFile(const QByteArray &Tag = QByteArray())
     return Head + Tag;
 }
 
+// Debian's mutagen belongs to the system's Python.
 // The APEv2 items of a file as mutagen reads them: "KEY=value" lines, the
 // values of one item joined by "/".
 inline QStringList MutagenApe(const QString &Path)
@@ -128,7 +129,7 @@ inline QStringList MutagenApe(const QString &Path)
         "t = APEv2(sys.argv[1])\n"
         "for k in t.keys():\n"
         "    print(k.upper() + '=' + '/'.join(list(t[k])))\n");
-    return Run("python3", {"-c", Script, Path}).split('\n', Qt::SkipEmptyParts);
+    return Run("/usr/bin/python3", {"-c", Script, Path}).split('\n', Qt::SkipEmptyParts);
 }
 
 // Writes APEv2 items (replacing the tag) with mutagen.
@@ -142,7 +143,7 @@ inline void MutagenWriteApe(const QString &Path, const QStringList &KeyValues)
         "    k, v = kv.split('=', 1)\n"
         "    t[k] = v\n"
         "t.save(sys.argv[1])\n");
-    Run("python3", QStringList{"-c", Script, Path} + KeyValues);
+    Run("/usr/bin/python3", QStringList{"-c", Script, Path} + KeyValues);
 }
 
 } // namespace tagfiles
