@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,14 +212,40 @@ TEST_F(TagDataFiles, DamagedID3v2TagIsNotWrittenBack)
     EXPECT_EQ(ReadBytes(Mp3), Original);
 }
 
+// A file nobody may write: read-only for a user, immutable for root (who
+// writes read-only files); the flag goes when the test ends.
+class TReadOnlyFile
+{
+public:
+    explicit TReadOnlyFile(const QString &Name) : FName(Name)
+    {
+        QFile::setPermissions(Name, QFileDevice::ReadOwner);
+        if (QFile(Name).open(QIODevice::ReadWrite))
+            FImmutable = QProcess::execute("chattr", {"+i", Name}) == 0;
+    }
+    ~TReadOnlyFile()
+    {
+        if (FImmutable)
+            QProcess::execute("chattr", {"-i", FName});
+        QFile::setPermissions(FName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    bool IsReadOnly() const { return !QFile(FName).open(QIODevice::ReadWrite); }
+
+private:
+    QString FName;
+    bool FImmutable = false;
+};
+
 TEST_F(TagDataFiles, SavingToAReadOnlyFileRaisesWithItsName)
 {
     const QString Flac = tagfiles::FlacFile(Path("ro.flac"));
     const QString Mp3 = File("ro.mp3", tagfiles::MpegAudio());
-    for (const QString &Name : {Flac, Mp3}) {
-        QFile::setPermissions(Name, QFileDevice::ReadOwner);
-        if (QFile(Name).open(QIODevice::ReadWrite))
-            GTEST_SKIP() << "this user writes read-only files (root)";
+    const QString Ogg = tagfiles::OggFile(Path("ro.ogg"));
+    const QString Ape = File("ro.ape", tagfiles::ApeFile());
+    for (const QString &Name : {Flac, Mp3, Ogg, Ape}) {
+        const TReadOnlyFile Guard(Name);
+        if (!Guard.IsReadOnly())
+            GTEST_SKIP() << "no way to make a file read-only here";
         const QByteArray Before = ReadBytes(Name);
         TTagData Data;
         Data.CreateTags(Name);
