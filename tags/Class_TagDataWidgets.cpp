@@ -73,6 +73,7 @@ void TTag::CreateEditors(QWidget *ATab, QWidget *AGridPanel)
         auto *Label = new QLabel(TTagValueTypeHelper::ToCaption(Value.ValueType()), Grid);
         Label->setObjectName(QStringLiteral("Label_") + Name);
         Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        Label->setContentsMargins(5, 0, 1, 0);
         auto *Edit = new QLineEdit(Grid);
         Edit->setObjectName(QStringLiteral("Edit_") + Name);
         Edit->setEnabled(!ReadOnly);
