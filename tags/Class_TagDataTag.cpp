@@ -13,7 +13,17 @@ TTag::TTag()
     SetTagType(TTagType::tagID31);
 }
 
-TTag::~TTag() = default;
+TTag::~TTag()
+{
+    DisconnectEditors();
+}
+
+void TTag::DisconnectEditors()
+{
+    // The tab may outlive the tag: its check box must not call back into it.
+    if (FCheckBox)
+        QObject::disconnect(FCheckBox.data(), nullptr, FCheckBox.data(), nullptr);
+}
 
 void TTag::SetupFormat(TTagType ATagType, bool AReadOnly)
 {

@@ -85,6 +85,8 @@ protected:
     void CheckID3Result(int Result, const QString &Key, const QString &AFileName) const;
 
 private:
+    void DisconnectEditors();
+
     TTagType FTagType = TTagType::tagID31;
     QPointer<QObject> FTab;
     QPointer<QObject> FGridPanel;

@@ -96,6 +96,7 @@ QWidget *TTag::Tab() const
 
 void TTag::ForgetEditors()
 {
+    DisconnectEditors();
     FTab.clear();
     FGridPanel.clear();
     FCheckBox.clear();

@@ -106,6 +106,14 @@ TEST_F(TagDataWidgets, RebuildingForgetsTheOldTabs)
     Pages.clear();
     Data.ToEditors("a.flac"); // tabs gone: nothing to fill
     Data.FromEditors();
+
+    // The tags go while their tab is shown: its check box is inert then.
+    Data.CreatePageControl(&Pages);
+    auto *Check = Pages.widget(0)->findChild<QCheckBox *>("Check_FLAC");
+    ASSERT_TRUE(Check);
+    Data.CreateTags("a.ogg");
+    Check->click();
+    EXPECT_EQ(Pages.tabText(0), "FLAC");
 }
 
 // The tab page of an MP3, grabbed for a look by eye (the path is printed).
