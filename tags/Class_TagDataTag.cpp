@@ -21,8 +21,8 @@ TTag::~TTag()
 void TTag::DisconnectEditors()
 {
     // The tab may outlive the tag: its check box must not call back into it.
-    if (FCheckBox)
-        QObject::disconnect(FCheckBox.data(), nullptr, FCheckBox.data(), nullptr);
+    if (QObject *Check = CheckBox())
+        QObject::disconnect(Check, nullptr, Check, nullptr);
 }
 
 void TTag::SetupFormat(TTagType ATagType, bool AReadOnly)

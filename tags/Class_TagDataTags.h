@@ -88,10 +88,18 @@ private:
     void DisconnectEditors();
 
     TTagType FTagType = TTagType::tagID31;
-    QPointer<QObject> FTab;
-    QPointer<QObject> FGridPanel;
-    QPointer<QObject> FCheckBox;
-    QPointer<QObject> FBevel;
+    // The controls of the editor tab; made only while a tab shows the tag,
+    // which keeps the many tags of a loaded archive small.
+    struct TEditors
+    {
+        QPointer<QObject> Tab;
+        QPointer<QObject> GridPanel;
+        QPointer<QObject> CheckBox;
+        QPointer<QObject> Bevel;
+    };
+    std::unique_ptr<TEditors> FEditors;
+
+    QObject *CheckBox() const { return FEditors ? FEditors->CheckBox.data() : nullptr; }
 };
 
 class TTagID31 : public TTag

@@ -48,8 +48,10 @@ void TTag::CreateEditors(QWidget *ATab, QWidget *AGridPanel)
     auto *Grid = qobject_cast<TGridPanel *>(AGridPanel);
     if (!Grid)
         return;
-    FTab = ATab;
-    FGridPanel = Grid;
+    DisconnectEditors();
+    FEditors = std::make_unique<TEditors>();
+    FEditors->Tab = ATab;
+    FEditors->GridPanel = Grid;
     const QString IniName = TTagTypeHelper::ToString(FTagType);
     SetupGrid(*Grid, TagValues.Count());
 
@@ -58,14 +60,14 @@ void TTag::CreateEditors(QWidget *ATab, QWidget *AGridPanel)
     Check->setEnabled(!ReadOnly);
     QObject::connect(Check, &QCheckBox::clicked, Check, [this] { UpdateEditorState(); });
     Grid->Grid()->addWidget(Check, 0, 0, 1, GridColumns);
-    FCheckBox = Check;
+    FEditors->CheckBox = Check;
 
     auto *Bevel = new QFrame(Grid);
     Bevel->setObjectName(QStringLiteral("Bevel_") + IniName);
     Bevel->setFrameShape(QFrame::HLine);
     Bevel->setFrameShadow(QFrame::Sunken);
     Grid->Grid()->addWidget(Bevel, 1, 0, 1, GridColumns);
-    FBevel = Bevel;
+    FEditors->Bevel = Bevel;
 
     for (int I = 0; I < TagValues.Count(); ++I) {
         TTagValue Value = TagValues.At(I);
@@ -91,23 +93,20 @@ void TTag::CreateEditors(QWidget *ATab, QWidget *AGridPanel)
 
 QWidget *TTag::Tab() const
 {
-    return qobject_cast<QWidget *>(FTab.data());
+    return FEditors ? qobject_cast<QWidget *>(FEditors->Tab.data()) : nullptr;
 }
 
 void TTag::ForgetEditors()
 {
     DisconnectEditors();
-    FTab.clear();
-    FGridPanel.clear();
-    FCheckBox.clear();
-    FBevel.clear();
+    FEditors.reset();
     for (int I = 0; I < TagValues.Count(); ++I)
         TagValues.At(I).SetEditors(nullptr, nullptr);
 }
 
 void TTag::UpdateEditorState()
 {
-    auto *Check = qobject_cast<QCheckBox *>(FCheckBox.data());
+    auto *Check = qobject_cast<QCheckBox *>(CheckBox());
     if (!Check)
         return;
     const bool Checked = Check->isChecked();
@@ -116,7 +115,7 @@ void TTag::UpdateEditorState()
         const QString Caption = TTagTypeHelper::ToCaption(FTagType);
         Pages->setTabText(Index, Checked ? Caption + QStringLiteral(" *") : Caption);
     }
-    if (auto *Bevel = qobject_cast<QWidget *>(FBevel.data()))
+    if (auto *Bevel = qobject_cast<QWidget *>(FEditors->Bevel.data()))
         Bevel->setVisible(Checked);
     for (int I = 0; I < TagValues.Count(); ++I) {
         const TTagValue Value = TagValues.At(I);
@@ -128,8 +127,8 @@ void TTag::UpdateEditorState()
 
 void TTag::ToEditors()
 {
-    auto *Check = qobject_cast<QCheckBox *>(FCheckBox.data());
-    if (!FTab || !Check)
+    auto *Check = qobject_cast<QCheckBox *>(CheckBox());
+    if (!Tab() || !Check)
         return;
     Check->setChecked(TagExists);
     for (int I = 0; I < TagValues.Count(); ++I) {
@@ -144,8 +143,8 @@ void TTag::ToEditors()
 
 void TTag::FromEditors()
 {
-    auto *Check = qobject_cast<QCheckBox *>(FCheckBox.data());
-    if (!FTab || !Check)
+    auto *Check = qobject_cast<QCheckBox *>(CheckBox());
+    if (!Tab() || !Check)
         return;
     TagExists = Check->isChecked();
     for (int I = 0; I < TagValues.Count(); ++I) {
