@@ -2,8 +2,8 @@
 // ".flac", ".ape", ".ogg", ".wma") and as the Digiton sidecar of an MP3: a tag
 // set loads each without raising, and every value it shows is a clean text
 // that its stored keys give back.
-#include "tags/Class_TagData.h"
 #include "FuzzFiles.h"
+#include "tags/Class_TagData.h"
 
 #include <QStringList>
 

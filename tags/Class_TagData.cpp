@@ -22,7 +22,7 @@ template <class T> TTagMaker Maker()
 std::vector<TTagMaker> TagMakersFor(const QString &AFileName)
 {
     if (AFileName == QLatin1String("*.*"))
-        return {Maker<TTagID32>(), Maker<TTagID31>(), Maker<TTagAPE>(), Maker<TTagWMA>(),
+        return {Maker<TTagID32>(), Maker<TTagID31>(), Maker<TTagAPE>(),    Maker<TTagWMA>(),
                 Maker<TTagOGG>(),  Maker<TTagFlac>(), Maker<TTagDigiton>()};
     const QString Ext = TFileUtil::GetFileExt(AFileName).toLower();
     if (Ext == QLatin1String(".mp3") || Ext == QLatin1String(".wav"))
@@ -252,11 +252,11 @@ namespace {
 const QStringList &CombinedReportNames()
 {
     static const QStringList Names{
-        QStringLiteral("ExistsStr"), QStringLiteral("Exists"),    QStringLiteral("ArtistTitle"),
-        QStringLiteral("Title"),     QStringLiteral("Artist"),    QStringLiteral("Album"),
-        QStringLiteral("Year"),      QStringLiteral("Genre"),     QStringLiteral("Track"),
-        QStringLiteral("Comment"),   QStringLiteral("Composer"),  QStringLiteral("Encoder"),
-        QStringLiteral("Publisher"), QStringLiteral("Lyricist"),  QStringLiteral("Language"),
+        QStringLiteral("ExistsStr"), QStringLiteral("Exists"),   QStringLiteral("ArtistTitle"),
+        QStringLiteral("Title"),     QStringLiteral("Artist"),   QStringLiteral("Album"),
+        QStringLiteral("Year"),      QStringLiteral("Genre"),    QStringLiteral("Track"),
+        QStringLiteral("Comment"),   QStringLiteral("Composer"), QStringLiteral("Encoder"),
+        QStringLiteral("Publisher"), QStringLiteral("Lyricist"), QStringLiteral("Language"),
         QStringLiteral("Link"),      QStringLiteral("Copyright")};
     return Names;
 }

@@ -114,8 +114,8 @@ void TTag::Write(QStringList &AStrings, bool AddSection)
         const auto Type = static_cast<TTagValueType>(I);
         const QString Text = TagValues.Text(Type);
         if (!Text.isEmpty())
-            TStringTypeHelper::WriteParam(
-                Text, AStrings, Prefix + u'_' + TTagValueTypeHelper::ToString(Type));
+            TStringTypeHelper::WriteParam(Text, AStrings,
+                                          Prefix + u'_' + TTagValueTypeHelper::ToString(Type));
     }
 }
 

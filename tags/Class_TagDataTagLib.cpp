@@ -201,7 +201,8 @@ long FindApeFooter(TagLib::File &File)
             return false;
         File.seek(Offset);
         const TagLib::ByteVector Footer = File.readBlock(ApeFooterSize);
-        if (Footer.size() != ApeFooterSize || !Footer.startsWith(TagLib::APE::Tag::fileIdentifier()))
+        if (Footer.size() != ApeFooterSize ||
+            !Footer.startsWith(TagLib::APE::Tag::fileIdentifier()))
             return false;
         const unsigned TagSize = Footer.toUInt(12, false);
         return TagSize >= unsigned(ApeFooterSize) && TagSize <= unsigned(Offset + ApeFooterSize);

@@ -24,8 +24,8 @@ constexpr std::array<TTagTypeInfo, TagTypeCount> TagTypeInfo{{
 }};
 
 constexpr std::array<const char *, TagValueTypeCount> TagValueNames{
-    "Title",    "Artist",   "Album", "Year", "Genre",     "Track", "Comment", "Composer",
-    "Encoder",  "Publisher", "Lyricist", "Language", "Link", "Copyright", "Fade"};
+    "Title",   "Artist",    "Album",    "Year",     "Genre", "Track",     "Comment", "Composer",
+    "Encoder", "Publisher", "Lyricist", "Language", "Link",  "Copyright", "Fade"};
 
 const TTagTypeInfo *InfoOf(TTagType Type)
 {
@@ -193,7 +193,8 @@ void TTagValues::Clear()
 TTagValueType TTagValues::TypeAt(int Index) const
 {
     if (Index < 0 || Index >= FCount)
-        throw Exception(QStringLiteral("TTagValues: index %1 outside 0..%2").arg(Index).arg(FCount - 1));
+        throw Exception(
+            QStringLiteral("TTagValues: index %1 outside 0..%2").arg(Index).arg(FCount - 1));
     return static_cast<TTagValueType>((FOrder >> (4 * Index)) & 0xF);
 }
 

@@ -30,8 +30,7 @@ QByteArray ID3v1(const QByteArray &Title, int Track = 0)
     auto Field = [](const QByteArray &Text, int Size) {
         return Text.left(Size) + QByteArray(Size - qMin(Size, int(Text.size())), '\0');
     };
-    QByteArray Comment = Track ? Field("note", 28) + '\0' + char(Track)
-                               : QByteArray(30, 'c');
+    QByteArray Comment = Track ? Field("note", 28) + '\0' + char(Track) : QByteArray(30, 'c');
     return "TAG" + Field(Title, 30) + Field("Artist1", 30) + Field("", 30) + "1999" + Comment +
            char(0);
 }
@@ -129,11 +128,21 @@ TEST_F(TagDataFiles, Mp3RoundTripWithMid3v2AndEyeD3)
     TTagData Data;
     Data.CreateTags(Mp3);
     const std::pair<TTagValueType, const char *> Values[] = {
-        {tvTitle, "Title"},         {tvArtist, "Artist"},      {tvAlbum, "Album"},
-        {tvYear, "2021"},           {tvGenre, "Jazz"},         {tvTrack, "7"},
-        {tvComment, "Comment"},     {tvComposer, "Composer"},  {tvEncoder, "Encoder"},
-        {tvProducer, "Publisher"},  {tvLyricist, "Lyricist"},  {tvLanguage, "rus"},
-        {tvLink, "http://a.example/x"}, {tvCopyright, "Copyright"}, {tvFade, "Intro=1,5"},
+        {tvTitle, "Title"},
+        {tvArtist, "Artist"},
+        {tvAlbum, "Album"},
+        {tvYear, "2021"},
+        {tvGenre, "Jazz"},
+        {tvTrack, "7"},
+        {tvComment, "Comment"},
+        {tvComposer, "Composer"},
+        {tvEncoder, "Encoder"},
+        {tvProducer, "Publisher"},
+        {tvLyricist, "Lyricist"},
+        {tvLanguage, "rus"},
+        {tvLink, "http://a.example/x"},
+        {tvCopyright, "Copyright"},
+        {tvFade, "Intro=1,5"},
     };
     for (const auto &[Type, Text] : Values)
         Data.SetStrValue(Type, QString::fromUtf8(Text));
@@ -148,8 +157,8 @@ TEST_F(TagDataFiles, Mp3RoundTripWithMid3v2AndEyeD3)
     EXPECT_TRUE(tagfiles::Run("eyeD3", {"--no-color", Mp3}).contains("title: Title"));
     EXPECT_TRUE(ReadBytes(Mp3).right(128).startsWith("TAG")) << "ID3v1 written too";
 
-    tagfiles::Run("mid3v2", {"--TIT2", QString::fromUtf8("Новое"), "--TOLY", "Original", "--delete-frames=TEXT",
-                   Mp3});
+    tagfiles::Run("mid3v2", {"--TIT2", QString::fromUtf8("Новое"), "--TOLY", "Original",
+                             "--delete-frames=TEXT", Mp3});
     TTagData Back;
     Back.LoadFromFile(Mp3, true);
     EXPECT_EQ(Back.Tag_ID32->GetStrValue(tvTitle), QString::fromUtf8("Новое"));
@@ -304,8 +313,8 @@ TEST_F(TagDataFiles, LoadsOnceUnlessForcedAndNeverAMissingFile)
 TEST_F(TagDataFiles, WavShowsItsTagsButNeverWritesThem)
 {
     // An APE tag before an ID3v1 block at the end of a WAV file.
-    const QByteArray Original = tagfiles::WaveFile() + tagfiles::ApeTag({{"Title", "Wave ape"}}) +
-                                ID3v1("Wave v1", 3);
+    const QByteArray Original =
+        tagfiles::WaveFile() + tagfiles::ApeTag({{"Title", "Wave ape"}}) + ID3v1("Wave v1", 3);
     const QString Wav = File("w.wav", Original);
     TTagData Data;
     Data.LoadFromFile(Wav, false);
@@ -324,7 +333,8 @@ TEST_F(TagDataFiles, WavShowsItsTagsButNeverWritesThem)
     EXPECT_EQ(ReadBytes(Wav), Original);
 
     // The APE footer right at the end, without an ID3v1 block.
-    const QString Plain = File("p.wav", tagfiles::WaveFile() + tagfiles::ApeTag({{"ARTIST", "End"}}));
+    const QString Plain =
+        File("p.wav", tagfiles::WaveFile() + tagfiles::ApeTag({{"ARTIST", "End"}}));
     TTagData Other;
     Other.LoadFromFile(Plain, false);
     EXPECT_EQ(Other.GetStrValue(tvArtist), "End");
@@ -336,9 +346,10 @@ TEST_F(TagDataFiles, WavShowsItsTagsButNeverWritesThem)
 TEST_F(TagDataFiles, FlacRoundTripWithMetaflac)
 {
     const QString Flac = tagfiles::FlacFile(Path("a.flac"));
-    tagfiles::Run("metaflac", {"--set-tag=DATE=2019", "--set-tag=ARTIST=First", "--set-tag=ARTIST=Second",
-                     "--set-tag=TITLE=Title", "--set-tag=tracknumber=4", "--set-tag=URL=http://u",
-                     "--set-tag=Link=http://l", Flac});
+    tagfiles::Run("metaflac",
+                  {"--set-tag=DATE=2019", "--set-tag=ARTIST=First", "--set-tag=ARTIST=Second",
+                   "--set-tag=TITLE=Title", "--set-tag=tracknumber=4", "--set-tag=URL=http://u",
+                   "--set-tag=Link=http://l", Flac});
     TTagData Data;
     Data.LoadFromFile(Flac, false);
     ASSERT_TRUE(Data.Tag_Flac->TagExists);
@@ -351,10 +362,11 @@ TEST_F(TagDataFiles, FlacRoundTripWithMetaflac)
     Data.SetStrValue(tvTitle, "");
     Data.SetStrValue(tvFade, "Intro=2");
     Data.SaveToFile(Flac, false);
-    const QStringList Fields = Sorted(tagfiles::Run("metaflac", {"--export-tags-to=-", Flac}).split('\n'));
-    EXPECT_EQ(Fields, Sorted({"ARTIST=Changed", "ARTIST=Second", "DATE=2019", "YEAR=2019",
-                              "TRACKNUMBER=4", "TRACK=4", "URL=http://u", "LINK=http://l",
-                              "FADE=Intro=2"}))
+    const QStringList Fields =
+        Sorted(tagfiles::Run("metaflac", {"--export-tags-to=-", Flac}).split('\n'));
+    EXPECT_EQ(Fields,
+              Sorted({"ARTIST=Changed", "ARTIST=Second", "DATE=2019", "YEAR=2019", "TRACKNUMBER=4",
+                      "TRACK=4", "URL=http://u", "LINK=http://l", "FADE=Intro=2"}))
         << "the first artist replaced, the second kept, the empty title removed, the "
            "alternative names left as they were";
     EXPECT_TRUE(tagfiles::Run("flac", {"--test", "--silent", Flac}).isEmpty()) << "audio intact";
@@ -383,8 +395,8 @@ TEST_F(TagDataFiles, OggRoundTripWithVorbiscomment)
     Data.SetStrValue(tvFade, "Outro=3");
     Data.SaveToFile(Ogg, false);
     const QStringList Listed = tagfiles::Run("vorbiscomment", {"-l", Ogg}).split('\n');
-    for (const QString &Field :
-         {QString::fromUtf8("TITLE=Заголовок"), QString("PUBLISHER=Label"), QString("FADE=Outro=3")})
+    for (const QString &Field : {QString::fromUtf8("TITLE=Заголовок"), QString("PUBLISHER=Label"),
+                                 QString("FADE=Outro=3")})
         EXPECT_TRUE(Listed.contains(Field, Qt::CaseInsensitive)) << Field.toStdString();
 
     tagfiles::Run("vorbiscomment", {"-w", "-t", "ARTIST=Outside", "-t", "TITLE=Other", Ogg});
@@ -402,9 +414,11 @@ TEST_F(TagDataFiles, OggRoundTripWithVorbiscomment)
 
 TEST_F(TagDataFiles, ApeRoundTripWithMutagen)
 {
-    const QString Ape = File("a.ape", tagfiles::ApeFile(tagfiles::ApeTag(
-                                          {{"Title", "T"}, {"Year", "1999"}, {"Track", "3"},
-                                           {"Artist", QByteArray("One\0Two", 7)}})));
+    const QString Ape =
+        File("a.ape", tagfiles::ApeFile(tagfiles::ApeTag({{"Title", "T"},
+                                                          {"Year", "1999"},
+                                                          {"Track", "3"},
+                                                          {"Artist", QByteArray("One\0Two", 7)}})));
     TTagData Data;
     Data.LoadFromFile(Ape, false);
     ASSERT_TRUE(Data.Tag_APE->TagExists);

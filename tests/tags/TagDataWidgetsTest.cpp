@@ -53,8 +53,8 @@ TEST_F(TagDataWidgets, ReadOnlyFormatsHaveDisabledEditorsAndCheckedTabsAStar)
     Data.CreatePageControl(&Pages);
     Data.ToEditors("a.mp3");
 
-    EXPECT_EQ(TabTexts(Pages, false), (QStringList{"ID3 v.2", "ID3 v.1", "APE", "WMA *", "OGG",
-                                                   "FLAC", "Digiton *"}));
+    EXPECT_EQ(TabTexts(Pages, false),
+              (QStringList{"ID3 v.2", "ID3 v.1", "APE", "WMA *", "OGG", "FLAC", "Digiton *"}));
     EXPECT_EQ(TabTexts(Pages, true), (QStringList{"ID3 v.2", "ID3 v.1", "WMA *", "Digiton *"}))
         << "a tag shows when the file has it or may carry it";
     for (const char *Format : {"WMA", "DIG"}) {
@@ -79,8 +79,9 @@ TEST_F(TagDataWidgets, ReadOnlyFormatsHaveDisabledEditorsAndCheckedTabsAStar)
     EXPECT_EQ(Pages.tabText(0), "ID3 v.2 *");
     auto *Edit = Pages.findChild<QWidget *>("Tab_ID32")->findChild<QLineEdit *>("Edit_Publisher");
     EXPECT_TRUE(Edit->isVisible());
-    EXPECT_EQ(Pages.findChild<QWidget *>("Tab_ID32")->findChild<QLabel *>("Label_Publisher")->text(),
-              "Publisher");
+    EXPECT_EQ(
+        Pages.findChild<QWidget *>("Tab_ID32")->findChild<QLabel *>("Label_Publisher")->text(),
+        "Publisher");
     Edit->setText("  Label  ");
     Data.FromEditors();
     EXPECT_TRUE(Data.Tag_ID32->TagExists);
@@ -125,9 +126,15 @@ TEST_F(TagDataWidgets, Mp3TabPageGrab)
     TTagData Data;
     Data.CreateTags(Mp3);
     for (const auto &[Type, Text] : std::initializer_list<std::pair<TTagValueType, const char *>>{
-             {tvTitle, "Morning Show Jingle"}, {tvArtist, "Studio Band"}, {tvAlbum, "Idents 2026"},
-             {tvYear, "2026"}, {tvGenre, "Jingle"}, {tvTrack, "3"}, {tvComment, "Top of the hour"},
-             {tvComposer, "A. Composer"}, {tvFade, "Intro=1,5;Outro=12"}}) {
+             {tvTitle, "Morning Show Jingle"},
+             {tvArtist, "Studio Band"},
+             {tvAlbum, "Idents 2026"},
+             {tvYear, "2026"},
+             {tvGenre, "Jingle"},
+             {tvTrack, "3"},
+             {tvComment, "Top of the hour"},
+             {tvComposer, "A. Composer"},
+             {tvFade, "Intro=1,5;Outro=12"}}) {
         Data.Tag_ID32->SetStrValue(Type, QString::fromUtf8(Text));
         Data.Tag_ID31->SetStrValue(Type, QString::fromUtf8(Text));
     }

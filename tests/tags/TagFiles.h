@@ -78,8 +78,9 @@ inline QByteArray WaveFile()
 // A FLAC file made by the reference encoder from raw PCM.
 inline QString FlacFile(const QString &Path)
 {
-    Run("flac", {"--silent", "--force", "--endian=little", "--sign=signed", "--channels=2",
-                 "--bps=16", "--sample-rate=44100", "-o", Path, "-"},
+    Run("flac",
+        {"--silent", "--force", "--endian=little", "--sign=signed", "--channels=2", "--bps=16",
+         "--sample-rate=44100", "-o", Path, "-"},
         RawPcm());
     return Path;
 }
@@ -123,26 +124,24 @@ inline QByteArray ApeFile(const QByteArray &Tag = QByteArray())
 // values of one item joined by "/".
 inline QStringList MutagenApe(const QString &Path)
 {
-    const QString Script = QStringLiteral(
-        "import sys\n"
-        "from mutagen.apev2 import APEv2\n"
-        "t = APEv2(sys.argv[1])\n"
-        "for k in t.keys():\n"
-        "    print(k.upper() + '=' + '/'.join(list(t[k])))\n");
+    const QString Script = QStringLiteral("import sys\n"
+                                          "from mutagen.apev2 import APEv2\n"
+                                          "t = APEv2(sys.argv[1])\n"
+                                          "for k in t.keys():\n"
+                                          "    print(k.upper() + '=' + '/'.join(list(t[k])))\n");
     return Run("/usr/bin/python3", {"-c", Script, Path}).split('\n', Qt::SkipEmptyParts);
 }
 
 // Writes APEv2 items (replacing the tag) with mutagen.
 inline void MutagenWriteApe(const QString &Path, const QStringList &KeyValues)
 {
-    const QString Script = QStringLiteral(
-        "import sys\n"
-        "from mutagen.apev2 import APEv2\n"
-        "t = APEv2()\n"
-        "for kv in sys.argv[2:]:\n"
-        "    k, v = kv.split('=', 1)\n"
-        "    t[k] = v\n"
-        "t.save(sys.argv[1])\n");
+    const QString Script = QStringLiteral("import sys\n"
+                                          "from mutagen.apev2 import APEv2\n"
+                                          "t = APEv2()\n"
+                                          "for kv in sys.argv[2:]:\n"
+                                          "    k, v = kv.split('=', 1)\n"
+                                          "    t[k] = v\n"
+                                          "t.save(sys.argv[1])\n");
     Run("/usr/bin/python3", QStringList{"-c", Script, Path} + KeyValues);
 }
 

@@ -54,7 +54,8 @@ TEST(TagValues, BlockBehavesAsSeparateValuesUnderRandomWrites)
             Expected.clear();
         }
         for (int I = 0; I < TagValueTypeCount; ++I)
-            ASSERT_EQ(Values.Text(TTagValueType(I)), Expected[I]) << "step " << Step << " value " << I;
+            ASSERT_EQ(Values.Text(TTagValueType(I)), Expected[I])
+                << "step " << Step << " value " << I;
     }
     EXPECT_EQ(Values.Count(), TagValueTypeCount);
 }
@@ -97,9 +98,12 @@ TEST(TagTypes, FormatsCarryTheirValueSets)
         quint16 Bits;
     };
     const TCase Cases[] = {
-        {TTagType::tagID31, "ID31", "ID3 v.1", 0x007F}, {TTagType::tagID32, "ID32", "ID3 v.2", 0x7FFF},
-        {TTagType::tagOgg, "OGG", "OGG", 0x7FFF},       {TTagType::tagWMA, "WMA", "WMA", 0x007F},
-        {TTagType::tagFlac, "FLAC", "FLAC", 0x7FFF},    {TTagType::tagAPE, "APE", "APE", 0x7FFF},
+        {TTagType::tagID31, "ID31", "ID3 v.1", 0x007F},
+        {TTagType::tagID32, "ID32", "ID3 v.2", 0x7FFF},
+        {TTagType::tagOgg, "OGG", "OGG", 0x7FFF},
+        {TTagType::tagWMA, "WMA", "WMA", 0x007F},
+        {TTagType::tagFlac, "FLAC", "FLAC", 0x7FFF},
+        {TTagType::tagAPE, "APE", "APE", 0x7FFF},
         {TTagType::tagDigiton, "DIG", "Digiton", 0x4093},
     };
     TTagData All;
@@ -152,10 +156,10 @@ TEST(TagKeys, ReadIgnoringCase)
         bool Exists;
     };
     const TCase Cases[] = {
-        {"TAG_DIG", "true", true, true},      {"tag_dig", "TRUE", true, true},
-        {"Tag_DIG", "yes", true, false},      {"Tag_DIG", "1", true, false},
-        {"Tag_DIG", " True", true, false},    {"Tag_DIG_Album", "x", false, false},
-        {"Tag_DIGX", "True", false, false},   {"Tag_DI", "True", false, false},
+        {"TAG_DIG", "true", true, true},    {"tag_dig", "TRUE", true, true},
+        {"Tag_DIG", "yes", true, false},    {"Tag_DIG", "1", true, false},
+        {"Tag_DIG", " True", true, false},  {"Tag_DIG_Album", "x", false, false},
+        {"Tag_DIGX", "True", false, false}, {"Tag_DI", "True", false, false},
     };
     for (const TCase &Case : Cases) {
         TTagDigiton Tag;
@@ -242,9 +246,14 @@ TEST(TagData, CreatesTheFormatsOfAFileNameInPriorityOrder)
         QStringList Formats;
     };
     const TCase Cases[] = {
-        {"a.mp3", {"ID32", "ID31", "APE", "DIG"}}, {"a.WAV", {"ID32", "ID31", "APE", "DIG"}},
-        {"a.wma", {"WMA"}},   {"a.ogg", {"OGG"}},    {"a.Flac", {"FLAC"}},
-        {"a.ape", {"APE"}},   {"a.mp2", {}},         {"noext", {}},
+        {"a.mp3", {"ID32", "ID31", "APE", "DIG"}},
+        {"a.WAV", {"ID32", "ID31", "APE", "DIG"}},
+        {"a.wma", {"WMA"}},
+        {"a.ogg", {"OGG"}},
+        {"a.Flac", {"FLAC"}},
+        {"a.ape", {"APE"}},
+        {"a.mp2", {}},
+        {"noext", {}},
         {"*.*", {"ID32", "ID31", "APE", "WMA", "OGG", "FLAC", "DIG"}},
     };
     TTagData Data;
@@ -269,9 +278,8 @@ TEST(TagData, WritableFormatsFollowTheLowerCaseExtension)
         QStringList Writable;
     };
     const TCase Cases[] = {
-        {"A.MP3", {"ID32", "ID31"}}, {"a.mp2", {}},      {"a.wav", {}},
-        {"a.OGG", {"OGG"}},          {"a.flac", {"FLAC"}}, {"a.ape", {"APE"}},
-        {"a.wma", {}},               {"a.mp3.bak", {}},
+        {"A.MP3", {"ID32", "ID31"}}, {"a.mp2", {}},      {"a.wav", {}}, {"a.OGG", {"OGG"}},
+        {"a.flac", {"FLAC"}},        {"a.ape", {"APE"}}, {"a.wma", {}}, {"a.mp3.bak", {}},
     };
     TTagData All;
     All.CreateTags("*.*");
@@ -359,10 +367,10 @@ TEST(TagData, ReportVariables)
         QVariant Value;
     };
     const TCase Cases[] = {
-        {"Tag.Title", "One"},         {"tag.ARTISTTITLE", "Art - One"},
-        {"Tag.Exists", true},         {"Tag.ID31.Title", "One"},
-        {"Tag.ID32.Title", ""},       {"Tag.id32.exists", true},
-        {"Tag.APE.Exists", false},    {"Tag.Fade", ""},
+        {"Tag.Title", "One"},      {"tag.ARTISTTITLE", "Art - One"},
+        {"Tag.Exists", true},      {"Tag.ID31.Title", "One"},
+        {"Tag.ID32.Title", ""},    {"Tag.id32.exists", true},
+        {"Tag.APE.Exists", false}, {"Tag.Fade", ""},
         {"Tag.Publisher", ""},
     };
     for (const TCase &Case : Cases) {
@@ -379,8 +387,8 @@ TEST(TagData, ReportVariables)
 
     QStringList Fields;
     TTagData::ReportFields(Fields, "Tag");
-    EXPECT_EQ(Fields.mid(0, 4), (QStringList{"Tag.ExistsStr", "Tag.Exists", "Tag.ArtistTitle",
-                                             "Tag.Title"}));
+    EXPECT_EQ(Fields.mid(0, 4),
+              (QStringList{"Tag.ExistsStr", "Tag.Exists", "Tag.ArtistTitle", "Tag.Title"}));
     EXPECT_TRUE(Fields.contains("Tag.ID32.Title"));
     EXPECT_TRUE(Fields.contains("Tag.DIG.Fade"));
     EXPECT_FALSE(Fields.contains("Tag.DIG.Album"));
