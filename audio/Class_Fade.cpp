@@ -365,8 +365,10 @@ bool TFade::ReportValue(QString VarName, QVariant &Value, const QString &Prefix)
     else if (SameName(VarName, QStringLiteral("PersonalStr")))
         Value = TBooleanTypeHelper::ToCaption(IsPersonal);
     else
-        return Simple.ReportValue(VarName, Value, QString()) ||
-               ExtraMarks.ReportValue(VarName, Value, QString());
+        // The extra marks first: the fade record answers their names too,
+        // always with 0, as it does not hold them.
+        return ExtraMarks.ReportValue(VarName, Value, QString()) ||
+               Simple.ReportValue(VarName, Value, QString());
     return true;
 }
 
