@@ -75,9 +75,8 @@ const QString TFade::DefaultID = QStringLiteral("Default");
 
 TFade::TFade()
 {
-    Ini.Setup(QStringLiteral("[Fades]"), QStringList{QStringLiteral("FadeID"),
-                                                     QStringLiteral("FilePropType")},
-              false);
+    Ini.Setup(QStringLiteral("[Fades]"),
+              QStringList{QStringLiteral("FadeID"), QStringLiteral("FilePropType")}, false);
     Clear();
 }
 
@@ -97,9 +96,9 @@ bool TFade::IsValidFadeID(const QString &AFadeID)
 void TFade::CheckFadeID(const QString &AFadeID)
 {
     if (!IsValidFadeID(AFadeID))
-        throw EFadeIDError(Hooks::GetVarFormat(QStringLiteral("Fade_InvalidID"),
-                                               {QString(AFadeID).replace(u'\r', u' ').replace(
-                                                   u'\n', u' ')}));
+        throw EFadeIDError(
+            Hooks::GetVarFormat(QStringLiteral("Fade_InvalidID"),
+                                {QString(AFadeID).replace(u'\r', u' ').replace(u'\n', u' ')}));
 }
 
 void TFade::Clear()
@@ -284,8 +283,7 @@ void TFade::WriteVersion(QStringList &SL, bool AddSection, int Version)
 
 void TFade::WriteCurrent(QStringList &SL)
 {
-    TStringTypeHelper::WriteParam(ID().isEmpty() ? DefaultID : ID(), SL,
-                                  QStringLiteral("FadeID"));
+    TStringTypeHelper::WriteParam(ID().isEmpty() ? DefaultID : ID(), SL, QStringLiteral("FadeID"));
     TColorTypeHelper::WriteParam(Color, SL, QStringLiteral("FadeColor"), DefaultColor);
     if (!IsFade && IsPersonal)
         TBooleanTypeHelper::WriteParam(true, SL, QStringLiteral("Personal"));

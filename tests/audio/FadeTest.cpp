@@ -101,8 +101,8 @@ TEST(FadeText, WritesTheIDTheExtraMarksAndTheValuesThatDifferFromTheDefaults)
          "Mix=-1;AutoFade=True"},
         {"extra marks in their fixed order",
          [](TFade &F) {
-             for (auto [Kind, Value] : {std::pair{wmTrimEnd, 4}, {wmTrimStart, 3}, {wmOutro, 2},
-                                        {wmIntro, 1}})
+             for (auto [Kind, Value] :
+                  {std::pair{wmTrimEnd, 4}, {wmTrimStart, 3}, {wmOutro, 2}, {wmIntro, 1}})
                  F.ExtraMarks.SetValue(Kind, Value * 1000);
          },
          "Intro=1;Outro=2;TrimStart=3;TrimEnd=4"},
@@ -225,7 +225,9 @@ TEST(FadeLines, AMediaItemWritesItsValuesAndPersonalOnlyWhenPersonal)
         QStringList Expected;
     } Cases[] = {
         {false, 0, "Jingle", {"FadeID=Jingle", "FadeColor=clRed", "Intro=2"}},
-        {true, 0, "Jingle",
+        {true,
+         0,
+         "Jingle",
          {"FadeID=Jingle", "FadeColor=clRed", "Personal=True", "InLength=1,5", "Intro=2"}},
         {false, 2, "", {"FadeID=Default", "FadeColor=clRed", "Intro=2"}},
         // The older keys carry neither the extra marks nor the curve.
@@ -289,7 +291,8 @@ TEST(FadeLines, ReadingTheFadeKeys)
         EXPECT_TRUE(Fade.Read(Case.Key, Case.Value));
         EXPECT_EQ(Fade.ID(), Case.ID) << Case.Key << "=" << Case.Value;
         EXPECT_EQ(Fade.IsPersonal, Case.Personal) << Case.Key << "=" << Case.Value;
-        EXPECT_EQ(Fade.Simple.GetValue(wmOutLength), Case.OutLength) << Case.Key << "=" << Case.Value;
+        EXPECT_EQ(Fade.Simple.GetValue(wmOutLength), Case.OutLength)
+            << Case.Key << "=" << Case.Value;
     }
 
     TFade Fade;
@@ -455,9 +458,9 @@ TEST(FadeReport, NamesAndValues)
         const char *Name;
         QVariant Value;
     } Cases[] = {
-        {"Fade.Name", "Jingle"},   {"Fade.ColorWWW", "#FF0000"},   {"fade.personal", true},
-        {"Fade.Color", int(clRed)}, {"Fade.PersonalStr", "Yes"},   {"Fade.InLength", 1.5},
-        {"Fade.Intro", 12.0},       {"Fade.UseTagFade", false},    {"Fade.FadeID", "Jingle"},
+        {"Fade.Name", "Jingle"},    {"Fade.ColorWWW", "#FF0000"}, {"fade.personal", true},
+        {"Fade.Color", int(clRed)}, {"Fade.PersonalStr", "Yes"},  {"Fade.InLength", 1.5},
+        {"Fade.Intro", 12.0},       {"Fade.UseTagFade", false},   {"Fade.FadeID", "Jingle"},
     };
     for (const TCase &Case : Cases) {
         QVariant Value;
@@ -470,9 +473,9 @@ TEST(FadeReport, NamesAndValues)
 
     QStringList Fields;
     Fade.ReportFields(Fields, "Fade");
-    EXPECT_EQ(Fields.mid(0, 6), (QStringList{"Fade.Name", "Fade.Color", "Fade.ColorWWW",
-                                             "Fade.Personal", "Fade.PersonalStr",
-                                             "Fade.DoNotUsePlugins"}));
+    EXPECT_EQ(Fields.mid(0, 6),
+              (QStringList{"Fade.Name", "Fade.Color", "Fade.ColorWWW", "Fade.Personal",
+                           "Fade.PersonalStr", "Fade.DoNotUsePlugins"}));
     EXPECT_EQ(Fields.mid(Fields.size() - 4),
               (QStringList{"Fade.Intro", "Fade.Outro", "Fade.TrimStart", "Fade.TrimEnd"}));
 }
@@ -491,7 +494,8 @@ TEST(FadeIDList, ReadsSortsAndWritesThePresetsFile)
          {"Default", "Ad", "Jingle"},
          "\xEF\xBB\xBF[Fades]\r\n"
          "FadeID=Default\r\nOutLength=3\r\nAutoFade=True\r\n\r\n"
-         "FadeID=Ad\r\nFadeColor=$00C0FFC0\r\nInStart=0,25\r\nDeleteFromPlayer=True\r\nIntro=2\r\n\r\n"
+         "FadeID=Ad\r\nFadeColor=$00C0FFC0\r\nInStart=0,25\r\nDeleteFromPlayer=True\r\nIntro="
+         "2\r\n\r\n"
          "FadeID=Jingle\r\nFadeColor=clRed\r\nInLength=0,5\r\nOutLength=1,5\r\n"
          "UseFileSettings=True\r\n"},
         // The older keys, and no "Default": one is made, sorted first; the
