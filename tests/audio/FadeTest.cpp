@@ -458,9 +458,15 @@ TEST(FadeReport, NamesAndValues)
         const char *Name;
         QVariant Value;
     } Cases[] = {
-        {"Fade.Name", "Jingle"},    {"Fade.ColorWWW", "#FF0000"}, {"fade.personal", true},
-        {"Fade.Color", int(clRed)}, {"Fade.PersonalStr", "Yes"},  {"Fade.InLength", 1.5},
-        {"Fade.Intro", 12.0},       {"Fade.UseTagFade", false},   {"Fade.FadeID", "Jingle"},
+        {"Fade.Name", "Jingle"},
+        {"Fade.ColorWWW", "#FF0000"},
+        {"fade.personal", true},
+        {"Fade.Color", int(clRed)},
+        {"Fade.PersonalStr", TBooleanTypeHelper::ToCaption(true)},
+        {"Fade.InLength", 1.5},
+        {"Fade.Intro", 12.0},
+        {"Fade.UseTagFade", false},
+        {"Fade.FadeID", "Jingle"},
     };
     for (const TCase &Case : Cases) {
         QVariant Value;
