@@ -1,5 +1,6 @@
 #include "tags/Class_TagData.h"
 
+#include "audio/Class_Fade.h"
 #include "core/File_Functions.h"
 #include "core/Type_Functions.h"
 

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class QTabWidget;
+class TFade;
 
 class TTagData
 {
@@ -49,9 +50,14 @@ public:
     // "Artist - Title", or the one that is not empty.
     QString GetArtistTitle() const;
 
+    // The fade decoded from the tags; made when first asked for, so that the
+    // many items of a loaded archive without a fade carry none.
+    TFade &Fade();
     // The fade from the tags: the older codes of an ID3v2 tag without a fade
     // text first, then the first fade text.
     void DecodeFade();
+    // The fade's text into every tag that carries one (which then exists).
+    void ApplyFade();
     // No fade: the fade text emptied in every tag.
     void ClearFade();
 
@@ -82,5 +88,11 @@ public:
 private:
     TTag *AddTag(std::unique_ptr<TTag> Tag);
     void AssignFade(const TTagData &Data);
+    void DecodeLegacyFade();
+    // True when Text holds the older codes ("DATA" ...), which then set the
+    // fade's marks (after clearing it with ClearFirst).
+    bool DecodeDataCodes(const QString &Text, bool ClearFirst);
+
+    std::unique_ptr<TFade> FFade;
     void SaveOrRemove(const QString &AFileName, bool RemoveAll, bool PreserveFileTimeStamp);
 };

@@ -275,5 +275,6 @@ bool TTagDigiton::LoadTag(const QString &AFileName)
     SetStrValue(tvArtist, Ini.StringRead(Section, QStringLiteral("Artist"), QString()));
     SetStrValue(tvComposer, Ini.StringRead(Section, QStringLiteral("Composer"), QString()));
     SetStrValue(tvGenre, Ini.StringRead(Section, QStringLiteral("Genre"), QString()));
+    LoadSidecarFade(Ini, Section);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QWidget;
+class TIniFile32;
 
 class TTag : public TBasicProp
 {
@@ -207,6 +208,10 @@ public:
 
 protected:
     bool LoadTag(const QString &AFileName) override;
+
+private:
+    // The fade text of a new fade with the sidecar's intro and outro marks.
+    void LoadSidecarFade(const TIniFile32 &Ini, const QString &Section);
 };
 
 class TTags : public TBasicPropList<TTag>
