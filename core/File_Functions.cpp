@@ -463,6 +463,18 @@ QString TFileUtil::FindPathIgnoreCase(const QString &Path)
 
 // Folders and names.
 
+namespace {
+
+// Where the suite's programs are installed: "/opt/", or the folder that the
+// variable QUORVANE_PROGRAM_FILES names (a test's or a packager's own root).
+QString ProgramFilesFolder()
+{
+    const QString Root = qEnvironmentVariable("QUORVANE_PROGRAM_FILES");
+    return Root.isEmpty() ? QStringLiteral("/opt/") : TFileUtil::AddSlash(Root);
+}
+
+} // namespace
+
 QString TFileUtil::GetSystemFolder(int CLSID)
 {
     // The shell's special-folder numbers that have a place here.
@@ -480,6 +492,8 @@ QString TFileUtil::GetSystemFolder(int CLSID)
     };
     if (CLSID == 0x0024)
         return QStringLiteral("/usr/");
+    if (CLSID == 0x0026)
+        return ProgramFilesFolder();
     if (CLSID == 0x0025)
         return QStringLiteral("/usr/bin/");
     // The common program-files folder: where libraries installed by hand go.

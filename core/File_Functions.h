@@ -194,6 +194,10 @@ public:
     static QString FindPathIgnoreCase(const QString &Path);
 
     // Folders and names.
+    // The folder of a Windows shell special-folder number that has a place
+    // here (documents, desktop, configuration, data, the system's folders, and
+    // 0x26, the program files: "/opt/" or the folder the variable
+    // QUORVANE_PROGRAM_FILES names); raises Exception for any other number.
     static QString GetSystemFolder(int CLSID);
     static QString FolderSystem() { return GetSystemFolder(37); }
     static QString FolderWindows() { return GetSystemFolder(36); }

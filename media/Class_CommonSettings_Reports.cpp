@@ -16,6 +16,28 @@ void TCommonSettingsReports::InitLocaleFolders(bool ChangeByUser)
     LoadReportResources(EngineFolder, EngineFolder + QStringLiteral("FR_UserManual.chm"));
 }
 
+namespace {
+
+const QString ReportsSection = QStringLiteral("Reports");
+const QString LastExportKey = QStringLiteral("Folder_LastExport");
+const QString LastImportKey = QStringLiteral("Folder_LastImport");
+
+} // namespace
+
+void TCommonSettingsReports::SettingsLoad()
+{
+    TCommonSettingsMedia::SettingsLoad();
+    Folder_Report_LastExport = IniFile_User->StringRead(ReportsSection, LastExportKey, QString());
+    Folder_Report_LastImport = IniFile_User->StringRead(ReportsSection, LastImportKey, QString());
+}
+
+void TCommonSettingsReports::SettingsSave()
+{
+    IniFile_User->StringWrite(ReportsSection, LastExportKey, Folder_Report_LastExport);
+    IniFile_User->StringWrite(ReportsSection, LastImportKey, Folder_Report_LastImport);
+    TCommonSettingsMedia::SettingsSave();
+}
+
 void TCommonSettingsReports::LoadDefaultReports() {}
 
 void TCommonSettingsReports::LoadReportResources(const QString &ResourceFolder,

@@ -22,6 +22,7 @@ public:
         Set("XDG_CONFIG_HOME", Path(QStringLiteral("home/.config")));
         Unset("QUORVANE_PROGRAM_DATA");
         Unset("QUORVANE_APP_DATA");
+        Unset("QUORVANE_PROGRAM_FILES");
         QDir().mkpath(Path(QStringLiteral("home/.local/share")));
     }
     ~TTempHome()
