@@ -1,8 +1,11 @@
 #include "media/Class_CommonSettings_Media.h"
 
+#include "audio/Class_Fade.h"
 #include "core/File_Functions.h"
 #include "core/FormatSettings.h"
 #include "platform/registry/UninstallStore.h"
+
+#include <atomic>
 
 namespace {
 
@@ -14,7 +17,40 @@ QString ExistingFolder(const QString &Folder)
     return TFileUtil::FolderExists(Folder) ? TFileUtil::AddSlash(Folder) : QString();
 }
 
+std::atomic<const TCommonSettingsMedia *> CurrentFadeSettings{nullptr};
+
+FadeHooks::TPersonalColors CurrentPersonalColors()
+{
+    const TCommonSettingsMedia *Settings = CurrentFadeSettings.load();
+    if (!Settings)
+        return {};
+    return {Settings->Mode_Fade_Personal_Color(), Settings->Mode_Fade_Personal_FontColor()};
+}
+
+bool CurrentReadWaveForm()
+{
+    const TCommonSettingsMedia *Settings = CurrentFadeSettings.load();
+    return !Settings || Settings->Mode_MediaLoad.Fade_ReadWaveForm;
+}
+
 } // namespace
+
+TCommonSettingsMedia::TFadeHookOwner::TFadeHookOwner(const TCommonSettingsMedia *ASettings)
+    : FSettings(ASettings)
+{
+    CurrentFadeSettings.store(FSettings);
+    FadeHooks::SetPersonalColors(CurrentPersonalColors);
+    FadeHooks::SetReadWaveForm(CurrentReadWaveForm);
+}
+
+TCommonSettingsMedia::TFadeHookOwner::~TFadeHookOwner()
+{
+    const TCommonSettingsMedia *Expected = FSettings;
+    if (!CurrentFadeSettings.compare_exchange_strong(Expected, nullptr))
+        return;
+    FadeHooks::SetPersonalColors({});
+    FadeHooks::SetReadWaveForm({});
+}
 
 QString TCommonSettingsMedia::GetLogFileName(const QString &LogFolder, TDateTime ADate)
 {

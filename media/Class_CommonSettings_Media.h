@@ -49,6 +49,24 @@ public:
     virtual int Mode_SamplesPerSecondLow() const { return 100; }
     virtual bool Mode_UseRetransmit() const { return false; }
     virtual bool Mode_View_UsePlayListStartTime() const { return true; }
+
+private:
+    // Fades ask the newest settings object for the personal-fade colours and
+    // whether level curves are read; the hooks go with it, unless a newer
+    // object has taken them over meanwhile (a profile switch builds the new
+    // settings before the old ones are freed).
+    class TFadeHookOwner
+    {
+    public:
+        explicit TFadeHookOwner(const TCommonSettingsMedia *ASettings);
+        ~TFadeHookOwner();
+        TFadeHookOwner(const TFadeHookOwner &) = delete;
+        TFadeHookOwner &operator=(const TFadeHookOwner &) = delete;
+
+    private:
+        const TCommonSettingsMedia *FSettings;
+    };
+    TFadeHookOwner FFadeHooks{this};
 };
 
 // The install folder of a program of the suite, with a trailing "/": the

@@ -1,3 +1,4 @@
+#include "audio/Class_Fade.h"
 #include "common/TempHome.h"
 #include "common/TestUtil.h"
 #include "core/FormatSettings.h"
@@ -362,4 +363,42 @@ TEST(CommonSettingsTest, PlayDeviceIsTheFirstOfTheListWhateverTheRole)
     EXPECT_GE(Plain.Devices_Play().Count(), 1);
     EXPECT_GE(Plain.Devices_Record().Count(), 1);
     EXPECT_EQ(Plain.Device_Play(TMixerDeviceID::midHeadphones), Plain.Devices_Play().Items(0));
+}
+
+namespace {
+
+class TColouredSettings : public TCommonSettingsMedia
+{
+public:
+    TColouredSettings() : TCommonSettingsMedia(QStringList()) {}
+    TColor Mode_Fade_Personal_Color() const override { return clRed; }
+    TColor Mode_Fade_Personal_FontColor() const override { return clWhite; }
+};
+
+} // namespace
+
+TEST(CommonSettingsTest, FadesAskTheNewestSettingsUntilTheLastIsGone)
+{
+    ASSERT_FALSE(FadeHooks::HasPersonalColors());
+    auto First = std::make_unique<TCommonSettingsMedia>(QStringList());
+    ASSERT_TRUE(FadeHooks::HasPersonalColors());
+    EXPECT_EQ(FadeHooks::PersonalColors().Color, clNone);
+    EXPECT_EQ(FadeHooks::PersonalColors().FontColor, clBlue);
+    EXPECT_TRUE(FadeHooks::ReadWaveForm());
+    First->Mode_MediaPlay.Fade_ReadWaveForm = false;
+    EXPECT_TRUE(FadeHooks::ReadWaveForm()) << "only loading the archive decides";
+    First->Mode_MediaLoad.Fade_ReadWaveForm = false;
+    EXPECT_FALSE(FadeHooks::ReadWaveForm());
+
+    // A profile switch builds the new settings before the old ones go.
+    auto Second = std::make_unique<TColouredSettings>();
+    First.reset();
+    ASSERT_TRUE(FadeHooks::HasPersonalColors());
+    EXPECT_EQ(FadeHooks::PersonalColors().Color, clRed);
+    EXPECT_EQ(FadeHooks::PersonalColors().FontColor, clWhite);
+    EXPECT_TRUE(FadeHooks::ReadWaveForm());
+
+    Second.reset();
+    EXPECT_FALSE(FadeHooks::HasPersonalColors());
+    EXPECT_TRUE(FadeHooks::ReadWaveForm());
 }
