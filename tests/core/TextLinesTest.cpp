@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using testutil::WriteBytes;
@@ -164,7 +166,8 @@ TEST_F(TextLinesFile, ByteOrderMarksAtTheStartAreSkipped)
 
 // The decoded buffer of a file is used again for the thread's next file only
 // when none of its lines is held any more: a line kept from one file stays
-// what it was while later files are read.
+// what it was while later files are read. (On a thread of its own, so that
+// what earlier tests left in this thread's buffers plays no part.)
 TEST_F(TextLinesFile, AKeptLineSurvivesLaterReads)
 {
     auto Day = [](char Letter) {
@@ -174,21 +177,23 @@ TEST_F(TextLinesFile, AKeptLineSurvivesLaterReads)
         return Bytes;
     };
     const QString A = Write("a", Day('a')), B = Write("b", Day('b')), C = Write("c", Day('c'));
-    QStringList Lines;
-    ASSERT_TRUE(Read(A, TLineCodec::Utf8, Lines));
-    const QString Kept = Lines.at(4000);
-    Lines.clear();
-    for (const QString &Path : {B, C, B}) {
-        ASSERT_TRUE(Read(Path, TLineCodec::Utf8, Lines));
-        EXPECT_EQ(Lines.size(), 5000);
-        EXPECT_EQ(Lines.at(4999).back(), Path == C ? u'c' : u'b');
-    }
-    EXPECT_EQ(Kept, "Title=" + QString(20, u'a'));
-    // Lines kept while the next file is read into another list.
-    QStringList Other;
-    ASSERT_TRUE(Read(C, TLineCodec::Utf8, Other));
-    EXPECT_EQ(Lines.at(0), "Title=" + QString(20, u'b'));
-    EXPECT_EQ(Other.at(0), "Title=" + QString(20, u'c'));
+    std::thread([&] {
+        QStringList Lines;
+        ASSERT_TRUE(Read(A, TLineCodec::Utf8, Lines));
+        const QString Kept = Lines.at(4000);
+        Lines.clear();
+        for (const QString &Path : {B, C, B}) {
+            ASSERT_TRUE(Read(Path, TLineCodec::Utf8, Lines));
+            EXPECT_EQ(Lines.size(), 5000);
+            EXPECT_EQ(Lines.at(4999).back(), Path == C ? u'c' : u'b');
+        }
+        EXPECT_EQ(Kept, "Title=" + QString(20, u'a'));
+        // Lines kept while the next file is read into another list.
+        QStringList Other;
+        ASSERT_TRUE(Read(C, TLineCodec::Utf8, Other));
+        EXPECT_EQ(Lines.at(0), "Title=" + QString(20, u'b'));
+        EXPECT_EQ(Other.at(0), "Title=" + QString(20, u'c'));
+    }).join();
 }
 
 } // namespace
