@@ -103,7 +103,7 @@ bool TKeyLineCutter::Cut(const QString &Line)
         // The key's own text, equal unit for unit: no copy for a known key.
         TRecent &Recent = FRecent[size_t(FSlot)];
         FKey = &Recent.Key;
-        if (Recent.Values) {
+        if (Recent.Values && !Value.isNull()) {
             FValueSlot = ValueSlot(Value);
             const QString &Kept = Recent.Values[FValueSlot];
             if (!Kept.isNull() && TStringTypeHelper::SameUnits(Kept, Value)) {
