@@ -307,14 +307,16 @@ qsizetype TIniFile32Common::SectionEnd(qsizetype SectionLine) const
 
 qsizetype TIniFile32Common::FindKey(const QString &Section, const QString &Ident) const
 {
+    return FindKeyAfter(FindSection(Section), Ident);
+}
+
+qsizetype TIniFile32Common::FindKeyAfter(qsizetype SectionLine, const QString &Ident) const
+{
     // A key never holds "=": a line's key ends at its first one.
-    if (Ident.isEmpty() || Ident.contains(u'='))
+    if (SectionLine < 0 || Ident.isEmpty() || Ident.contains(u'='))
         return -1;
-    const qsizetype start = FindSection(Section);
-    if (start < 0)
-        return -1;
-    const qsizetype end = SectionEnd(start);
-    for (qsizetype i = start + 1; i < end; ++i)
+    const qsizetype end = SectionEnd(SectionLine);
+    for (qsizetype i = SectionLine + 1; i < end; ++i)
         if (LineHasKey(FFileBuffer.at(i), Ident))
             return i;
     return -1;
@@ -528,7 +530,7 @@ void TIniFile32Common::StringWrite(const QString &Section, const QString &Ident,
     const qsizetype start = FindSection(Section);
     if (start < 0) {
         AppendSection(Section, line);
-    } else if (const qsizetype i = FindKey(Section, Ident); i >= 0) {
+    } else if (const qsizetype i = FindKeyAfter(start, Ident); i >= 0) {
         ReplaceLine(i, line);
     } else {
         const qsizetype end = SectionEnd(start);

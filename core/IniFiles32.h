@@ -122,6 +122,8 @@ protected:
     QStringList SectionLines(const QString &Section) const;
     // Index of the first line of the section whose key is Ident, -1 when none.
     qsizetype FindKey(const QString &Section, const QString &Ident) const;
+    // The same in the section whose line is SectionLine (-1: none).
+    qsizetype FindKeyAfter(qsizetype SectionLine, const QString &Ident) const;
 
 private:
     // The buffer was replaced or a section line came or went: the section
