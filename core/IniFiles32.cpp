@@ -514,6 +514,14 @@ void TIniFile32Common::CheckOneLine(const QString &Section, const QString &Ident
     // The value itself stays out of the message: it may be a password.
     if (HasLineBreak(Section) || HasLineBreak(Line))
         throw EIniFileError(Hooks::GetVarFormat(QStringLiteral("IniLineBreak"), {Ident, Section}));
+    // A section is saved under its trimmed name, without the lines that were
+    // found under the untrimmed one: they would be lost at the next save.
+    if (TStringTypeHelper::Trim(Section) != Section)
+        throw EIniFileError(Hooks::GetVarFormat(QStringLiteral("IniSectionBlankEdge"), {Section}));
+    // A key ends at its first "=": the rest would read back as another key's value.
+    if (Ident.contains(u'='))
+        throw EIniFileError(
+            Hooks::GetVarFormat(QStringLiteral("IniKeyWithEquals"), {Ident, Section}));
     if (IsSectionLine(Line))
         throw EIniFileError(
             Hooks::GetVarFormat(QStringLiteral("IniKeyLikeSection"), {Ident, Section}));

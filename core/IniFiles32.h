@@ -79,8 +79,9 @@ public:
 
     QString StringRead(const QString &Section, const QString &Ident) const;
     QString StringRead(const QString &Section, const QString &Ident, const QString &Default) const;
-    // Raises EIniFileError when Section, Ident or Value holds a line break, or
-    // when the line would read back as a section line.
+    // Raises EIniFileError when Section, Ident or Value holds a line break,
+    // when Section begins or ends with a blank or a control character, when
+    // Ident holds "=", or when the line would read back as a section line.
     void StringWrite(const QString &Section, const QString &Ident, const QString &Value);
 
     // Typed values in the texts of the storage format; a missing key, an empty

@@ -34,3 +34,16 @@ QByteArray Utf8Bom();
 // Decodes in the encoding its byte-order mark names, else in the ANSI code
 // page. Never fails: bytes that cannot be decoded become U+FFFD.
 QString DecodeAnsiOrBom(const QByteArray &bytes);
+
+// The iconv name of a Windows code page number (1251, 1252, 866, 65001...);
+// 0 is the ANSI code page. Empty for a number the table does not know.
+QByteArray CodePageName(quint32 CodePage);
+
+// Bytes of a code page as text, without looking for a byte-order mark; bytes
+// the code page does not define become U+FFFD. The null string for an unknown
+// code page.
+QString DecodeCodePage(const QByteArray &bytes, quint32 CodePage);
+
+// Text in a code page; characters it lacks become "?". Empty for an unknown
+// code page.
+QByteArray EncodeCodePage(const QString &text, quint32 CodePage);

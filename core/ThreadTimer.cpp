@@ -1,6 +1,7 @@
 #include "core/ThreadTimer.h"
 
 #include "core/Hooks.h"
+#include "core/SignalStack.h"
 
 #include <QDebug>
 #include <QList>
@@ -123,6 +124,7 @@ void NameThread(const TState &state, const QString &name)
 
 void WorkerBody(const std::shared_ptr<TState> &state)
 {
+    const TSignalStack signalStack;
     state->ThreadId = TSysUtil::CurrentThreadId();
     if (state->Priority != TThreadPriority::tpNormal)
         TSysUtil::ApplyThreadPriority(state->ThreadId, state->Priority);

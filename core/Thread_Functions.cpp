@@ -2,6 +2,7 @@
 
 #include "core/Hooks.h"
 #include "core/MainThreadQueue.h"
+#include "core/SignalStack.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -126,6 +127,7 @@ void SignalFinished(const std::shared_ptr<TWorkerRequest> &request)
 
 void WorkerBody(const std::shared_ptr<TWorkerRequest> &request)
 {
+    const TSignalStack signalStack;
     try {
         Hooks::ExceptionThreadName(QStringLiteral("ThreadUtil.AnonymousThread"));
         if (request->APriority != TThreadPriority::tpNormal)

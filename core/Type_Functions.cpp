@@ -222,13 +222,31 @@ qsizetype IndexOfChar(QStringView text, char16_t c)
     return -1;
 }
 
+// The text form has no escape for a line break, and the suite's other programs
+// read the same files: a value's CR, LF or CR LF is written as one blank, or
+// the next read would cut the value there and take its rest for keys, items
+// or sections.
 void AppendLine(QStringList &SL, const QString &ID, const QString &value)
 {
     QString line;
     line.reserve(ID.size() + 1 + value.size());
     line += ID;
     line += u'=';
-    line += value;
+    const char16_t *p = QStringView(value).utf16();
+    const qsizetype n = value.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        // Most characters lie above CR: one comparison passes them.
+        const char16_t c = p[i];
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
+            continue;
+        line += QStringView(p + start, i - start);
+        line += u' ';
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    line += QStringView(p + start, n - start);
     SL.append(std::move(line));
 }
 
@@ -491,6 +509,24 @@ void WriteParam(const QStringList &self, QStringList &SL, const QString &ID)
         AppendLine(SL, ID, item);
 }
 
+namespace {
+
+// False when the system refused a part of Bytes. A write cut short (a full
+// disk, a file-size limit) records no reason of its own: the rest is written
+// once more, which fails at once and records the system's error text.
+bool WriteAll(QIODevice &File, const QByteArray &Bytes)
+{
+    for (qsizetype done = 0; done < Bytes.size();) {
+        const qint64 n = File.write(Bytes.constData() + done, Bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
 {
     self.clear();
@@ -521,13 +557,16 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
     // Unbuffered, so that a write cut short (a full disk) shows in write()'s
     // count: a buffered QSaveFile commits the truncated file as a success.
     QSaveFile file(FileName);
+    // The file's name and the system's reason, in the user's language.
+    const auto message = [&] {
+        return Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
+                                   {QDir::toNativeSeparators(FileName), file.errorString()});
+    };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+        throw EFCreateError(message());
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text(self), Encoding);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+    if (!WriteAll(file, bytes) || !file.commit())
+        throw EWriteError(message());
     return true;
 }
 
@@ -1104,6 +1143,13 @@ double RoundDigits(double &self, int N)
         return self;
     if (N == 0)
         return std::trunc(self);
+    // A negative value rounds as its positive mirror: cutting it towards zero
+    // would lose a unit in the last decimal of every stored negative duration.
+    if (self < 0) {
+        double mirror = -self;
+        self = -RoundDigits(mirror, N);
+        return self;
+    }
     const double c = std::pow(10.0, std::abs(N));
     const double whole = std::trunc(self);
     const double d = (self - whole) * c;
@@ -1321,7 +1367,12 @@ QString ToString(const TDurationMs &self)
 
 TDurationMs FromSec(TDurationMs &self, double Seconds)
 {
-    const double ms = std::nearbyint(Seconds * 1000.0);
+    return FromMs(self, Seconds * 1000.0);
+}
+
+TDurationMs FromMs(TDurationMs &self, double Ms)
+{
+    const double ms = std::nearbyint(Ms);
     // A value beyond the 64-bit range (a corrupt text) is limited to it.
     if (std::isnan(ms))
         self = 0;
@@ -1369,6 +1420,26 @@ TDurationMs SubtractFrom(TDurationMs &self, TDurationMs Value)
     if (!IsUnknown(self)) // wraps like the original's 64-bit arithmetic instead of trapping
         self = static_cast<TDurationMs>(static_cast<quint64>(Value) - static_cast<quint64>(self));
     return self;
+}
+
+TDurationMs Plus(const TDurationMs &self, TDurationMs Value)
+{
+    if (IsUnknown(self) || IsUnknown(Value))
+        return Unknown();
+    TDurationMs result = 0;
+    if (__builtin_add_overflow(self, Value, &result))
+        return Value > 0 ? Unknown() : std::numeric_limits<TDurationMs>::min();
+    return result;
+}
+
+TDurationMs Minus(const TDurationMs &self, TDurationMs Value)
+{
+    if (IsUnknown(self) || IsUnknown(Value))
+        return Unknown();
+    TDurationMs result = 0;
+    if (__builtin_sub_overflow(self, Value, &result))
+        return Value < 0 ? Unknown() : std::numeric_limits<TDurationMs>::min();
+    return result;
 }
 
 bool ReadParamSec(TDurationMs &self, const QString &ID, const QString &Param, const QString &Value,

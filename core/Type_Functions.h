@@ -78,6 +78,8 @@ TALLYVOX_DECLARE_EXCEPTION(EZDecompressionError, EDecodingError)
 // Raised when a text file cannot be created or written whole.
 TALLYVOX_DECLARE_EXCEPTION(EFCreateError, Exception)
 TALLYVOX_DECLARE_EXCEPTION(EWriteError, Exception)
+// Raised when a stream ends before the bytes a reader needs.
+TALLYVOX_DECLARE_EXCEPTION(EReadError, Exception)
 
 // ---------------------------------------------------------------------------
 // Colour constants of the windowing platform
@@ -371,8 +373,9 @@ QString ToString(const double &self);
 double FromString(double &self, const QString &Text, double Default);
 // Every "." of Text becomes ",".
 QString FixDecimalSeparator(const QString &Text);
-// Keeps N decimals: a remainder of more than 0.45 of the last digit rounds up,
-// negatives are cut towards zero. N = 0 cuts and leaves self unchanged.
+// Keeps N decimals: a remainder of more than 0.45 of the last digit rounds away
+// from zero, a negative value exactly as its positive mirror. N = 0 cuts and
+// leaves self unchanged.
 double RoundDigits(double &self, int N);
 // Exactly N decimals (at most 10).
 QString ToStringDigits(const double &self, int N);
@@ -417,6 +420,8 @@ namespace TDurationMsTypeHelper {
 QString ToString(const TDurationMs &self);
 // self := Seconds x 1000 rounded (ties to even), limited to the 64-bit range.
 TDurationMs FromSec(TDurationMs &self, double Seconds);
+// self := Ms rounded (ties to even), limited to the 64-bit range; 0 for NaN.
+TDurationMs FromMs(TDurationMs &self, double Ms);
 // Seconds rounded to 3 decimals; ToSec(Digits): to Digits decimals unless 0.
 double ToSec(const TDurationMs &self);
 double ToSec(const TDurationMs &self, int Digits);
@@ -426,6 +431,11 @@ TDurationMs Unknown();
 TDurationMs SetMax(TDurationMs &self, const QList<TDurationMs> &Values);
 // self := Value - self unless self is Unknown.
 TDurationMs SubtractFrom(TDurationMs &self, TDurationMs Value);
+// self + Value and self - Value for positions and lengths: Unknown when either
+// is Unknown (an end of an unknown start is unknown), otherwise limited to the
+// 64-bit range instead of wrapping.
+TDurationMs Plus(const TDurationMs &self, TDurationMs Value);
+TDurationMs Minus(const TDurationMs &self, TDurationMs Value);
 // Default is seconds.
 bool ReadParamSec(TDurationMs &self, const QString &ID, const QString &Param, const QString &Value,
                   double Default);

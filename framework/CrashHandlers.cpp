@@ -164,10 +164,9 @@ void CreateFolders(const char *file)
     }
 }
 
-// Opens the log for appending; a new file begins with the byte-order mark.
-int OpenLog()
+// Opens a log for appending; a new file begins with the byte-order mark.
+int OpenLog(const char *file)
 {
-    const char *file = gLogFile.Get();
     if (!*file)
         return -1;
     CreateFolders(file);
@@ -210,7 +209,7 @@ void WriteStack(TRawWriter &out)
 
 void WriteReport(const char *className, const char *message, const char *address)
 {
-    const int fd = OpenLog();
+    const int fd = OpenLog(gLogFile.Get());
     if (fd < 0)
         return;
     {
@@ -356,4 +355,24 @@ void TCrashHandlers::WriteSignalReport(int Signal, const void *FaultAddress)
 void TCrashHandlers::WriteRawReport(const char *ClassName, const char *Message)
 {
     WriteReport(ClassName, Message, "");
+}
+
+bool TCrashHandlers::AppendRaw(const QString &FileName, const QByteArray &Text)
+{
+    const int fd = OpenLog(FileName.toUtf8().constData());
+    if (fd < 0)
+        return false;
+    // One write where the system allows it, so that a report written at the
+    // same time under the lock is not cut into.
+    qsizetype done = 0;
+    while (done < Text.size()) {
+        const ssize_t n = write(fd, Text.constData() + done, Text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    close(fd);
+    return done == Text.size();
 }

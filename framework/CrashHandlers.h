@@ -8,6 +8,7 @@
 // takes no lock: everything it writes beyond the signal and the stack was put
 // into fixed buffers beforehand (SetLogFile, SetReportTail). The stack is only
 // written while the component is on.
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
@@ -31,4 +32,7 @@ public:
     static void WriteSignalReport(int Signal, const void *FaultAddress);
     // Appends a raw report with the given class and message.
     static void WriteRawReport(const char *ClassName, const char *Message);
+    // Appends ready-made report bytes to a log without any lock (a new file
+    // begins with the byte-order mark); false when they could not be written.
+    static bool AppendRaw(const QString &FileName, const QByteArray &Text);
 };

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -67,16 +68,21 @@ TDialogs &Dialogs()
     return dialogs;
 }
 
-// The frames of the caller's caller: this function and the throw hook are
-// left out.
-__attribute__((noinline)) std::vector<void *> CaptureFrames()
+// The frames from the throw site outwards: the recorder's own frames (this
+// function, RecordThrow and the throw hook, however the compiler arranged
+// them) are left out. Without a known throw site only this function goes.
+__attribute__((noinline)) std::vector<void *> CaptureFrames(const void *throwSite)
 {
-    std::array<void *, kMaxFrames + 2> frames{};
+    std::array<void *, kMaxFrames + 4> frames{};
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
-    std::vector<void *> result;
-    for (int i = 2; i < count; ++i)
-        result.push_back(frames[i]);
-    return result;
+    int first = count > 0 ? 1 : 0;
+    for (int i = 0; throwSite && i < count; ++i)
+        if (frames[i] == throwSite) {
+            first = i;
+            break;
+        }
+    return std::vector<void *>(frames.begin() + first,
+                               frames.begin() + std::min(count, first + kMaxFrames));
 }
 
 } // namespace
@@ -176,7 +182,7 @@ const void *TCrashReport::ObjectOf(std::exception_ptr Error)
     return nullptr;
 }
 
-void TCrashReport::RecordThrow(void *Object)
+void TCrashReport::RecordThrow(void *Object, const void *ThrowSite)
 {
     if (!IsActiveForThread())
         return;
@@ -184,7 +190,7 @@ void TCrashReport::RecordThrow(void *Object)
     record->Object = Object;
     record->ThreadId = gettid();
     record->ThreadName = ThisThread().Name;
-    record->Frames = CaptureFrames();
+    record->Frames = CaptureFrames(ThrowSite);
     ThisThread().Last = record;
     TRecordStore &store = Records();
     std::lock_guard lock(store.Lock);
@@ -203,7 +209,8 @@ extern "C" [[noreturn]] void __cxa_throw(void *thrown, void *tinfo, void (*dest)
     if (!inHook) {
         inHook = true;
         try {
-            TCrashReport::RecordThrow(thrown);
+            // The return address into the routine that threw.
+            TCrashReport::RecordThrow(thrown, __builtin_return_address(0));
         } catch (...) {
             // Out of memory while recording: the throw goes on without a stack.
         }

@@ -70,6 +70,7 @@ public:
     // The thrown object behind an exception pointer (null for none).
     static const void *ObjectOf(std::exception_ptr Error);
 
-    // Called by the throw hook.
-    static void RecordThrow(void *Object);
+    // Called by the throw hook with the return address into the routine that
+    // threw: the record's stack starts there.
+    static void RecordThrow(void *Object, const void *ThrowSite = nullptr);
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -73,6 +74,15 @@ TDialogSelectFolder::TDialogSelectFolder(QWidget *AOwner)
         ReflectSelection();
     });
     connect(FModel, &QFileSystemModel::fileRenamed, this, [this] { ReflectSelection(); });
+    // Folders read in or sorted late move the selected row.
+    connect(FModel, &QAbstractItemModel::rowsInserted, this,
+            &TDialogSelectFolder::ScrollToSelectionLater);
+    connect(FModel, &QAbstractItemModel::layoutChanged, this,
+            &TDialogSelectFolder::ScrollToSelectionLater);
+    Tree_Folder->viewport()->installEventFilter(this);
+    for (QScrollBar *bar : {Tree_Folder->verticalScrollBar(), Tree_Folder->horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this] { FKeepSelectionInView = false; });
 
     Check_Recurse = new QCheckBox(QStringLiteral("С подкаталогами"), this);
     Check_Recurse->setObjectName(QStringLiteral("Check_Recurse"));
@@ -181,6 +191,8 @@ void TDialogSelectFolder::SetFolder(const QString &Value)
         if (index.isValid()) {
             Tree_Folder->setCurrentIndex(index);
             Tree_Folder->scrollTo(index);
+            if (isVisible())
+                KeepSelectionInView();
         }
     }
     ReflectSelection();
@@ -320,9 +332,49 @@ void TDialogSelectFolder::keyPressEvent(QKeyEvent *Event)
     QDialog::keyPressEvent(Event);
 }
 
+void TDialogSelectFolder::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    // Scrolling before the window is shown scrolls a tree that has no size yet.
+    KeepSelectionInView();
+}
+
+void TDialogSelectFolder::hideEvent(QHideEvent *Event)
+{
+    FKeepSelectionInView = false;
+    QDialog::hideEvent(Event);
+}
+
+void TDialogSelectFolder::KeepSelectionInView()
+{
+    FKeepSelectionInView = true;
+    ScrollToSelectionLater();
+}
+
+void TDialogSelectFolder::ScrollToSelectionLater()
+{
+    if (!FKeepSelectionInView || FScrollPending)
+        return;
+    FScrollPending = true;
+    // Once the window, the tree and the model's current batch are laid out; in
+    // the middle, so that the folders around it show too.
+    QTimer::singleShot(0, this, [this] {
+        FScrollPending = false;
+        const QModelIndex current = Tree_Folder->currentIndex();
+        if (FKeepSelectionInView && isVisible() && current.isValid())
+            Tree_Folder->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
+}
+
 bool TDialogSelectFolder::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() != QEvent::KeyPress)
+    const QEvent::Type type = Event->type();
+    if (Watched == Tree_Folder->viewport() || Watched == Tree_Folder) {
+        // The user moves in the tree: from now on it stays where the user puts it.
+        if (type == QEvent::MouseButtonPress || type == QEvent::Wheel || type == QEvent::KeyPress)
+            FKeepSelectionInView = false;
+    }
+    if (type != QEvent::KeyPress)
         return QDialog::eventFilter(Watched, Event);
     const auto *key = static_cast<QKeyEvent *>(Event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -67,6 +67,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
 
 private:
     // The file system model refreshes a folder by taking rows out and putting them back
@@ -76,6 +78,11 @@ private:
     void RestoreLostFolder();
     void ReflectSelection();
     void UpdateLayout();
+    // The selected folder is kept in view from the moment the window is shown
+    // and laid out while the folders above it are still being read in, until
+    // the user moves in the tree.
+    void KeepSelectionInView();
+    void ScrollToSelectionLater();
 
     bool FAllowEdit = true;
     QWidget *FOwner;
@@ -85,4 +92,6 @@ private:
     // The selected folder whose row a refresh took out, until it is back or the user chooses.
     QString FLostFolder;
     bool FRemovingRows = false;
+    bool FKeepSelectionInView = false;
+    bool FScrollPending = false;
 };

@@ -9,7 +9,6 @@
 #include "framework/AppEvents.h"
 #include "framework/CrashHandlers.h"
 #include "framework/ExceptionEureka7.h"
-#include "framework/Form_Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,9 +22,6 @@ namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
 const QString kReportTime = QStringLiteral("dd.mm.yyyy hh:nn:ss");
 constexpr int kSeparatorLength = 80;
-// How long a report waits for another thread's report before it gives up;
-// only a report interrupted inside the lock (a crash) makes it wait that long.
-constexpr auto kReportLockWait = std::chrono::seconds(5);
 
 // What the calling thread has gathered for its next report.
 struct TPendingReport
@@ -42,6 +38,8 @@ TPendingReport &Pending()
 }
 
 std::atomic<TExceptionUtil *> gCurrent{nullptr};
+std::atomic<int (*)()> gWindowCount{nullptr};
+std::atomic<decltype(TErrorWindowHooks::Execute)> gWindowExecute{nullptr};
 
 // The error sink of core/Hooks.h.
 void SinkDetails(const QString &Detail)
@@ -65,8 +63,8 @@ bool SinkActive()
     return ExceptionUtil().IsActive();
 }
 
-// The report of an exception that ends the process; false when the report
-// lock cannot be had (the crash happened inside a report).
+// The report of an exception that ends the process; false when it happened
+// inside a report of this thread (the crash handler then writes its own).
 bool TerminateReport(std::exception_ptr Error)
 {
     if (Pending().InReport)
@@ -236,7 +234,14 @@ bool TExceptionUtil::IsActive() const
 
 bool TExceptionUtil::IsShowing() const
 {
-    return TFormSmartException::OpenWindowCount() > 0;
+    const auto count = gWindowCount.load();
+    return count && count() > 0;
+}
+
+void TExceptionUtil::RegisterErrorWindow(const TErrorWindowHooks &Hooks)
+{
+    gWindowCount.store(Hooks.OpenCount);
+    gWindowExecute.store(Hooks.Execute);
 }
 
 QString TExceptionUtil::GetLogFileName() const
@@ -383,15 +388,19 @@ void TExceptionUtil::WriteReport(QWidget *AOwner, const TExceptionInfo &Info, bo
                                QString(kSeparatorLength, u'=')};
     TPendingReport &pending = Pending();
     std::unique_lock lock(FReportLock, std::defer_lock);
-    if (!pending.InReport && lock.try_lock_for(kReportLockWait)) {
+    if (!pending.InReport && lock.try_lock_for(ReportLockWait())) {
         pending.InReport = true;
         AppendToLog(lines);
         pending.InReport = false;
+    } else {
+        // Better a report that may meet another in the file than none at all.
+        TCrashHandlers::AppendRaw(GetLogFileName(), TStringsTypeHelper::Text(lines).toUtf8());
     }
     const QString windowText =
         text + kLineBreak + kLineBreak + QStringLiteral("LOG FILE: ") + GetLogFileName();
-    if (AShowDialog && !IsForceLog())
-        TFormSmartException::Execute(AOwner, Info.ExceptionMessage, windowText, IsShowDetails());
+    const auto execute = gWindowExecute.load();
+    if (AShowDialog && !IsForceLog() && execute)
+        execute(AOwner, Info.ExceptionMessage, windowText, IsShowDetails());
 }
 
 TExceptionUtil &ExceptionUtil()

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -48,9 +49,23 @@ struct TExceptionInfo
     QString ExceptionMessage;
 };
 
+// What the error handler needs of the error window. The window registers
+// itself, so that the handler's logic builds and runs without widgets.
+struct TErrorWindowHooks
+{
+    // Open error windows; readable from any thread.
+    int (*OpenCount)() = nullptr;
+    // Hands the opening of a window to the main thread and returns at once.
+    void (*Execute)(QWidget *AOwner, const QString &ExceptionMessage, const QString &DetailsData,
+                    bool ShowDetails) = nullptr;
+};
+
 class TExceptionUtil
 {
 public:
+    // Installs the error window (empty hooks: reports open no window).
+    static void RegisterErrorWindow(const TErrorWindowHooks &Hooks);
+
     // ExeName and Args (the process's arguments after the program) decide the
     // log folder, the program facts and the command-line switches "Debug",
     // "DebugTimers" and "DebugThreads". Installs itself as the error sink.
@@ -118,6 +133,13 @@ public:
     // The clock of the reports' date lines (local time); replaceable for tests.
     std::function<TDateTime()> Clock;
 
+    // Held while a report is appended to the log. A report that cannot have it
+    // within the wait (another report hangs or crashed inside it, or this
+    // thread is already inside one) is appended without it.
+    std::timed_mutex &ReportLock() { return FReportLock; }
+    std::chrono::milliseconds ReportLockWait() const { return FReportLockWait.load(); }
+    void SetReportLockWait(std::chrono::milliseconds Value) { FReportLockWait.store(Value); }
+
 private:
     void FillAppInfo(const QString &ExeName);
     void UpdateCrashReport();
@@ -132,6 +154,7 @@ private:
     QString FFallbackLogFolder;
     QString FCommandLine;
     std::timed_mutex FReportLock;
+    std::atomic<std::chrono::milliseconds> FReportLockWait{std::chrono::seconds(5)};
 };
 
 // The program's error handler: the newest one alive, else one made from the

@@ -60,6 +60,14 @@ QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption
 
 } // namespace
 
+// The error handler opens windows through these; registered when the program
+// starts, as this file is linked in with the handler's dialog class.
+[[maybe_unused]] const bool gErrorWindowRegistered = [] {
+    TExceptionUtil::RegisterErrorWindow(
+        {&TFormSmartException::OpenWindowCount, &TFormSmartException::Execute});
+    return true;
+}();
+
 void TFormSmartException::Execute(QWidget *AOwner, const QString &ExceptionMessage,
                                   const QString &DetailsData, bool ShowDetails)
 {

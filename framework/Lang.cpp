@@ -151,8 +151,7 @@ TLanguageCache::TLanguageCache(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) {
 
 TLanguageCache::~TLanguageCache()
 {
-    if (FOwnsObjects)
-        qDeleteAll(FHash);
+    Clear();
 }
 
 TIniFile32 *TLanguageCache::GetIniFile(const QString &FileName, TTextEncoding AEncoding)
@@ -163,6 +162,13 @@ TIniFile32 *TLanguageCache::GetIniFile(const QString &FileName, TTextEncoding AE
     auto file = std::make_unique<TIniFile32>(FileName, AEncoding);
     FHash.insert(key, file.get());
     return file.release();
+}
+
+void TLanguageCache::Clear()
+{
+    if (FOwnsObjects)
+        qDeleteAll(FHash);
+    FHash.clear();
 }
 
 TLanguageCache &LanguageCache()

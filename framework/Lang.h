@@ -73,6 +73,8 @@ public:
     // The cached settings file of FileName (its lower-cased name is the key),
     // opened with AEncoding on the first request.
     TIniFile32 *GetIniFile(const QString &FileName, TTextEncoding AEncoding);
+    // Forgets every file read (tests start from an empty cache).
+    void Clear();
 
 private:
     bool FOwnsObjects;

@@ -45,6 +45,26 @@ TLanguageManager::~TLanguageManager()
     RemoveHooks();
 }
 
+void TLanguageManager::Reset()
+{
+    RemoveHooks();
+    FDataFolder.clear();
+    FLanguageFolder.clear();
+    FLanguageMenu = nullptr;
+    FLanguagePrefix.clear();
+    FLocale.clear();
+    FLocaleMethod = nullptr;
+    FLocales.clear();
+    FArguments.reset();
+    FMessageLanguage = std::make_unique<TLanguage>(nullptr);
+    FLanguage = FMessageLanguage.get();
+    {
+        std::lock_guard lock(FTableMutex);
+        FTable.reset();
+    }
+    InstallHooks();
+}
+
 void TLanguageManager::InitLanguage(const QString &LanguageFolder, const QString &LanguagePrefix,
                                     const QString &DataFolder, TLocaleChangeMethod Method)
 {

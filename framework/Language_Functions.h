@@ -79,6 +79,9 @@ public:
     // The command-line arguments read for the "Data" switch instead of the
     // process's own (tests).
     void SetArguments(const QStringList &Args) { FArguments = Args; }
+    // Forgets the languages, the folders and every text loaded, and takes the
+    // program's lookups back: the manager is as just made (tests).
+    void Reset();
 
 private:
     void ScanLanguages(const QString &AFolder);

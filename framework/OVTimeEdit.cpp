@@ -11,11 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
+
+// The margin QLineEdit keeps on each side of its text, in pixels.
+constexpr int kEditInnerMargin = 2;
 
 enum class TFieldKind
 {
@@ -59,6 +63,9 @@ TEditGroup::TEditGroup(TOVTimePickerCustom *AOwner, int Digits, int Maximum)
     for (int i = 0; i < Digits; ++i) {
         auto *edit = new QLineEdit(QStringLiteral("0"), AOwner);
         edit->setFrame(false);
+        // The edit keeps a fixed margin on each side of its text; digits set that
+        // far apart read as separate characters, so the text may use it.
+        edit->setTextMargins(-kEditInnerMargin, 0, -kEditInnerMargin, 0);
         edit->setAlignment(Qt::AlignCenter);
         edit->setMaxLength(1);
         edit->setAcceptDrops(false);
@@ -138,10 +145,12 @@ void TEditGroup::UpdateSize()
 {
     if (FEdits.isEmpty())
         return;
-    const int w = ControlTextWidth(FEdits.first(), QStringLiteral("0"));
-    const int pad = qMax(ScaleByDPI(FEdits.first(), 1), static_cast<int>(w * 0.15));
+    // Room for the widest digit inside what the style and the edit keep around
+    // the text; anything narrower scrolls or clips the digit.
+    const QLineEdit *first = FEdits.first();
+    const int width = LineEditWidthForText(first, WidestDigitWidth(first));
     for (QLineEdit *edit : FEdits)
-        edit->setFixedWidth(w + pad);
+        edit->setFixedWidth(width);
 }
 
 QLineEdit *TEditGroup::NextEdit(QLineEdit *Edit) const
@@ -191,8 +200,6 @@ TOVTimePickerCustom::TOVTimePickerCustom(QWidget *Parent, TTimePickerStyle AStyl
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
-    layout->setContentsMargins(ScaleByDPI(this, 3), ScaleByDPI(this, 1), ScaleByDPI(this, 1),
-                               ScaleByDPI(this, 1));
     FButtons->SetFocusControl(this);
     FButtons->OnUpClick = [this](QObject *) { Step(1); };
     FButtons->OnDownClick = [this](QObject *) { Step(-1); };
@@ -280,6 +287,8 @@ void TOVTimePickerCustom::AddSeparator(QChar Separator)
 void TOVTimePickerCustom::LayoutControls()
 {
     auto *box = static_cast<QHBoxLayout *>(layout());
+    box->setContentsMargins(ScaleByDPI(this, 3), ScaleByDPI(this, 1), ScaleByDPI(this, 1),
+                            ScaleByDPI(this, 1));
     while (box->count() > 0)
         delete box->takeAt(0);
     for (auto &group : FGroups)
@@ -654,8 +663,33 @@ void TOVTimePickerCustom::wheelEvent(QWheelEvent *Event)
 void TOVTimePickerCustom::changeEvent(QEvent *Event)
 {
     QFrame::changeEvent(Event);
-    if (Event->type() == QEvent::EnabledChange && !FRebuilding)
+    const QEvent::Type type = Event->type();
+    // The digits' room depends on the font and the style.
+    if ((type == QEvent::EnabledChange || type == QEvent::FontChange ||
+         type == QEvent::StyleChange) &&
+        !FRebuilding)
         LayoutControls();
+}
+
+bool TOVTimePickerCustom::event(QEvent *Event)
+{
+    const bool result = QFrame::event(Event);
+    // The window moved to another screen, or is shown on its first: fonts are
+    // measured at that screen's DPI, which may also change while it is shown.
+    if (Event->type() == QEvent::ScreenChangeInternal || Event->type() == QEvent::Show) {
+        QScreen *current = screen();
+        if (current != FWatchedScreen) {
+            if (FWatchedScreen)
+                disconnect(FWatchedScreen, nullptr, this, nullptr);
+            FWatchedScreen = current;
+            if (current)
+                connect(current, &QScreen::logicalDotsPerInchChanged, this,
+                        [this] { LayoutControls(); });
+        }
+        if (!FRebuilding)
+            LayoutControls();
+    }
+    return result;
 }
 
 void TOVTimePickerCustom::resizeEvent(QResizeEvent *Event)

@@ -8,12 +8,14 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
+class QScreen;
 class TOVSpinButtons;
 class TOVTimePickerCustom;
 
@@ -129,6 +131,7 @@ protected:
     void wheelEvent(QWheelEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void changeEvent(QEvent *Event) override;
+    bool event(QEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
@@ -157,6 +160,8 @@ private:
     QList<QLabel *> FSeparators;
     QList<QWidget *> FControls;
     TOVSpinButtons *FButtons;
+    // The screen whose DPI the digits were measured at.
+    QPointer<QScreen> FWatchedScreen;
     TEditGroup *FSelectedGroup = nullptr;
     TDateTime FTime = 0;
     TTimePickerStyle FStyle;

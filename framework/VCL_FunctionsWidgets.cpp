@@ -12,12 +12,15 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -212,6 +215,42 @@ int ControlTextWidth(const QWidget *Control, const QString &Text)
     return widest;
 }
 
+int WidestDigitWidth(const QWidget *Control)
+{
+    if (!Control)
+        return 0;
+    // Measured on the control, so that the DPI of its screen counts.
+    const QFontMetricsF metrics(Control->font(), Control);
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return static_cast<int>(std::ceil(widest));
+}
+
+int LineEditWidthForText(const QLineEdit *Edit, int TextWidth)
+{
+    // QLineEdit keeps this many pixels between its contents rectangle and its
+    // text on either side, whatever the style, and takes a text as fitting only
+    // with one more pixel for the cursor beside it; a text that does not fit is
+    // scrolled.
+    constexpr int kInnerMargin = 2;
+    constexpr int kCursorWidth = 1;
+    QStyleOptionFrame option;
+    option.initFrom(Edit);
+    option.rect = QRect(0, 0, 1000, 100);
+    option.lineWidth = Edit->hasFrame()
+                           ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents =
+        Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
+    const QMargins text = Edit->textMargins();
+    return TextWidth + kCursorWidth + option.rect.width() - contents.width() + text.left() +
+           text.right() + 2 * kInnerMargin;
+}
+
 // --- Layout -------------------------------------------------------------------------------
 
 int ControlFullHeight(const QWidget *Control)
@@ -361,9 +400,9 @@ void BringFormToTop(QWidget *Form)
     Form->raise();
 }
 
-void SetPinButtonQuery(TPinButtonQuery Query)
+TPinButtonQuery SetPinButtonQuery(TPinButtonQuery Query)
 {
-    gPinQuery.store(Query);
+    return gPinQuery.exchange(Query);
 }
 
 // --- Windows and focus ----------------------------------------------------------------------

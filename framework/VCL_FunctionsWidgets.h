@@ -20,6 +20,7 @@ class QObject;
 class QPainter;
 class QPixmap;
 class QColor;
+class QLineEdit;
 class QProgressBar;
 class QTabWidget;
 class QWidget;
@@ -59,6 +60,14 @@ void SetPaddingByDPI(QWidget *Panel, int Left, int Top, int Right, int Bottom);
 // --- Measuring text (main thread) -------------------------------------------------
 int ControlTextHeight(const QWidget *Control, const QString &Text);
 int ControlTextWidth(const QWidget *Control, const QString &Text);
+// The widest advance of the digits 0 to 9 in the control's font, at the DPI of
+// the control's screen.
+int WidestDigitWidth(const QWidget *Control);
+// The width a line edit needs to lay out TextWidth pixels of text without
+// scrolling or clipping it: the style's frame, the text margins, the inner
+// margin the edit keeps on each side of its text and the cursor's column are
+// added.
+int LineEditWidthForText(const QLineEdit *Edit, int TextWidth);
 
 // --- Layout -----------------------------------------------------------------------
 int ControlFullHeight(const QWidget *Control);
@@ -91,7 +100,8 @@ void BringFormToTop(QWidget *Form);
 // user pinned the window where it is. By default the panel's "Button_PinButton" is asked;
 // nullptr means no window is pinned.
 using TPinButtonQuery = bool (*)(QWidget *PinPanel);
-void SetPinButtonQuery(TPinButtonQuery Query);
+// Answers the query it replaces.
+TPinButtonQuery SetPinButtonQuery(TPinButtonQuery Query);
 
 // --- Windows and focus ----------------------------------------------------------------
 QWidget *GetParentFormOf(QWidget *Control, bool TopMost = false);

@@ -1,7 +1,8 @@
 #pragma once
 // Installs itself as the error sink for the life of the object and keeps every
 // report: the detail lines the reporting thread added before it, the message
-// and whether it was made on the main thread.
+// and whether it was made on the main thread. A recorder starts empty: what an
+// earlier test's recorder kept is gone.
 #include "core/Exception.h"
 #include "core/Hooks.h"
 
@@ -26,8 +27,16 @@ struct TReportedError
 class ErrorRecorder
 {
 public:
-    ErrorRecorder() { Hooks::SetErrorSink(&AddDetail, &AddReport); }
-    ~ErrorRecorder() { Hooks::SetErrorSink(nullptr, nullptr); }
+    ErrorRecorder()
+    {
+        Forget();
+        Hooks::SetErrorSink(&AddDetail, &AddReport);
+    }
+    ~ErrorRecorder()
+    {
+        Hooks::SetErrorSink(nullptr, nullptr);
+        Forget();
+    }
     ErrorRecorder(const ErrorRecorder &) = delete;
     ErrorRecorder &operator=(const ErrorRecorder &) = delete;
 
@@ -53,6 +62,12 @@ private:
     {
         thread_local QStringList pending;
         return pending;
+    }
+    static void Forget()
+    {
+        Pending().clear();
+        std::lock_guard lock(State().Lock);
+        State().Reports.clear();
     }
     static void AddDetail(const QString &detail) { Pending() << detail; }
     static void AddReport(std::exception_ptr error)

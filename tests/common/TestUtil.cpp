@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace testutil {
 
 QString Fixture(const QString &relative)
@@ -41,6 +43,27 @@ ScopedEnv::~ScopedEnv()
         qputenv(FName, FOld);
     else
         qunsetenv(FName);
+}
+
+namespace {
+
+std::vector<std::function<void()>> &Resets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+} // namespace
+
+TResetBeforeEachTest::TResetBeforeEachTest(std::function<void()> Reset)
+{
+    Resets().push_back(std::move(Reset));
+}
+
+void TResetBeforeEachTest::RunAll()
+{
+    for (const auto &reset : Resets())
+        reset();
 }
 
 } // namespace testutil

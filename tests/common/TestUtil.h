@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testutil {
 
 // Path of a file under tests/fixtures.
@@ -27,6 +29,17 @@ private:
     const char *FName;
     bool FWasSet;
     QByteArray FOld;
+};
+
+// Process-wide state that a library keeps by design (the language manager,
+// caches): a test program registers, at static initialisation, how to put it
+// back as a fresh process has it, and the shared test main runs every such
+// reset before each test, so that no test depends on the ones before it.
+class TResetBeforeEachTest
+{
+public:
+    explicit TResetBeforeEachTest(std::function<void()> Reset);
+    static void RunAll();
 };
 
 } // namespace testutil

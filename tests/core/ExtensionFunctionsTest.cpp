@@ -1,6 +1,8 @@
 #include "core/Extension_Functions.h"
 #include "core/Hooks.h"
 
+#include "common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -165,8 +167,8 @@ TEST(Extension, AssociateWritesTheMimePackageAndDesktopEntry)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    const testutil::ScopedEnv dataHome("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    const testutil::ScopedEnv configHome("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     const QString data = home.path() + "/data";
 
     const QString error =
@@ -198,7 +200,7 @@ TEST(Extension, AssociateWritesTheMimePackageAndDesktopEntry)
 TEST(Extension, AssociateRefusesAnEmptyExtensionAndShowsErrors)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    const testutil::ScopedEnv dataHome("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     TExtension::SetErrorDisplay(&RecordError);
     gShown.clear();
     const QString error = TExtension::Associate(QString(), QStringLiteral("App"),

@@ -52,6 +52,7 @@ TEST_F(FileChanges, DrivePathsNeverExistHere)
 {
     QDir(Root()).mkpath("C:/Data");
     Touch("C:/Data/x.txt");
+    const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Root()));
     EXPECT_FALSE(TFileUtil::FileExists("C:\\Data\\x.txt"));
     EXPECT_FALSE(TFileUtil::FolderExists("C:/Data/"));
@@ -60,6 +61,7 @@ TEST_F(FileChanges, DrivePathsNeverExistHere)
     for (auto attr : {TAttrOption::ffReadOnly, TAttrOption::ffHidden, TAttrOption::ffSystem,
                       TAttrOption::ffVolumeID, TAttrOption::ffDirectory, TAttrOption::ffArchive})
         EXPECT_FALSE(TFileUtil::HasAttribute(Root() + "missing.txt", attr));
+    QDir::setCurrent(current);
 }
 
 TEST_F(FileChanges, FreeNames)

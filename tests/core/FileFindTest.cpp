@@ -30,6 +30,8 @@ protected:
         for (const char *file : {"a.mp3", "B.WAV", "noext", ".hidden.mp3", "c.txt", "Sub/c.MP3",
                                  "Sub/Deep/d.wav", "Sub/Deep/e.txt", "Other/f.mp3"})
             testutil::WriteBytes(Root() + file, "x");
+        gDetails.clear();
+        gErrors = 0;
         Hooks::SetErrorSink(&RecordDetails, &RecordThrow);
         // Sorting follows the user's locale.
         SetUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));

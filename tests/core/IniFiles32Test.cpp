@@ -14,7 +14,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -58,16 +60,21 @@ class FileSizeLimit
 public:
     FileSizeLimit()
     {
-        std::signal(SIGXFSZ, SIG_IGN);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &FOld);
         rlimit small = FOld;
         small.rlim_cur = 8;
         setrlimit(RLIMIT_FSIZE, &small);
     }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
 
 private:
     rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
 };
 
 std::exception_ptr gReported;
@@ -156,8 +163,21 @@ TEST(IniFileWrite, RefusesWhatWouldNotLoadBackAsOneLine)
         const char *Ident;
         const char *Value;
     } cases[] = {
-        {"S", "k", "two\r\nlines"}, {"S", "k", "lf\n"}, {"S", "k", "\rcr"},   {"S", "k\n", "v"},
-        {"S\r\n[Evil]", "k", "v"},  {"S", "[k", "]"},   {"New", " [k", "] "},
+        {"S", "k", "two\r\nlines"},
+        {"S", "k", "lf\n"},
+        {"S", "k", "\rcr"},
+        {"S", "k\n", "v"},
+        {"S\r\n[Evil]", "k", "v"},
+        {"S", "[k", "]"},
+        {"New", " [k", "] "},
+        // Saved under the trimmed name without its lines, or read back under another key.
+        {"S ", "k", "v"},
+        {" S", "k", "v"},
+        {"Report ", "k", "v"},
+        {"\tS", "k", "v"},
+        {"S", "k=x", "v"},
+        {"S", "=k", "v"},
+        {"New", "a=b", ""},
     };
     for (const auto &c : cases) {
         TIniFile32 ini;
@@ -170,7 +190,27 @@ TEST(IniFileWrite, RefusesWhatWouldNotLoadBackAsOneLine)
     TIniFile32 ini;
     ini.LoadFromString("[S]\r\nk=old");
     EXPECT_THROW(ini.RenameKey("S", "k", "n", "a\nb"), EIniFileError);
+    EXPECT_THROW(ini.RenameKey("S", "k", "n=x"), EIniFileError);
+    EXPECT_THROW(ini.CopySection("S", "T "), EIniFileError);
     EXPECT_EQ(ini.Buffer(), Lines({"[S]", "k=old"}));
+}
+
+TEST(IniFileWrite, RefusedWritesLeaveTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Settings.ini");
+    const QByteArray original = "\xEF\xBB\xBF[Report]\r\nk=old\r\n";
+    testutil::WriteBytes(file, original);
+    {
+        TIniFile32 ini(file, TTextEncoding::UTF8, true);
+        EXPECT_THROW(ini.StringWrite("Report ", "k", "new"), EIniFileError);
+        EXPECT_THROW(ini.StringWrite("Report", "k=1", "new"), EIniFileError);
+        EXPECT_THROW(ini.IntegerWrite(" Report", "k", 1), EIniFileError);
+        EXPECT_FALSE(ini.Changed());
+        ini.SaveToFile();
+    }
+    EXPECT_EQ(testutil::ReadBytes(file), original);
+    EXPECT_EQ(TIniFile32::StringRead(file, "Report", "k", ""), "old");
 }
 
 TEST_F(IniFile, DeletesKeysAndSections)
@@ -417,9 +457,13 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
+    void TearDown() override { QLocale::setDefault(FOldLocale); }
     QString Path(const QString &name) const { return Dir.filePath(name); }
 
     QTemporaryDir Dir;
+
+private:
+    const QLocale FOldLocale;
 };
 
 TEST_F(IniFileOnDisk, NormalisedSaveMatchesGoldenBytes)
@@ -525,6 +569,33 @@ TEST_F(IniFileOnDisk, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Keep.ini"}));
 }
 
+// The message comes from the language files and carries the system's reason.
+TEST_F(IniFileOnDisk, FailedWriteSaysWhyInTheUsersLanguage)
+{
+    struct TLookup
+    {
+        TLookup()
+        {
+            Hooks::SetTextLookup([](const QString &Key) {
+                return Key == "CantWriteFile" ? QStringLiteral("Not written: %s (%s)") : Key;
+            });
+        }
+        ~TLookup() { Hooks::SetTextLookup(nullptr); }
+    } lookup;
+    const QString file = Path("Full.ini");
+    TIniFile32 ini(file);
+    ini.StringWrite("A", "k", "a value that no longer fits on the disk");
+    FileSizeLimit full;
+    try {
+        ini.SaveToFile();
+        FAIL() << "no exception";
+    } catch (const EWriteError &e) {
+        const QString expected = "Not written: " + QDir::toNativeSeparators(file) + " (" +
+                                 QString::fromLocal8Bit(std::strerror(EFBIG)) + ")";
+        EXPECT_EQ(e.Message().toStdString(), expected.toStdString());
+    }
+}
+
 TEST_F(IniFileOnDisk, FolderThatCannotBeMadeIsAnError)
 {
     testutil::WriteBytes(Path("plain"), "a file, not a folder");
@@ -543,6 +614,7 @@ TEST_F(IniFileOnDisk, DestructorReportsAFailedSaveAndDoesNotThrow)
 {
     const QString file = Path("Auto.ini");
     testutil::WriteBytes(file, "[A]\r\n");
+    gReported = nullptr;
     Hooks::SetErrorSink(nullptr, &RecordError);
     {
         FileSizeLimit full;

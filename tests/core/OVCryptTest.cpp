@@ -1,6 +1,8 @@
 #include "core/OVCrypt.h"
 #include "core/Exception.h"
 
+#include "common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -66,10 +68,12 @@ TEST(OVCrypt, EnvironmentReplacesTheDefaultPassPhrase)
     EXPECT_TRUE(QRegularExpression(R"(^\d\.\d{4}$)")
                     .match(QString::fromLatin1(OVCrypt::kDefaultPassPhrase))
                     .hasMatch());
-    qputenv(OVCrypt::kPassPhraseVariable, "3.1416");
-    EXPECT_EQ(OVCrypt::PassPhrase(), "3.1416");
-    EXPECT_EQ(DecryptText(kVectors[0].Stored), kVectors[0].Password);
-    qunsetenv(OVCrypt::kPassPhraseVariable);
+    {
+        const testutil::ScopedEnv phrase(OVCrypt::kPassPhraseVariable, "3.1416");
+        EXPECT_EQ(OVCrypt::PassPhrase(), "3.1416");
+        EXPECT_EQ(DecryptText(kVectors[0].Stored), kVectors[0].Password);
+    }
+    const testutil::ScopedEnv none(OVCrypt::kPassPhraseVariable, "");
     EXPECT_NE(DecryptText(kVectors[0].Stored), kVectors[0].Password);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -60,7 +61,7 @@ TEST(StoredFloat, WritesTheShortestTextOfFifteenDigits)
     }
 }
 
-TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndCutsNegatives)
+TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndMirrorsNegatives)
 {
     struct Case
     {
@@ -73,8 +74,12 @@ TEST(StoredFloat, RoundDigitsKeepsTheOriginalThresholdAndCutsNegatives)
         {1.23456745, 6, 1.234567},  // 0.45 (ties to even on 4.5) does not
         {1.234567451, 6, 1.234568}, // just above 0.45 does
         {0.1234567, 6, 0.123457},
-        {-1.23456746, 6, -1.234567}, // negatives are cut towards zero
-        {-0.1234567, 6, -0.123456},
+        {-1.23456746, 6, -1.234568}, // negatives round as their positive mirror
+        {-1.2345674, 6, -1.234567},
+        {-0.1234567, 6, -0.123457},
+        {-1.001, 3, -1.001}, // a value with N decimals keeps them
+        {-0.149, 1, -0.2},
+        {-2.25, 1, -2.3},
         {2.5, 1, 2.5},
         {1.96, 1, 2.0},
         {0.149, 1, 0.2}, // 0.49 of a step is above the threshold
@@ -248,11 +253,38 @@ TEST(StoredDuration, SecondsTexts)
     EXPECT_TRUE(sl.isEmpty());
 }
 
+// Every millisecond value survives value -> seconds text -> value, negative
+// ones included.
+TEST(StoredDuration, EveryMillisecondOfTwoHundredSecondsRoundTrips)
+{
+    int wrong = 0;
+    for (TDurationMs ms = -100000; ms <= 100000; ++ms) {
+        QStringList sl;
+        TDurationMsTypeHelper::WriteParamSec(ms, sl, "L", 0.5);
+        TDurationMs back = -1;
+        const QString line = sl.value(0);
+        TDurationMsTypeHelper::ReadParamSec(back, "L", "L", line.mid(2), -1);
+        if (back != ms && ++wrong <= 5)
+            ADD_FAILURE() << ms << " -> " << line.toStdString() << " -> " << back;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    QStringList sl;
+    TDurationMsTypeHelper::WriteParamSec(TDurationMs(-1001), sl, "L", 0);
+    TDurationMsTypeHelper::WriteParamSec(TDurationMs(-999), sl, "L", 0);
+    EXPECT_EQ(sl, (QStringList{"L=-1,001", "L=-0,999"}));
+}
+
 TEST(StoredDuration, ArithmeticAndTheMissingMarker)
 {
     TDurationMs d = 0;
     EXPECT_EQ(TDurationMsTypeHelper::FromSec(d, 1.0005), 1000); // ties to even
     EXPECT_EQ(TDurationMsTypeHelper::FromSec(d, 1.0015), 1002);
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, 2.5), 2);
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, -3.5), -4);
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, 1e300), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, -1e300), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(TDurationMsTypeHelper::FromMs(d, std::nan("")), 0);
     d = 1234567;
     EXPECT_EQ(TDurationMsTypeHelper::ToSec(d), 1234.567);
     EXPECT_EQ(TDurationMsTypeHelper::ToSec(d, 1), 1234.6);
@@ -273,6 +305,31 @@ TEST(StoredDuration, ArithmeticAndTheMissingMarker)
               TDurationMsTypeHelper::Unknown());
     d = 4;
     EXPECT_EQ(TDurationMsTypeHelper::SetMax(d, {}), 4);
+}
+
+TEST(StoredDuration, SumsAndDifferencesKeepTheMissingMarkerAndNeverWrap)
+{
+    const TDurationMs unknown = TDurationMsTypeHelper::Unknown();
+    const TDurationMs lowest = std::numeric_limits<TDurationMs>::min();
+    struct Case
+    {
+        TDurationMs A, B, Sum, Difference;
+    } cases[] = {
+        {7000, 2000, 9000, 5000},
+        {-100, 250, 150, -350},
+        {unknown, 2000, unknown, unknown},
+        {2000, unknown, unknown, unknown},
+        {unknown, -5, unknown, unknown},
+        {unknown - 1, 10, unknown, unknown - 11},
+        {lowest + 1, -10, lowest, lowest + 11},
+        {-10, lowest, lowest, unknown - 9},
+        {10, lowest, lowest + 10, unknown},
+        {lowest, 1, lowest + 1, lowest},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TDurationMsTypeHelper::Plus(c.A, c.B), c.Sum) << c.A << " + " << c.B;
+        EXPECT_EQ(TDurationMsTypeHelper::Minus(c.A, c.B), c.Difference) << c.A << " - " << c.B;
+    }
 }
 
 TEST(StoredBytes, Base64IsStrict)

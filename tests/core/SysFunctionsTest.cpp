@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 
+#include "common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -180,9 +182,9 @@ TEST(SysUtil, AWorkersWaitCursorIsShownByTheMainThread)
 
 TEST(SysUtil, EnvironmentVariablesComeFromTheProcessEnvironment)
 {
-    qputenv("TALLYVOX_TEST_VAR", "value");
-    qputenv("TALLYVOX_TEST_EMPTY", "");
-    qunsetenv("TALLYVOX_TEST_MISSING");
+    const testutil::ScopedEnv var("TALLYVOX_TEST_VAR", "value");
+    const testutil::ScopedEnv empty("TALLYVOX_TEST_EMPTY", "");
+    ASSERT_FALSE(qEnvironmentVariableIsSet("TALLYVOX_TEST_MISSING"));
     struct Case
     {
         TRegRootKey Root;
@@ -202,7 +204,7 @@ TEST(SysUtil, EnvironmentVariablesComeFromTheProcessEnvironment)
         EXPECT_EQ(TSysUtil::EnvironmentVariable(c.Root, c.Name, "default"), c.Expected) << c.Name;
     EXPECT_EQ(TSysUtil::EnvironmentVariable("TALLYVOX_TEST_VAR"), "value");
 
-    qputenv("PATH", "/usr/bin:/bin");
+    const testutil::ScopedEnv path("PATH", "/usr/bin:/bin");
     EXPECT_EQ(TSysUtil::SystemPath(), "/usr/bin:/bin");
 }
 

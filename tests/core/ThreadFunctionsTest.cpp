@@ -59,7 +59,8 @@ TEST(ThreadUtil, RunWaitServesTheWorkersHandOversWhileItWaits)
 TEST(ThreadUtil, RunWaitServesOtherEventsAndReturnsOnlyAfterTheWork)
 {
     bool timerFired = false;
-    QTimer::singleShot(0, [&] { timerFired = true; });
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { timerFired = true; });
     std::atomic<bool> done{false};
     TThreadUtil::RunWait([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -195,7 +196,8 @@ TEST(ThreadUtil, ANestedRunWaitFromAnEventServedDuringTheWaitCompletes)
     bool nestedDone = false;
     int depthInNested = -1;
     // A "command" that fires while the outer wait serves events.
-    QTimer::singleShot(50, [&] {
+    QObject scope;
+    QTimer::singleShot(50, &scope, [&] {
         depthInNested = TThreadUtil::RunWaitDepth();
         TThreadUtil::RunWait([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
         nestedDone = true;

@@ -158,6 +158,16 @@ public:
 
     TLogItem() { Ini.Setup(QStringLiteral("Files"), QStringLiteral("Path"), false); }
 
+    // The item key first, then the texts that tags fill in.
+    void Write(QStringList &SL, bool AddSection) override
+    {
+        using namespace TStringTypeHelper;
+        TBasicProp::Write(SL, AddSection);
+        WriteParam(Path, SL, QStringLiteral("Path"));
+        WriteParam(Title, SL, QStringLiteral("Title"), QString());
+        WriteParam(Comment, SL, QStringLiteral("Comment"), QString());
+    }
+
     using TBasicProp::Read;
     bool Read(const QString &P, const QString &V) override
     {

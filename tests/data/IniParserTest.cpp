@@ -411,3 +411,61 @@ TEST(IniParserFiles, PlayLogInTheAnsiCodePageReads)
     EXPECT_EQ(Log.Items(2)->PlayListName, QString::fromUtf8("Реклама №2"));
     EXPECT_NE(Log.DataFile.FileCreateTime, 0);
 }
+
+// The text form has no escape: a line break inside a value is written as one
+// blank, so that it can neither cut the item short nor forge keys, items or
+// sections in what reads the file next.
+TEST(IniParserFiles, LineBreaksInsideValuesAreWrittenAsBlanks)
+{
+    const struct
+    {
+        const char *Comment, *ReadBack;
+    } Cases[] = {
+        {"Live at the club\nencore", "Live at the club encore"},
+        {"Live at the club\rencore", "Live at the club encore"},
+        {"Live at the club\r\nencore", "Live at the club encore"},
+        {"Live at the club\n[Bonus track]", "Live at the club [Bonus track]"},
+        {"first line\r\nPath=D:\\injected.mp3", "first line Path=D:\\injected.mp3"},
+        {"\n\r\r\n\n\r", "     "},
+    };
+    QTemporaryDir Dir;
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(testing::PrintToString(QString::fromUtf8(Case.Comment)));
+        // One object, through its text.
+        TLogItem One;
+        One.Path = "D:\\Music\\a.mp3";
+        One.Comment = QString::fromUtf8(Case.Comment);
+        TLogItem OneBack;
+        ASSERT_TRUE(OneBack.LoadFromString(One.ToString()));
+        EXPECT_EQ(OneBack.Path, One.Path);
+        EXPECT_EQ(OneBack.Comment, QString::fromUtf8(Case.ReadBack));
+
+        // A list of three through its file: the break in the first item's
+        // comment leaves the items as they were.
+        TTestList<TLogItem> Log;
+        Log.Ini.Setup("Files", "Path", false);
+        for (const char *Path : {"a.mp3", "b.mp3", "c.mp3"}) {
+            Log.Items_.push_back(std::make_unique<TLogItem>());
+            Log.Items_.back()->Path = Path;
+            Log.Items_.back()->Title = QString::fromUtf8("Title of ") + Path;
+        }
+        Log.Items_.front()->Comment = QString::fromUtf8(Case.Comment);
+        Log.DataFile.SetFileName(Dir.filePath("log.log"));
+        Log.Ini.ListSaveToFile(false);
+        EXPECT_TRUE(
+            testutil::ReadBytes(Dir.filePath("log.log"))
+                .contains("\r\nComment=" + QByteArray(Case.ReadBack) + "\r\n\r\nPath=b.mp3"));
+
+        TTestList<TLogItem> Back;
+        Back.Ini.Setup("Files", "Path", false);
+        Back.DataFile.SetFileName(Dir.filePath("log.log"));
+        ASSERT_TRUE(Back.Ini.ListLoadFromFile());
+        ASSERT_EQ(Back.Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Back.Items(i)->Path, Log.Items(i)->Path);
+            EXPECT_EQ(Back.Items(i)->Title, Log.Items(i)->Title);
+        }
+        EXPECT_EQ(Back.Items(0)->Comment, QString::fromUtf8(Case.ReadBack));
+        EXPECT_EQ(Back.Items(1)->Comment, "");
+    }
+}

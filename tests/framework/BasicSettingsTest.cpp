@@ -352,9 +352,10 @@ TEST(BasicSettingsTest, RemoveAutoStartDeletesOnlyThisProgramsEntriesAndEndsTheP
         EXPECT_FALSE(AutoStartUtil().IsAutoStart(Title, Exe, "/Data=\"/srv/radio/\""));
         EXPECT_TRUE(AutoStartUtil().IsAutoStart("Other", Other, {}));
     }
-    // The event loop ends as soon as it runs.
+    // The event loop ends as soon as it runs; the guard dies with the test.
     bool TimedOut = false;
-    QTimer::singleShot(5000, [&TimedOut] {
+    QObject Scope;
+    QTimer::singleShot(5000, &Scope, [&TimedOut] {
         TimedOut = true;
         QCoreApplication::exit(1);
     });

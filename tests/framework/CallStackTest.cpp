@@ -128,9 +128,12 @@ TEST_F(RealStack, StackOfAThrowNamesTheThrowingRoutine)
         }
     }).join();
     const QString stack = TException7::GetCallStack(error);
-    EXPECT_TRUE(stack.contains(QStringLiteral("CallStackTest => ThrowFromHere => ")))
+    const QStringList lines = stack.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2) << stack.toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Thread: ID="))) << stack.toStdString();
+    // The first frame is the routine that threw, not the recorder's own.
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("CallStackTest => ThrowFromHere => ")))
         << stack.toStdString();
-    EXPECT_TRUE(stack.startsWith(QStringLiteral("Thread: ID="))) << stack.toStdString();
 
     FUtil->Disable();
     EXPECT_TRUE(TException7::GetCallStack(error).isEmpty());

@@ -146,7 +146,8 @@ TEST_F(ErrorWindowFixture, FourthWindowIsModalAndLaterOnesModelessAgain)
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(Open(QStringLiteral("error %1").arg(i), "report"), nullptr);
     bool sawModal = false;
-    QTimer::singleShot(300, [&] {
+    QObject scope;
+    QTimer::singleShot(300, &scope, [&] {
         auto *modal = qobject_cast<TFormSmartException *>(QApplication::activeModalWidget());
         sawModal = modal && modal->isModal() && TFormSmartException::OpenWindowCount() == 4;
         if (modal)

@@ -248,6 +248,29 @@ TEST_F(ReportFixture, ThreadsReportingAtOnceKeepTheirOwnLines)
     EXPECT_EQ(seen.size(), kThreads);
 }
 
+TEST_F(ReportFixture, AReportThatCannotTakeTheLockIsWrittenWithoutIt)
+{
+    Make();
+    FUtil->SetReportLockWait(std::chrono::milliseconds(50));
+    const auto logFromAWorker = [this] {
+        std::thread([this] {
+            FUtil->Log(Raise(Exception(QStringLiteral("stuck behind"))));
+        }).join();
+    };
+    {
+        // Another report hangs inside the lock.
+        const std::lock_guard hung(FUtil->ReportLock());
+        logFromAWorker();
+    }
+    logFromAWorker();
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 2) << LogText().toStdString();
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("06.05.2024 07:08:09\r\n[Exception]\r\n")))
+        << reports[0].toStdString();
+    EXPECT_EQ(testutil::ReadBytes(FUtil->GetLogFileName()).count("\xEF\xBB\xBF"), 1);
+}
+
 TEST_F(ReportFixture, LogGoesToTheDataFolderWhenTheProgramFolderIsNotWritable)
 {
     ASSERT_TRUE(FDir.isValid());

@@ -47,7 +47,7 @@ protected:
     // or Cancel.
     bool RunChooser(const std::function<void(TColumnsForm &)> &Act, bool Confirm)
     {
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &View, [&] {
             auto *form = qobject_cast<TColumnsForm *>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
             Act(*form);
@@ -214,7 +214,7 @@ TEST_F(OVColumnsFormTest, OkWithAnEmptyRightListHidesEveryColumn)
 
 TEST_F(OVColumnsFormTest, ModifyColumnsShowsTheResultAtOnce)
 {
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, &View, [] {
         auto *form = qobject_cast<TColumnsForm *>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
         form->Button_ResetClick();

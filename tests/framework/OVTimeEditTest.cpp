@@ -2,12 +2,17 @@
 #include "core/FormatSettings.h"
 #include "framework/OVSpinButtons.h"
 
+#include "DpiTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -328,6 +333,110 @@ TEST_F(TimePickerTest, TabEntersAtTheFirstDigitAndLeavesToTheNeighbours)
     EXPECT_EQ(QApplication::focusWidget(), Digit(*picker, 0, 0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// Where a digit edit lays out its text: the style's contents rectangle less the
+// text margins and the 2 pixels QLineEdit keeps on each side of its text. A
+// text that needs more than this, with one pixel for the cursor, is scrolled
+// and clipped.
+int TextRoom(const QLineEdit *Edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(Edit);
+    option.lineWidth = Edit->hasFrame()
+                           ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit)
+                           : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
+    return contents.marginsRemoved(Edit->textMargins()).width() - 2 * 2;
+}
+
+// Every digit of every field of the picker fits inside its edit.
+void ExpectDigitsFit(const TOVTimePickerCustom &Picker, const char *How)
+{
+    for (const auto &group : Picker.Groups())
+        for (const QLineEdit *edit : group->Edits()) {
+            const QFontMetricsF metrics(edit->font(), edit);
+            for (char digit = '0'; digit <= '9'; ++digit)
+                EXPECT_LE(qRound(metrics.horizontalAdvance(QLatin1Char(digit))) + 1, TextRoom(edit))
+                    << How << ": digit " << digit << " in a field " << edit->width()
+                    << " wide, font " << edit->font().toString().toStdString();
+        }
+}
+
+// The columns of Image that hold anything but the colour of its top left corner.
+int InkWidth(const QImage &Image)
+{
+    const QRgb background = Image.pixel(0, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < Image.width(); ++x)
+        for (int y = 0; y < Image.height(); ++y)
+            if (Image.pixel(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Every digit drawn in a field shows as much ink as in an edit with room to spare.
+void ExpectDigitsDrawnWhole(QLineEdit *Edit, const char *How)
+{
+    QLineEdit roomy;
+    roomy.setFrame(false);
+    roomy.setFont(Edit->font());
+    roomy.setFixedWidth(Edit->width() * 4);
+    const QString kept = Edit->text();
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        Edit->setText(QString(QLatin1Char(digit)));
+        roomy.setText(QString(QLatin1Char(digit)));
+        EXPECT_EQ(InkWidth(Edit->grab().toImage()), InkWidth(roomy.grab().toImage()))
+            << How << ": digit " << digit;
+    }
+    Edit->setText(kept);
+}
+
+TEST_F(TimePickerTest, EveryDigitFitsInsideItsField)
+{
+    ASSERT_TRUE(dpitest::RunsAtTheDpiAskedFor());
+    QWidget form;
+    auto *layout = new QHBoxLayout(&form);
+    std::vector<TOVTimePickerCustom *> pickers;
+    for (const TTimePickerStyle style :
+         {TTimePickerStyle::tpsHMSZZZ, TTimePickerStyle::tpsHMS, TTimePickerStyle::tpsMS}) {
+        pickers.push_back(new TOVTimePickerCustom(&form, style));
+        pickers.back()->SetTime(HMS(13, 4, 56, 789));
+        layout->addWidget(pickers.back());
+    }
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const TOVTimePickerCustom *picker : pickers)
+        ExpectDigitsFit(*picker, "default font");
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ExpectDigitsDrawnWhole(Digit(*pickers[0], 0, 0), "default font");
+
+    // A larger font, given to the form or to the picker itself, widens the fields again.
+    QFont large = form.font();
+    large.setPointSize(large.pointSize() * 2);
+    form.setFont(large);
+    ExpectDigitsFit(*pickers[0], "form's font doubled");
+    QFont wide(QStringLiteral("DejaVu Sans Mono"));
+    wide.setPointSize(large.pointSize() * 2);
+    pickers[1]->setFont(wide);
+    ExpectDigitsFit(*pickers[1], "own font");
+    // The heights follow when the layouts run.
+    QTest::qWait(50);
+    ExpectDigitsDrawnWhole(Digit(*pickers[1], 2, 1), "own font");
+}
+
+TEST_F(TimePickerTest, EveryDigitFitsInsideItsFieldAt96And144Dpi)
+{
+    for (const int dpi : {96, 144})
+        EXPECT_TRUE(
+            dpitest::RunAtDpi(QStringLiteral("TimePickerTest.EveryDigitFitsInsideItsField"), dpi));
 }
 
 } // namespace

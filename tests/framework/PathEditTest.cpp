@@ -3,13 +3,17 @@
 #include "framework/Dialog_SelectFolder.h"
 #include "framework/OVButtonEdits.h"
 
+#include "DpiTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -258,6 +262,56 @@ TEST_F(FolderDialogTest, PathEditRemembersItsFolderDialogInMemory)
     other->SettingsLoad(OVDataModuleIni(), QString());
     EXPECT_EQ(other->FolderDialog()->Folder(), Root + "/music");
     EXPECT_TRUE(other->FolderDialog()->Recurse());
+}
+
+// Whether the selected folder's row lies inside the tree's viewport, top to bottom.
+::testing::AssertionResult SelectionInView(const TDialogSelectFolder &Dialog)
+{
+    const QRect row = Dialog.Tree_Folder->visualRect(Dialog.Tree_Folder->currentIndex());
+    const QRect viewport = Dialog.Tree_Folder->viewport()->rect();
+    if (row.isValid() && row.top() >= viewport.top() && row.bottom() <= viewport.bottom())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row at " << row.top() << ".." << row.bottom()
+                                         << ", viewport " << viewport.height() << " high";
+}
+
+TEST_F(FolderDialogTest, TheSelectedFolderIsInViewOnceShownUntilTheUserMoves)
+{
+    ASSERT_TRUE(dpitest::RunsAtTheDpiAskedFor());
+    // Enough folders before the selected one to fill the tree several times over.
+    const QString many = Root + "/many";
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QDir(many).mkpath(QStringLiteral("Folder %1").arg(i, 2, 10, QChar(u'0'))));
+    const QString selected = many + "/Folder 55/Inner";
+    ASSERT_TRUE(QDir().mkpath(selected));
+
+    TDialogSelectFolder dialog(&Owner);
+    dialog.SetFolder(selected);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // The folders above the selected one are read in after the window is shown.
+    const auto *model = qobject_cast<const QFileSystemModel *>(dialog.Tree_Folder->model());
+    ASSERT_NE(model, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(model->index(many)), 60, 10000);
+    QTest::qWait(200);
+    EXPECT_EQ(dialog.Folder(), selected);
+    EXPECT_TRUE(SelectionInView(dialog));
+
+    // Once the user has scrolled, folders that turn up later move nothing.
+    QScrollBar *bar = dialog.Tree_Folder->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_TRUE(QDir(many).mkpath("Folder 00 new"));
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(model->index(many)), 61, 10000);
+    QTest::qWait(200);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(FolderDialogTest, TheSelectedFolderIsInViewAt96And144Dpi)
+{
+    for (const int dpi : {96, 144})
+        EXPECT_TRUE(dpitest::RunAtDpi(
+            QStringLiteral("FolderDialogTest.TheSelectedFolderIsInViewOnceShownUntilTheUserMoves"),
+            dpi));
 }
 
 } // namespace

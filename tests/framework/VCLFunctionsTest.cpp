@@ -127,14 +127,14 @@ TEST(PlaceForm, PinnedWindowIsNotCentred)
     QWidget child;
     child.resize(100, 50);
     child.move(5, 5);
-    SetPinButtonQuery(&PinQuery);
+    const TPinButtonQuery old = SetPinButtonQuery(&PinQuery);
     gPinned = true;
     CenterFormOnOwner(&child, &owner, &pinPanel);
     EXPECT_EQ(child.pos(), QPoint(5, 5));
     gPinned = false;
     CenterFormOnOwner(&child, &owner, &pinPanel);
     EXPECT_NE(child.pos(), QPoint(5, 5));
-    SetPinButtonQuery(nullptr);
+    SetPinButtonQuery(old);
 }
 
 TEST(Layout, FullSizesCountMarginsOfVisibleControlsOnly)

@@ -1,0 +1,181 @@
+#include "platform/db/MariaDBImpl.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <mutex>
+
+namespace MariaDB {
+
+namespace {
+
+// The client library sets itself up once per process, before any thread
+// makes a handle.
+void InitLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+QByteArray Utf8(const QString &Text)
+{
+    return Text.toUtf8();
+}
+
+} // namespace
+
+TError::TError(unsigned ACode, const QString &AMessage)
+    : std::runtime_error(AMessage.toStdString()), FCode(ACode), FMessage(AMessage)
+{}
+
+bool IsConnectionLoss(unsigned Code)
+{
+    return Code == CR_SERVER_GONE_ERROR || Code == CR_SERVER_LOST || Code == ER_CONNECTION_KILLED;
+}
+
+TError HandleError(MYSQL *Handle)
+{
+    return TError(mysql_errno(Handle), QString::fromUtf8(mysql_error(Handle)));
+}
+
+TError StatementError(MYSQL_STMT *Statement)
+{
+    return TError(mysql_stmt_errno(Statement), QString::fromUtf8(mysql_stmt_error(Statement)));
+}
+
+int TResult::IndexOf(const QString &Name) const
+{
+    for (int i = 0; i < Names.size(); ++i)
+        if (Names[i].compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TLink::TLink() : FImpl(std::make_unique<TImpl>()) {}
+
+TLink::~TLink()
+{
+    Close();
+}
+
+void TLink::Open(const TConnectParams &Params)
+{
+    Close();
+    InitLibrary();
+    MYSQL *handle = mysql_init(nullptr);
+    if (!handle)
+        throw TError(CR_OUT_OF_MEMORY, QStringLiteral("The database client is out of memory"));
+    // "localhost" would otherwise mean the server's socket file; the login
+    // names a TCP port.
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const unsigned timeout = Params.ConnectTimeoutSec;
+    // A server must not be able to ask for the client's files.
+    const unsigned localInfile = 0;
+    mysql_optionsv(handle, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray host = Utf8(Params.Host), user = Utf8(Params.User),
+                     password = Utf8(Params.Password), database = Utf8(Params.Database);
+    if (!mysql_real_connect(handle, host.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(), Params.Port,
+                            nullptr, CLIENT_MULTI_RESULTS)) {
+        TError error = HandleError(handle);
+        mysql_close(handle);
+        // Over TCP the MySQL client calls an unreachable server 2003; this
+        // library says 2002, which callers know as the socket's error.
+        if (error.Code() == CR_CONNECTION_ERROR)
+            error = TError(ErrCantConnect, error.Message());
+        throw error;
+    }
+    FImpl->Handle = handle;
+}
+
+void TLink::Close()
+{
+    if (FImpl->Handle)
+        mysql_close(FImpl->Handle);
+    FImpl->Handle = nullptr;
+}
+
+bool TLink::IsOpen() const
+{
+    return FImpl->Handle != nullptr;
+}
+
+unsigned long TLink::ThreadId() const
+{
+    return FImpl->Handle ? mysql_thread_id(FImpl->Handle) : 0;
+}
+
+void TLink::CheckOpen() const
+{
+    if (!FImpl->Handle)
+        throw TError(ErrServerGone, QStringLiteral("Not connected to a database server"));
+}
+
+void TLink::RaiseLinkError() const
+{
+    throw HandleError(FImpl->Handle);
+}
+
+TResult TLink::Execute(const QString &Sql, const QVariantList &Params)
+{
+    CheckOpen();
+    return ExecuteStatement(FImpl->Handle, Utf8(Sql), Params);
+}
+
+void TLink::ExecuteMulti(const QString &Sql)
+{
+    CheckOpen();
+    MYSQL *handle = FImpl->Handle;
+    // Statements are split by the server only while a script runs; single
+    // statements never are.
+    if (mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_ON))
+        RaiseLinkError();
+    const auto fail = [handle] {
+        const TError error = HandleError(handle);
+        mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+        throw error;
+    };
+    const QByteArray sql = Utf8(Sql);
+    if (mysql_real_query(handle, sql.constData(), sql.size()))
+        fail();
+    for (;;) {
+        if (MYSQL_RES *result = mysql_store_result(handle))
+            mysql_free_result(result);
+        else if (mysql_field_count(handle) != 0)
+            fail();
+        const int next = mysql_next_result(handle);
+        if (next < 0)
+            break;
+        if (next > 0)
+            fail();
+    }
+    if (mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF))
+        RaiseLinkError();
+}
+
+void TLink::StartTransaction()
+{
+    CheckOpen();
+    static const char sql[] = "START TRANSACTION";
+    if (mysql_real_query(FImpl->Handle, sql, sizeof(sql) - 1))
+        RaiseLinkError();
+}
+
+void TLink::Commit()
+{
+    CheckOpen();
+    if (mysql_commit(FImpl->Handle))
+        RaiseLinkError();
+}
+
+void TLink::Rollback()
+{
+    CheckOpen();
+    if (mysql_rollback(FImpl->Handle))
+        RaiseLinkError();
+}
+
+} // namespace MariaDB

@@ -1,0 +1,94 @@
+#pragma once
+// A prepared report: its pages, each a list of drawing primitives (memos,
+// pictures, lines) in pixels at 96 dpi from the paper's top-left corner. One
+// routine paints a page on any painter, so the screen, the printer, PDF and
+// pictures show the same thing; the painter's transform maps the 96-dpi
+// pixels to the device.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+enum class TfrxDrawKind : quint8
+{
+    dkMemo,
+    dkPicture,
+    dkLine
+};
+
+// How primitives look; many primitives share one style.
+struct TfrxDrawStyle
+{
+    QFont Font;
+    QColor TextColor = Qt::black;
+    // Invalid: nothing is filled.
+    QColor FillColor;
+    // Qt alignment and word-wrap flags of the text.
+    int TextFlags = 0;
+    // The text keeps this distance from the left and right, top and bottom edges.
+    double GapX = 0;
+    double GapY = 0;
+    // Sides of the frame (ftLeft, ftRight, ftTop, ftBottom); a line always has its pen.
+    int FrameSides = 0;
+    double FrameWidth = 1;
+    QColor FrameColor = Qt::black;
+    // Pictures.
+    bool KeepAspectRatio = true;
+    bool Center = false;
+    bool Stretched = true;
+};
+
+struct TfrxDrawItem
+{
+    TfrxDrawKind Kind = TfrxDrawKind::dkMemo;
+    int Style = 0;
+    // Pictures: the index of their image.
+    int Image = -1;
+    // Memos and pictures: their box. Lines: from the top-left to the
+    // bottom-right corner.
+    QRectF Rect;
+    QString Text;
+};
+
+struct TfrxPreparedPage
+{
+    // Millimetres, as the paper lies.
+    double PaperWidth = 210;
+    double PaperHeight = 297;
+    bool Landscape = false;
+    std::vector<TfrxDrawItem> Items;
+
+    // The paper in pixels at 96 dpi.
+    QSizeF SizePx() const;
+};
+
+class TfrxPreparedReport
+{
+public:
+    int Count() const { return int(FPages.size()); }
+    const TfrxPreparedPage &Page(int Index) const { return FPages.at(size_t(Index)); }
+    void Clear();
+    // The pages of Other follow these, with their styles and images.
+    void Append(TfrxPreparedReport &&Other);
+
+    TfrxPreparedPage &AddPage(double PaperWidth, double PaperHeight, bool Landscape);
+    TfrxPreparedPage &LastPage() { return FPages.back(); }
+    int AddStyle(const TfrxDrawStyle &Style);
+    int AddImage(const QImage &Image);
+    const TfrxDrawStyle &Style(int Index) const { return FStyles.at(size_t(Index)); }
+    const QImage &Image(int Index) const { return FImages.at(size_t(Index)); }
+
+    // Paints page Index in 96-dpi pixels; the caller sets the transform.
+    void PaintPage(QPainter &Painter, int Index) const;
+
+private:
+    std::vector<TfrxPreparedPage> FPages;
+    std::vector<TfrxDrawStyle> FStyles;
+    std::vector<QImage> FImages;
+};

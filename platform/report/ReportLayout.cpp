@@ -1,0 +1,367 @@
+#include "platform/report/ReportLayout.h"
+
+#include "platform/report/XMLDocument.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+
+namespace TfrxLayoutReader {
+
+namespace {
+
+struct TBandTag
+{
+    const char *Tag;
+    TfrxBandType Type;
+};
+
+const TBandTag kBandTags[] = {
+    {"TfrxReportTitle", TfrxBandType::btReportTitle},
+    {"TfrxPageHeader", TfrxBandType::btPageHeader},
+    {"TfrxMasterData", TfrxBandType::btMasterData},
+    {"TfrxDetailData", TfrxBandType::btDetailData},
+    {"TfrxFooter", TfrxBandType::btFooter},
+    {"TfrxPageFooter", TfrxBandType::btPageFooter},
+    {"TfrxReportSummary", TfrxBandType::btReportSummary},
+};
+
+struct TViewTag
+{
+    const char *Tag;
+    TfrxViewType Type;
+};
+
+const TViewTag kViewTags[] = {
+    {"TfrxMemoView", TfrxViewType::vtMemo},
+    {"TfrxSysMemoView", TfrxViewType::vtMemo},
+    {"TfrxPictureView", TfrxViewType::vtPicture},
+    {"TfrxLineView", TfrxViewType::vtLine},
+};
+
+template <typename T> struct TNamed
+{
+    const char *Name;
+    T Value;
+};
+
+const TNamed<TfrxHAlign> kHAligns[] = {{"haLeft", TfrxHAlign::haLeft},
+                                       {"haRight", TfrxHAlign::haRight},
+                                       {"haCenter", TfrxHAlign::haCenter},
+                                       {"haBlock", TfrxHAlign::haBlock}};
+const TNamed<TfrxVAlign> kVAligns[] = {{"vaTop", TfrxVAlign::vaTop},
+                                       {"vaBottom", TfrxVAlign::vaBottom},
+                                       {"vaCenter", TfrxVAlign::vaCenter}};
+const TNamed<TfrxStretchMode> kStretchModes[] = {
+    {"smDontStretch", TfrxStretchMode::smDontStretch},
+    {"smActualHeight", TfrxStretchMode::smActualHeight},
+    {"smMaxHeight", TfrxStretchMode::smMaxHeight}};
+
+// Positions and sizes beyond this many pixels (about 26 m) are cut to it.
+constexpr double MaxCoordinate = 1e5;
+
+template <typename T, size_t N>
+T ToEnum(const QString &Text, const TNamed<T> (&Names)[N], T Default)
+{
+    for (const auto &named : Names)
+        if (Text.compare(QLatin1String(named.Name), Qt::CaseInsensitive) == 0)
+            return named.Value;
+    return Default;
+}
+
+double Coordinate(const TfrxXMLItem &Item, const char *Name, double Default = 0)
+{
+    return std::clamp(ToNumber(Item.Prop(QLatin1String(Name)), Default), -MaxCoordinate,
+                      MaxCoordinate);
+}
+
+bool Flag(const TfrxXMLItem &Item, const char *Name, bool Default)
+{
+    return ToBool(Item.Prop(QLatin1String(Name)), Default);
+}
+
+QRectF Bounds(const TfrxXMLItem &Item)
+{
+    return {Coordinate(Item, "Left"), Coordinate(Item, "Top"), Coordinate(Item, "Width"),
+            Coordinate(Item, "Height")};
+}
+
+TfrxFrame ReadFrame(const TfrxXMLItem &Item)
+{
+    static const QStringList sides{"ftLeft", "ftRight", "ftTop", "ftBottom"};
+    TfrxFrame frame;
+    frame.Typ = ToSet(Item.Prop(QStringLiteral("Frame.Typ")), sides, 0);
+    frame.Width = std::clamp(ToNumber(Item.Prop(QStringLiteral("Frame.Width")), 1), 0.0, 100.0);
+    frame.Color = ToColor(Item.Prop(QStringLiteral("Frame.Color")), clBlack);
+    return frame;
+}
+
+TfrxFont ReadFont(const TfrxXMLItem &Item)
+{
+    static const QStringList styles{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+    TfrxFont font;
+    const QString name = Item.Prop(QStringLiteral("Font.Name"));
+    if (!name.isEmpty())
+        font.Name = name;
+    const double height = ToNumber(Item.Prop(QStringLiteral("Font.Height")), -13);
+    font.Height = int(std::clamp(height, -2000.0, 2000.0));
+    if (font.Height == 0)
+        font.Height = -13;
+    font.Color = ToColor(Item.Prop(QStringLiteral("Font.Color")), clBlack);
+    const int bits = ToSet(Item.Prop(QStringLiteral("Font.Style")), styles, 0);
+    for (int i = 0; i < 4; ++i)
+        if (bits & (1 << i))
+            font.Style.Include(TFontStyle(i));
+    return font;
+}
+
+// Older layouts keep the fill in "Color", newer ones in "Fill.BackColor".
+TColor ReadFill(const TfrxXMLItem &Item)
+{
+    const QString fill = Item.Prop(QStringLiteral("Fill.BackColor"));
+    return ToColor(fill.isEmpty() ? Item.Prop(QStringLiteral("Color")) : fill, clNone);
+}
+
+void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
+{
+    View.Text = Item.Prop(QStringLiteral("Text"));
+    View.Font = ReadFont(Item);
+    View.HAlign = ToEnum(Item.Prop(QStringLiteral("HAlign")), kHAligns, TfrxHAlign::haLeft);
+    View.VAlign = ToEnum(Item.Prop(QStringLiteral("VAlign")), kVAligns, TfrxVAlign::vaTop);
+    View.WordWrap = Flag(Item, "WordWrap", true);
+    View.AllowExpressions = Flag(Item, "AllowExpressions", true);
+    View.StretchMode = ToEnum(Item.Prop(QStringLiteral("StretchMode")), kStretchModes,
+                              TfrxStretchMode::smDontStretch);
+    View.GapX = std::clamp(ToNumber(Item.Prop(QStringLiteral("GapX")), 2), 0.0, 1000.0);
+    View.GapY = std::clamp(ToNumber(Item.Prop(QStringLiteral("GapY")), 1), 0.0, 1000.0);
+    View.DataSetName = Item.Prop(QStringLiteral("DataSetName"));
+    View.DataField = Item.Prop(QStringLiteral("DataField"));
+}
+
+void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
+{
+    View.PictureData = PictureBytes(Item.Prop(QStringLiteral("Picture.PropData")));
+    View.FileLink = Item.Prop(QStringLiteral("FileLink"));
+    View.KeepAspectRatio = Flag(Item, "KeepAspectRatio", true);
+    View.Center = Flag(Item, "Center", false);
+    View.Stretched = Flag(Item, "Stretched", true);
+}
+
+bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
+{
+    const auto tag =
+        std::find_if(std::begin(kViewTags), std::end(kViewTags),
+                     [&](const TViewTag &t) { return Item.Name == QLatin1String(t.Tag); });
+    if (tag == std::end(kViewTags))
+        return false;
+    View.Type = tag->Type;
+    View.Name = Item.Prop(QStringLiteral("Name"));
+    View.Bounds = Bounds(Item);
+    View.Frame = ReadFrame(Item);
+    View.FillColor = ReadFill(Item);
+    if (View.Type == TfrxViewType::vtMemo)
+        ReadMemo(Item, View);
+    else if (View.Type == TfrxViewType::vtPicture)
+        ReadPicture(Item, View);
+    else
+        View.Diagonal = Flag(Item, "Diagonal", false);
+    return true;
+}
+
+QString DataSetNameOf(const TfrxXMLItem &Item)
+{
+    const QString name = Item.Prop(QStringLiteral("DataSetName"));
+    return name.isEmpty() ? Item.Prop(QStringLiteral("DataSet")) : name;
+}
+
+bool ReadBand(const TfrxXMLItem &Item, TfrxBand &Band)
+{
+    const auto tag =
+        std::find_if(std::begin(kBandTags), std::end(kBandTags),
+                     [&](const TBandTag &t) { return Item.Name == QLatin1String(t.Tag); });
+    if (tag == std::end(kBandTags))
+        return false;
+    Band.Type = tag->Type;
+    Band.Name = Item.Prop(QStringLiteral("Name"));
+    Band.Top = Coordinate(Item, "Top");
+    Band.Height = std::max(0.0, Coordinate(Item, "Height"));
+    Band.DataSetName = DataSetNameOf(Item);
+    Band.RowCount = int(std::clamp(ToNumber(Item.Prop(QStringLiteral("RowCount")), 1), 0.0, 1e6));
+    Band.PrintIfDetailEmpty = Flag(Item, "PrintIfDetailEmpty", false);
+    for (int i = 0; i < Item.Count(); ++i) {
+        TfrxView view;
+        if (ReadView(*Item.Items(i), view))
+            Band.Views.push_back(std::move(view));
+    }
+    return true;
+}
+
+TfrxPage ReadPage(const TfrxXMLItem &Item)
+{
+    TfrxPage page;
+    page.Name = Item.Prop(QStringLiteral("Name"));
+    const auto mm = [&](const char *Name, double Default, double Low) {
+        return std::clamp(ToNumber(Item.Prop(QLatin1String(Name)), Default), Low, 10000.0);
+    };
+    page.PaperWidth = mm("PaperWidth", 210, 10);
+    page.PaperHeight = mm("PaperHeight", 297, 10);
+    page.LeftMargin = mm("LeftMargin", 10, 0);
+    page.RightMargin = mm("RightMargin", 10, 0);
+    page.TopMargin = mm("TopMargin", 10, 0);
+    page.BottomMargin = mm("BottomMargin", 10, 0);
+    // Some writers keep the portrait size of a landscape page.
+    const bool landscape = Item.Prop(QStringLiteral("Orientation")) == u"poLandscape";
+    if (landscape && page.PaperWidth < page.PaperHeight)
+        std::swap(page.PaperWidth, page.PaperHeight);
+    page.Landscape = page.PaperWidth > page.PaperHeight;
+    for (int i = 0; i < Item.Count(); ++i) {
+        TfrxBand band;
+        if (ReadBand(*Item.Items(i), band))
+            page.Bands.push_back(std::move(band));
+    }
+    std::stable_sort(page.Bands.begin(), page.Bands.end(),
+                     [](const TfrxBand &a, const TfrxBand &b) { return a.Top < b.Top; });
+    return page;
+}
+
+bool IsView(const TfrxXMLItem &Item)
+{
+    return Item.Name.endsWith(QLatin1String("View"));
+}
+
+// The child of Target that Source stands for: the same tag and name, or for
+// unnamed elements the same tag and the same attributes.
+int FindMatch(const TfrxXMLItem &Target, const TfrxXMLItem &Source)
+{
+    const QString name = Source.Prop(QStringLiteral("Name"));
+    for (int i = 0; i < Target.Count(); ++i) {
+        const TfrxXMLItem &candidate = *Target.Items(i);
+        if (candidate.Name != Source.Name)
+            continue;
+        if (!name.isEmpty() && candidate.Prop(QStringLiteral("Name")) == name)
+            return i;
+        if (name.isEmpty() && candidate.PropCount() == Source.PropCount()) {
+            bool same = true;
+            for (int p = 0; p < Source.PropCount() && same; ++p)
+                same = candidate.Prop(Source.PropName(p)) == Source.PropValue(p);
+            if (same)
+                return i;
+        }
+    }
+    return -1;
+}
+
+void MergeInto(TfrxXMLItem &Target, const TfrxXMLItem &Source)
+{
+    for (int p = 0; p < Source.PropCount(); ++p)
+        Target.SetProp(Source.PropName(p), Source.PropValue(p));
+    if (!Source.Value.isEmpty())
+        Target.Value = Source.Value;
+    for (int i = 0; i < Source.Count(); ++i) {
+        const TfrxXMLItem &child = *Source.Items(i);
+        const int match = FindMatch(Target, child);
+        if (match < 0)
+            Target.Add(child.Clone());
+        else if (IsView(child))
+            Target.Replace(match, child.Clone());
+        else
+            MergeInto(*Target.Items(match), child);
+    }
+}
+
+} // namespace
+
+double ToNumber(const QString &Text, double Default)
+{
+    QString text = Text.trimmed();
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : Default;
+}
+
+bool ToBool(const QString &Text, bool Default)
+{
+    if (Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || Text == u"1")
+        return true;
+    if (Text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || Text == u"0")
+        return false;
+    return Default;
+}
+
+TColor ToColor(const QString &Text, TColor Default)
+{
+    bool ok = false;
+    const qlonglong value = Text.trimmed().toLongLong(&ok);
+    if (!ok || value < INT32_MIN || value > UINT32_MAX)
+        return Default;
+    return TColor(quint32(value));
+}
+
+int ToSet(const QString &Text, const QStringList &Names, int Default)
+{
+    const QString text = Text.trimmed();
+    if (text.isEmpty())
+        return Default;
+    bool ok = false;
+    const int bits = text.toInt(&ok);
+    if (ok)
+        return bits;
+    int result = 0;
+    QString list = text;
+    list.remove(u'[').remove(u']');
+    for (const QString &part : list.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype index = Names.indexOf(part.trimmed(), 0);
+        if (index >= 0)
+            result |= 1 << index;
+    }
+    return result;
+}
+
+QByteArray PictureBytes(const QString &Hex)
+{
+    QByteArray bytes = QByteArray::fromHex(Hex.toLatin1());
+    if (bytes.isEmpty())
+        return bytes;
+    const int nameLength = quint8(bytes.at(0));
+    const bool className = nameLength > 1 && nameLength < 64 && bytes.size() > nameLength &&
+                           bytes.at(1) == 'T' &&
+                           std::all_of(bytes.begin() + 1, bytes.begin() + 1 + nameLength,
+                                       [](char ch) { return std::isalnum(quint8(ch)); });
+    if (className)
+        bytes.remove(0, 1 + nameLength);
+    if (bytes.size() >= 4) {
+        const quint32 length = quint8(bytes[0]) | quint8(bytes[1]) << 8 | quint8(bytes[2]) << 16 |
+                               quint32(quint8(bytes[3])) << 24;
+        if (length == quint32(bytes.size() - 4))
+            bytes.remove(0, 4);
+    }
+    return bytes;
+}
+
+TfrxLayout Read(const TfrxXMLItem &Root)
+{
+    TfrxLayout layout;
+    for (int i = 0; i < Root.Count(); ++i) {
+        const TfrxXMLItem &item = *Root.Items(i);
+        if (item.Name == u"TfrxReportPage")
+            layout.Pages.push_back(ReadPage(item));
+        else if (item.Name == u"Datasets")
+            for (int d = 0; d < item.Count(); ++d) {
+                const QString name = DataSetNameOf(*item.Items(d));
+                if (!name.isEmpty() && !layout.DataSetNames.contains(name, Qt::CaseInsensitive))
+                    layout.DataSetNames << name;
+            }
+    }
+    return layout;
+}
+
+std::unique_ptr<TfrxXMLItem> Merge(const TfrxXMLItem &Parent, const TfrxXMLItem &Child)
+{
+    auto result = Parent.Clone();
+    MergeInto(*result, Child);
+    return result;
+}
+
+} // namespace TfrxLayoutReader

@@ -1,0 +1,176 @@
+#pragma once
+// The drawing view of a layout document: design pages with their bands and
+// the memos, pictures and lines on them, read from the XML items (positions in
+// pixels at 96 dpi, paper and margins in millimetres, colours as BGR
+// integers). Elements and attributes this engine does not draw stay in the
+// document and are skipped here.
+#include "core/Type_Functions.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TfrxXMLItem;
+
+enum class TfrxBandType
+{
+    btReportTitle,
+    btPageHeader,
+    btMasterData,
+    btDetailData,
+    btFooter,
+    btPageFooter,
+    btReportSummary
+};
+
+enum class TfrxViewType
+{
+    vtMemo,
+    vtPicture,
+    vtLine
+};
+
+enum class TfrxHAlign
+{
+    haLeft,
+    haRight,
+    haCenter,
+    haBlock
+};
+
+enum class TfrxVAlign
+{
+    vaTop,
+    vaBottom,
+    vaCenter
+};
+
+enum class TfrxStretchMode
+{
+    smDontStretch,
+    smActualHeight,
+    smMaxHeight
+};
+
+// Sides of a frame, as the layout's bit set stores them.
+enum TfrxFrameSide
+{
+    ftLeft = 1,
+    ftRight = 2,
+    ftTop = 4,
+    ftBottom = 8
+};
+
+struct TfrxFont
+{
+    QString Name = QStringLiteral("Arial");
+    // Character height in pixels, negative as stored (-13 is 10 points).
+    int Height = -13;
+    TColor Color = clBlack;
+    TFontStyles Style;
+};
+
+struct TfrxFrame
+{
+    int Typ = 0;
+    double Width = 1;
+    TColor Color = clBlack;
+};
+
+// A memo, picture or line; each kind reads the fields it needs.
+struct TfrxView
+{
+    TfrxViewType Type = TfrxViewType::vtMemo;
+    QString Name;
+    // Relative to the band.
+    QRectF Bounds;
+    TfrxFrame Frame;
+    TColor FillColor = clNone;
+
+    // Memo.
+    QString Text;
+    TfrxFont Font;
+    TfrxHAlign HAlign = TfrxHAlign::haLeft;
+    TfrxVAlign VAlign = TfrxVAlign::vaTop;
+    bool WordWrap = true;
+    bool AllowExpressions = true;
+    TfrxStretchMode StretchMode = TfrxStretchMode::smDontStretch;
+    double GapX = 2;
+    double GapY = 1;
+    QString DataSetName;
+    QString DataField;
+
+    // Picture: the embedded bytes of an image file, or a file named by an
+    // expression ("[MyFirm."Logo"]") or plainly.
+    QByteArray PictureData;
+    QString FileLink;
+    bool KeepAspectRatio = true;
+    bool Center = false;
+    bool Stretched = true;
+
+    // Line: from the top-left to the bottom-right corner of Bounds.
+    bool Diagonal = false;
+};
+
+struct TfrxBand
+{
+    TfrxBandType Type = TfrxBandType::btMasterData;
+    QString Name;
+    double Top = 0;
+    double Height = 0;
+    QString DataSetName;
+    // Records of a data band without data set.
+    int RowCount = 1;
+    bool PrintIfDetailEmpty = false;
+    std::vector<TfrxView> Views;
+};
+
+struct TfrxPage
+{
+    QString Name;
+    // Millimetres, as the paper lies (width > height in landscape).
+    double PaperWidth = 210;
+    double PaperHeight = 297;
+    double LeftMargin = 10;
+    double RightMargin = 10;
+    double TopMargin = 10;
+    double BottomMargin = 10;
+    bool Landscape = false;
+    // In their order from top to bottom.
+    std::vector<TfrxBand> Bands;
+};
+
+struct TfrxLayout
+{
+    std::vector<TfrxPage> Pages;
+    // The data sets the layout's own list names.
+    QStringList DataSetNames;
+};
+
+namespace TfrxLayoutReader {
+
+inline constexpr double PixelsPerMm = 96 / 25.4;
+
+TfrxLayout Read(const TfrxXMLItem &Root);
+// Child drawn over Parent: attributes of the child win; an object (a memo,
+// picture or line) replaces the parent's object of the same name in the same
+// band; pages and bands of the same name are merged; the rest is added.
+std::unique_ptr<TfrxXMLItem> Merge(const TfrxXMLItem &Parent, const TfrxXMLItem &Child);
+
+// Attribute texts as layouts write them.
+double ToNumber(const QString &Text, double Default);
+bool ToBool(const QString &Text, bool Default);
+// A BGR integer (a system colour may be written negative).
+TColor ToColor(const QString &Text, TColor Default);
+// A bit set as an integer, or the names of its members ("fsBold, fsItalic").
+int ToSet(const QString &Text, const QStringList &Names, int Default);
+// Hexadecimal bytes; an embedded picture may begin with the name of its
+// graphic class and the length of its data, which are skipped.
+QByteArray PictureBytes(const QString &Hex);
+
+} // namespace TfrxLayoutReader
