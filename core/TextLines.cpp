@@ -15,9 +15,8 @@
 
 namespace {
 
-// The most bytes read at once: a day's play log fits whole, a larger file is
-// read in blocks of this size, each decoded into a buffer of its own.
-constexpr qsizetype MaxBlock = qsizetype(1) << 20;
+// Each block is decoded into a buffer of its own.
+constexpr qsizetype MaxBlock = TextLinesBlock;
 
 // A decoded buffer of at least this many units is kept for the thread's next
 // file once its lines are gone; smaller ones come cheap from the allocator.

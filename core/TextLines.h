@@ -11,6 +11,10 @@
 
 class QFile;
 
+// The most bytes read and decoded at once: a day's play log fits whole, a
+// larger file is read in blocks of this size.
+constexpr qsizetype TextLinesBlock = qsizetype(1) << 20;
+
 enum class TLineCodec
 {
     Utf8, // strict UTF-8: the first byte that is not ends the reading
