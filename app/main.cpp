@@ -1,5 +1,6 @@
 #include "BuildInfo.h"
 #include "app/Class_Settings.h"
+#include "audio/Audio_BassDll.h"
 #include "framework/Application.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     // The error handler and the debug log are up before anything else runs.
     ExceptionUtil();
     TDebug::InitByFolder(QString());
+    // The optional audio library and its device lists come before any window.
+    BassInitialize();
     // Built after the application object: its "Delay" wait serves events.
     auto OwnSettings = std::make_unique<TSettings>();
     Settings = OwnSettings.get();
@@ -23,5 +26,6 @@ int main(int argc, char **argv)
     // Freeing it writes the version record and every changed settings file.
     OwnSettings.reset();
     Settings = nullptr;
+    BassFinalize();
     return 0;
 }

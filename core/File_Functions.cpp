@@ -482,6 +482,9 @@ QString TFileUtil::GetSystemFolder(int CLSID)
         return QStringLiteral("/usr/");
     if (CLSID == 0x0025)
         return QStringLiteral("/usr/bin/");
+    // The common program-files folder: where libraries installed by hand go.
+    if (CLSID == 0x002b)
+        return QStringLiteral("/usr/local/lib/");
     for (const TSpecial &special : specials)
         if (special.Id == CLSID)
             return AddSlash(QStandardPaths::writableLocation(special.Location));

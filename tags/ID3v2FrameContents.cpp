@@ -27,12 +27,18 @@ qsizetype TerminatorLength(quint8 Encoding)
     return IsWide(Encoding) ? 2 : 1;
 }
 
+// The mark, where a frame has one, is skipped before decoding; a U+FEFF the
+// decoder sees is a character of the text and stays, as other tag readers keep
+// it. Dropping it would make a text that starts with one (as trimming can
+// leave it) read back shorter than it was set.
+constexpr QStringConverter::Flags KeepMarks =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 QString Utf16(QStringConverter::Encoding Order, QByteArrayView Bytes, qsizetype Count)
 {
     if (Count <= 0)
         return QString();
-    return QStringDecoder(Order, QStringConverter::Flag::Stateless)
-        .decode(Bytes.first(std::min(Count * 2, Bytes.size())));
+    return QStringDecoder(Order, KeepMarks).decode(Bytes.first(std::min(Count * 2, Bytes.size())));
 }
 
 // Whether a text must be stored as UTF-16: it has characters beyond Latin-1,
@@ -130,7 +136,7 @@ QString TID3v2Frame::Decode(quint8 Encoding, qsizetype From, qsizetype To) const
         text = Utf16(QStringConverter::Utf16BE, bytes, pairs);
         break;
     case EncodingUtf8:
-        text = QString::fromUtf8(bytes);
+        text = QStringDecoder(QStringConverter::Utf8, KeepMarks).decode(bytes);
         break;
     default:
         text = DecodeSingleByte(bytes.toByteArray());

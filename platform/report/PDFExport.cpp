@@ -14,9 +14,43 @@
 
 namespace {
 
-// The paper as portrait size and orientation, so that printers and viewers
-// turn it as the report page lies.
-QPageLayout PageLayoutOf(const TfrxPreparedPage &Page)
+[[noreturn]] void RaiseWrite(const QString &FileName, const QString &Reason)
+{
+    throw EFileError(
+        Hooks::GetVarFormat(QStringLiteral("Report.Error.PDFWrite"), {FileName, Reason}));
+}
+
+} // namespace
+
+bool TfrxPDFExport::Write(QIODevice &Device, const TfrxPreparedReport &Report,
+                          const std::vector<int> &Pages, const QString &Title,
+                          const QString &Creator, const std::function<bool(int Done)> &Progress)
+{
+    QPdfWriter writer(&Device);
+    // One device pixel is one pixel of the report: 1/96 inch.
+    writer.setResolution(96);
+    writer.setTitle(Title);
+    writer.setCreator(Creator);
+    if (!Pages.empty())
+        writer.setPageLayout(TfrxPDFExport::PageLayout(Report.Page(Pages.front())));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(TfrxPDFExport::PageLayout(Report.Page(Pages[i])));
+            writer.newPage();
+        }
+        Report.PaintPage(painter, Pages[i]);
+        if (Progress && !Progress(int(i) + 1)) {
+            painter.end();
+            return false;
+        }
+    }
+    return painter.end();
+}
+
+QPageLayout TfrxPDFExport::PageLayout(const TfrxPreparedPage &Page)
 {
     const double shortSide = std::min(Page.PaperWidth, Page.PaperHeight);
     const double longSide = std::max(Page.PaperWidth, Page.PaperHeight);
@@ -25,14 +59,6 @@ QPageLayout PageLayoutOf(const TfrxPreparedPage &Page)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
-
-[[noreturn]] void RaiseWrite(const QString &FileName, const QString &Reason)
-{
-    throw EFileError(
-        Hooks::GetVarFormat(QStringLiteral("Report.Error.PDFWrite"), {FileName, Reason}));
-}
-
-} // namespace
 
 void TfrxPDFExport::Export(const TfrxPreparedReport &Report) const
 {
@@ -45,25 +71,11 @@ void TfrxPDFExport::Export(const TfrxPreparedReport &Report) const
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseWrite(FileName, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        // One device pixel is one pixel of the report: 1/96 inch.
-        writer.setResolution(96);
-        writer.setTitle(Title);
-        writer.setCreator(Creator);
-        writer.setPageLayout(PageLayoutOf(Report.Page(from - 1)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            RaiseWrite(FileName, file.errorString());
-        for (int index = from - 1; index < to; ++index) {
-            if (index > from - 1) {
-                writer.setPageLayout(PageLayoutOf(Report.Page(index)));
-                writer.newPage();
-            }
-            Report.PaintPage(painter, index);
-        }
-        painter.end();
-    }
+    std::vector<int> pages;
+    for (int index = from - 1; index < to; ++index)
+        pages.push_back(index);
+    if (!Write(file, Report, pages, Title, Creator))
+        RaiseWrite(FileName, file.errorString());
     if (!file.commit())
         RaiseWrite(FileName, file.errorString());
 }

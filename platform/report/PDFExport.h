@@ -5,7 +5,13 @@
 // file (or none) behind.
 #include <QString>
 
+#include <functional>
+#include <vector>
+
+class QIODevice;
+class QPageLayout;
 class TfrxPreparedReport;
+struct TfrxPreparedPage;
 
 class TfrxPDFExport
 {
@@ -20,4 +26,14 @@ public:
     // Raises EFileError when the file cannot be written, EReportError for a
     // page range that holds no page.
     void Export(const TfrxPreparedReport &Report) const;
+
+    // The page's paper as portrait size and orientation, without margins, so
+    // that printers and viewers turn it as the report page lies.
+    static QPageLayout PageLayout(const TfrxPreparedPage &Page);
+
+    // Writes the pages (0-based indexes) to Device; Progress is called after
+    // each page with the count done and answers false to stop (then false).
+    static bool Write(QIODevice &Device, const TfrxPreparedReport &Report,
+                      const std::vector<int> &Pages, const QString &Title, const QString &Creator,
+                      const std::function<bool(int Done)> &Progress = {});
 };

@@ -54,6 +54,9 @@ struct TfrxDrawItem
     // bottom-right corner.
     QRectF Rect;
     QString Text;
+    // The band print the primitive came from, counted from 0 on its page:
+    // the text exports make one line of each.
+    int Row = -1;
 };
 
 struct TfrxPreparedPage

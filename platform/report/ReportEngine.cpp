@@ -225,6 +225,8 @@ private:
     const TPageCode *FPage = nullptr;
     bool FDrawing = true;
     int FPageNo = 0;
+    // Band prints emitted on the current page.
+    int FRowNo = 0;
     int FTotalPages = 0;
     int FLine = 0;
     double FCurY = 0;
@@ -579,7 +581,9 @@ private:
         const QPointF origin(page.LeftMargin * PixelsPerMm, page.TopMargin * PixelsPerMm + Y);
         const double bottom = page.TopMargin * PixelsPerMm + Limit;
         std::vector<TfrxDrawItem> &items = FResult->LastPage().Items;
+        const int row = FRowNo++;
         for (TfrxDrawItem &item : Out.Items) {
+            item.Row = row;
             item.Rect.translate(origin);
             if (std::min(item.Rect.top(), item.Rect.bottom()) >= bottom)
                 continue;
@@ -596,6 +600,7 @@ private:
         const TfrxPage &page = *FPage->Page;
         FResult->AddPage(page.PaperWidth, page.PaperHeight, page.Landscape);
         ++FPageNo;
+        FRowNo = 0;
         FCurY = 0;
         FHasContent = false;
         if (First && FPage->Title)

@@ -17,17 +17,6 @@ using namespace reporttest;
 
 namespace {
 
-QString RunTool(const QString &Program, const QStringList &Args)
-{
-    const QString path = QStandardPaths::findExecutable(Program);
-    EXPECT_FALSE(path.isEmpty()) << Program.toStdString() << " (poppler-utils) is missing";
-    QProcess process;
-    process.start(path, Args);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class PDFExportTest : public testing::Test
 {
 protected:
@@ -71,22 +60,22 @@ TEST_F(PDFExportTest, ThreePagesOfCyrillicReadBack)
     pdf.Title = "Эфирная справка";
     pdf.Export(Report.PreviewPages());
 
-    const QString info = RunTool("pdfinfo", {file});
+    const QString info = RunReader("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+3)"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595(\.\d+)? x 842)")))
         << info.toStdString();
     EXPECT_TRUE(info.contains("Эфирная справка")) << info.toStdString();
 
-    const QString first = RunTool("pdftotext", {"-f", "1", "-l", "1", "-layout", file, "-"});
+    const QString first = RunReader("pdftotext", {"-f", "1", "-l", "1", "-layout", file, "-"});
     EXPECT_TRUE(first.contains("Строка 1 — Песня «Звезда»")) << first.toStdString();
     EXPECT_TRUE(first.contains("Страница 1 из 3")) << first.toStdString();
-    const QString last = RunTool("pdftotext", {"-f", "3", "-l", "3", "-layout", file, "-"});
+    const QString last = RunReader("pdftotext", {"-f", "3", "-l", "3", "-layout", file, "-"});
     EXPECT_TRUE(last.contains("Строка 120 — Песня «Звезда»")) << last.toStdString();
     EXPECT_TRUE(last.contains("Страница 3 из 3")) << last.toStdString();
     EXPECT_FALSE(last.contains("Строка 1 ")) << last.toStdString();
 
     // Every font is embedded, with a map back to Unicode.
-    const QStringList fonts = RunTool("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = RunReader("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString &font : fonts)
         EXPECT_TRUE(font.contains(QRegularExpression(R"(\byes\s+(yes|no)\s+yes\b)")))
@@ -94,8 +83,8 @@ TEST_F(PDFExportTest, ThreePagesOfCyrillicReadBack)
 
     // Page 1 as a picture, for a look by eye (TALLYVOX_REPORT_PNG names the folder).
     const QString pictures = qEnvironmentVariable("TALLYVOX_REPORT_PNG", Dir.path());
-    RunTool("pdftoppm",
-            {"-png", "-r", "60", "-f", "1", "-l", "1", file, pictures + "/report-page"});
+    RunReader("pdftoppm",
+              {"-png", "-r", "60", "-f", "1", "-l", "1", file, pictures + "/report-page"});
     EXPECT_FALSE(QDir(pictures).entryList({"report-page*.png"}).isEmpty());
 }
 
@@ -107,7 +96,7 @@ TEST_F(PDFExportTest, PageRangeAndLandscapePaper)
     pdf.PageFrom = 2;
     pdf.PageTo = 2;
     pdf.Export(Report.PreviewPages());
-    const QString text = RunTool("pdftotext", {"-layout", file, "-"});
+    const QString text = RunReader("pdftotext", {"-layout", file, "-"});
     EXPECT_TRUE(text.contains("Страница 2 из 3")) << text.toStdString();
     EXPECT_FALSE(text.contains("Страница 1 из 3"));
 
@@ -118,7 +107,7 @@ TEST_F(PDFExportTest, PageRangeAndLandscapePaper)
     pdf.PageFrom = 1;
     pdf.PageTo = 0;
     pdf.Export(wide.PreviewPages());
-    const QString info = RunTool("pdfinfo", {file});
+    const QString info = RunReader("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+84[12](\.\d+)? x 595)")))
         << info.toStdString();
 }

@@ -13,17 +13,6 @@ using namespace reporttest;
 
 namespace {
 
-QByteArray Png(const QColor &Color)
-{
-    QImage image(20, 10, QImage::Format_RGB32);
-    image.fill(Color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QString Picture(const QString &Name, double Left, const QString &Attributes)
 {
     return QStringLiteral(
@@ -36,11 +25,11 @@ QString Picture(const QString &Name, double Left, const QString &Attributes)
 TEST(PreparedReportTest, PicturesLinesAndFramesArePainted)
 {
     QTemporaryDir dir;
-    testutil::WriteBytes(dir.filePath("logo.png"), Png(Qt::red));
+    testutil::WriteBytes(dir.filePath("logo.png"), PngBytes(Qt::red));
     testutil::WriteBytes(dir.filePath("notimage.png"), "plain text");
     TTableDataSet firm("MyFirm", {"Logo", "Nothing"}, {{dir.filePath("logo.png"), QString()}});
     // An embedded picture may carry its graphic class's name in front.
-    const QByteArray embedded = (QByteArray("\x09TPngImage") + Png(Qt::blue)).toHex();
+    const QByteArray embedded = (QByteArray("\x09TPngImage") + PngBytes(Qt::blue)).toHex();
     const QString layout = dir.filePath("Report_Pictures.fr3");
     testutil::WriteBytes(
         layout,
@@ -109,7 +98,7 @@ TEST(PreparedReportTest, LayoutAttributesAsWritten)
     EXPECT_FALSE(ToBool("False", true));
     EXPECT_TRUE(ToBool("maybe", true));
     // Class name and data length in front of the picture file's bytes.
-    const QByteArray png = Png(Qt::red);
+    const QByteArray png = PngBytes(Qt::red);
     QByteArray wrapped = "\x07TBitmap";
     const quint32 length = quint32(png.size());
     wrapped.append(char(length & 0xFF)).append(char(length >> 8 & 0xFF));

@@ -6,7 +6,14 @@
 #include "core/Hooks.h"
 #include "platform/report/Report.h"
 
+#include <gtest/gtest.h>
+
+#include <QBuffer>
 #include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
 
 #include <QList>
 #include <QRectF>
@@ -18,6 +25,45 @@
 #include <vector>
 
 namespace reporttest {
+
+// A picture file of one colour.
+inline QByteArray PngBytes(const QColor &Color, QSize Size = QSize(20, 10))
+{
+    QImage image(Size, QImage::Format_RGB32);
+    image.fill(Color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Grabs a window into $TALLYVOX_SCREENSHOT_DIR when it is set, to look at.
+inline void Screenshot(QWidget &Widget, const QString &Name)
+{
+    const QString folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        Widget.grab().save(folder + u'/' + Name + QStringLiteral(".png"));
+}
+
+// The standard output of a reader program (xmllint, pdftotext, odt2txt...);
+// its exit code in ExitCode, or a failure when it is not 0 and ExitCode is null.
+inline QString RunReader(const QString &Program, const QStringList &Args, int *ExitCode = nullptr,
+                         QString *Errors = nullptr)
+{
+    const QString path = QStandardPaths::findExecutable(Program);
+    EXPECT_FALSE(path.isEmpty()) << Program.toStdString() << " is missing (scripts/packages.txt)";
+    QProcess process;
+    process.start(path, Args);
+    process.waitForFinished(60000);
+    if (ExitCode)
+        *ExitCode = process.exitCode();
+    else
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    if (Errors)
+        *Errors = QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 // The program's English message texts answer the language lookup while the
 // object lives, so that messages show their arguments.

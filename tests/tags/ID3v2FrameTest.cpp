@@ -379,6 +379,17 @@ TEST(ID3v2Frame, TextsDecodeInEveryEncoding)
         {"1: mark only", Hex("01 FF FE"), ""},
         {"1: a single byte", Hex("01 41"), ""},
         {"1: Cyrillic", Hex("01 FF FE 1F 04 40 04"), QString::fromUtf8("Пр")},
+        // Only the first two bytes can be the mark: without one they are
+        // skipped all the same, and the rest is little-endian.
+        {"1: no mark", Hex("01 41 00 42 00 43 00"), "BC"},
+        {"1: U+FEFF after the mark is a character", Hex("01 FF FE FF FE 41 00"),
+         QString(QChar(0xFEFF)) + "A"},
+        {"1: U+FEFF after a big-endian mark", Hex("01 FE FF FE FF 00 41"),
+         QString(QChar(0xFEFF)) + "A"},
+        {"2: U+FEFF at the start is a character", Hex("02 FE FF 00 41"),
+         QString(QChar(0xFEFF)) + "A"},
+        {"3: U+FEFF at the start is a character", Hex("03 EF BB BF 41"),
+         QString(QChar(0xFEFF)) + "A"},
         {"2: big-endian without mark", Hex("02 00 41"), "A"},
         {"2: odd byte ignored", Hex("02 00 41 00"), "A"},
         {"3: UTF-8", Hex("03 C3 84"), QString::fromUtf8("Ä")},
@@ -392,6 +403,34 @@ TEST(ID3v2Frame, TextsDecodeInEveryEncoding)
         EXPECT_EQ(ReadFrame(bytes, 4)->GetText(), c.Text);
     }
     EXPECT_EQ(TID3v2Frame("TIT2", 3).GetText(), QString()); // no data at all
+}
+
+// A text read from a frame and set again reads back as itself, even when
+// trimming leaves a U+FEFF at its start (found by fuzzing: a frame without a
+// mark whose zero character was trimmed away lost the U+FEFF after it).
+TEST(ID3v2Frame, DecodedTextsSurviveBeingSetAgain)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray Frame;
+        QString Text;
+    } cases[] = {
+        {"2.2, no mark, zero then U+FEFF", Hex("'TIT' 00 00 07 01 FE 00 00 00 FF FE"),
+         QString(QChar(0xFEFF))},
+        {"mark, zero then U+FEFF", Hex("'TIT2' 00 00 00 07 00 00 01 FF FE 00 00 FF FE"),
+         QString(QChar(0xFEFF))},
+        {"blank then U+FEFF in UTF-8", Hex("'TIT2' 00 00 00 06 00 00 03 20 EF BB BF 41"),
+         QString(QChar(0xFEFF)) + "A"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto frame = ReadFrame(c.Frame, c.Frame.startsWith("TIT2") ? 3 : 2);
+        const QString text = frame->GetText();
+        EXPECT_EQ(text, c.Text);
+        frame->SetText(text);
+        EXPECT_EQ(frame->GetText(), text);
+    }
 }
 
 TEST(ID3v2Frame, SingleByteTextsFollowTheChosenCodePage)

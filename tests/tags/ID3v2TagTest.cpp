@@ -67,6 +67,15 @@ QByteArray Text34(const char *ID, const QByteArray &Text)
     return frame;
 }
 
+// An ISO-8859-1 comment frame of version 2.3 in English.
+QByteArray Comment34(const QByteArray &Description, const QByteArray &Text)
+{
+    const QByteArray body = '\0' + QByteArray("eng") + Description + '\0' + Text;
+    QByteArray frame = "COMM" + QByteArray(6, '\0') + body;
+    frame[7] = char(body.size());
+    return frame;
+}
+
 QByteArray Text22(const char *ID, const QByteArray &Text)
 {
     QByteArray frame = QByteArray(ID) + QByteArray(3, '\0') + '\0' + Text;
@@ -317,6 +326,43 @@ TEST_F(ID3v2TagTest, CommentsAndLyricsMatchByLanguageAndDescription)
     EXPECT_EQ(tag.GetAllLyricFrames().size(), 1u);
     tag.SetLyrics(QString());
     EXPECT_TRUE(tag.GetAllLyricFrames().empty());
+}
+
+// What a save of the edited values does to a file: the year, genre and
+// comment rules hold in what is written, and the audio stays as it was.
+TEST_F(ID3v2TagTest, ValueRulesReachTheFileAndLeaveTheAudio)
+{
+    const QByteArray frames = Text34("TCON", "(17)") + Text34("TYER", "1999") +
+                              Comment34("", "Main comment") + Comment34("Notes", "Notizen");
+    for (const int padding : {0, 300}) { // rewritten, and in place
+        SCOPED_TRACE(padding);
+        const QString path = File(Tag(3, frames, padding) + MpegAudio());
+        TID3v2Tag tag;
+        ASSERT_EQ(tag.ReadFromFile(path), TMP3Error::MP3ERR_None);
+        EXPECT_EQ(tag.Genre(), "Rock");
+        EXPECT_EQ(tag.Comment(), "Main comment");
+        tag.SetYear("99");
+        tag.SetGenre("rOCK");
+        tag.SetComment(QString());
+        ASSERT_EQ(tag.WriteToFile(path), TMP3Error::MP3ERR_None);
+
+        const QByteArray file = ReadBytes(path);
+        EXPECT_EQ(file.sliced(TagSizeOf(file)), MpegAudio());
+        TID3v2Tag again;
+        ASSERT_EQ(again.ReadFromFile(path), TMP3Error::MP3ERR_None);
+        EXPECT_EQ(again.Year(), "0099");
+        EXPECT_EQ(again.GetText(TFrameIDs::IDv2_GENRE), "(17)rOCK");
+        EXPECT_EQ(again.Genre(), "Rock");
+        ASSERT_EQ(again.GetAllCommentFrames().size(), 1u);
+        EXPECT_EQ(again.GetExtendedComment("*", "Notes"), "Notizen");
+        EXPECT_EQ(again.Comment(), QString());
+        again.SetYear("2019-05-01"); // not a whole number: the year frame goes
+        ASSERT_EQ(again.WriteToFile(path), TMP3Error::MP3ERR_None);
+        ASSERT_EQ(tag.ReadFromFile(path), TMP3Error::MP3ERR_None);
+        EXPECT_EQ(tag.Year(), QString());
+        EXPECT_EQ(tag.GetText(TFrameIDs::IDv2_GENRE), "(17)rOCK");
+        EXPECT_EQ(ReadBytes(path).sliced(tag.TagSize()), MpegAudio());
+    }
 }
 
 TEST_F(ID3v2TagTest, TextsUrlsRatingAndPictures)
@@ -684,6 +730,7 @@ TEST_F(ID3v2CrossCheck, TagsWrittenHereReadTheSameElsewhere)
         EXPECT_TRUE(mutagen.contains(QString::fromUtf8("TALB=Альбом")));
         EXPECT_TRUE(mutagen.contains("TRCK=7"));
         EXPECT_TRUE(mutagen.contains("TOPE=Intro=2"));
+        EXPECT_TRUE(mutagen.contains(major == 3 ? "TYER=2004" : "TDRC=2004"));
         EXPECT_TRUE(mutagen.contains(QString::fromUtf8("COMM==eng=Комментарий")))
             << mutagen.toStdString();
 
@@ -692,6 +739,7 @@ TEST_F(ID3v2CrossCheck, TagsWrittenHereReadTheSameElsewhere)
         EXPECT_TRUE(eyed3.contains(QString::fromUtf8("title: Утренний эфир")));
         EXPECT_TRUE(eyed3.contains(QString::fromUtf8("album: Альбом")));
         EXPECT_TRUE(eyed3.contains("track: 7"));
+        EXPECT_TRUE(eyed3.contains("recording date: 2004"));
         EXPECT_TRUE(eyed3.contains(QString::fromUtf8("Комментарий")));
     }
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The options dialog of an export and the run of an export from a window:
+// settings from the engine's settings file, the dialog, the overwrite
+// question, progress with Cancel and the error message of a failure.
+#include "platform/report/ReportExport.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class TfrxReport;
+
+class TfrxExportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrxExportDialog(TfrxCustomExport &Export, int CurrentPage, int PageCount,
+                     QWidget *Parent = nullptr);
+
+    // Takes the dialog's values into the export; false (with the reason shown
+    // in the dialog) when the page numbers or the file name do not do.
+    bool Apply();
+    void accept() override;
+
+private:
+    void AddPageRange(class QVBoxLayout *Layout);
+    void AddOptions(class QVBoxLayout *Layout);
+    void Browse();
+
+    TfrxCustomExport &FExport;
+    int FCurrentPage;
+    int FPageCount;
+    QLineEdit *FFileName;
+    QRadioButton *FAllPages;
+    QRadioButton *FCurrent;
+    QRadioButton *FSomePages;
+    QLineEdit *FPageNumbers;
+    class QLabel *FError;
+    QCheckBox *FEmbedPictures = nullptr;
+    QLineEdit *FSeparator = nullptr;
+    QCheckBox *FPageBreaks = nullptr;
+    QSpinBox *FQuality = nullptr;
+    QSpinBox *FResolution = nullptr;
+    QCheckBox *FSeparateFiles = nullptr;
+    QCheckBox *FCrop = nullptr;
+};
+
+class TfrxExportRunner
+{
+public:
+    TfrxExportRunner(QWidget *Owner, TfrxReport &Report) : FOwner(Owner), FReport(Report) {}
+
+    // Replaces the options dialog (tests): answers whether to go on.
+    std::function<bool(TfrxCustomExport &Export)> OnDialog;
+
+    // Loads the export's settings, shows its dialog (when its ShowDialog),
+    // exports with progress and keeps the settings. False when cancelled or
+    // failed (the error is shown).
+    bool Run(TfrxCustomExport &Export, int CurrentPage);
+
+private:
+    QWidget *FOwner;
+    TfrxReport &FReport;
+};
