@@ -1,0 +1,86 @@
+#pragma once
+// All tags of one media file: which tag formats its name allows, in priority
+// order, the combined value of each tag value (the first non-empty one in
+// that order), the fade kept in the tags, and loading, saving and removing
+// them, their stored keys and their report variables. Every media item and
+// every media-database file row owns one.
+#include "tags/Class_TagDataTags.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QTabWidget;
+
+class TTagData
+{
+public:
+    TTagData();
+    ~TTagData();
+    TTagData(const TTagData &) = delete;
+    TTagData &operator=(const TTagData &) = delete;
+
+    TTags Tags;
+    TTag *Tag_ID31 = nullptr;
+    TTag *Tag_ID32 = nullptr;
+    TTag *Tag_OGG = nullptr;
+    TTag *Tag_WMA = nullptr;
+    TTag *Tag_Flac = nullptr;
+    TTag *Tag_APE = nullptr;
+    TTag *Tag_Digiton = nullptr;
+    bool HasFade = false;
+    bool IsLoaded = false;
+
+    // The tags a file of that name may carry ("*.*": every format).
+    void CreateTags(const QString &AFileName);
+    // Reads the tags once (again with ForceReload); a missing or empty file
+    // keeps what the set holds. Never raises.
+    void LoadFromFile(const QString &AFileName, bool ForceReload);
+    // Write every tag the file's format allows (removing the ones that do not
+    // exist). Linux keeps no creation time: PreserveFileTimeStamp puts the
+    // last-write and last-access times back. Errors reach the caller.
+    void SaveToFile(const QString &AFileName, bool PreserveFileTimeStamp);
+    void RemoveFromFile(const QString &AFileName, bool PreserveFileTimeStamp);
+
+    QString GetStrValue(TTagValueType ValueType) const;
+    // Every tag that carries the value takes it; a non-empty text marks the
+    // tag as existing.
+    void SetStrValue(TTagValueType ValueType, const QString &StrValue);
+    // "Artist - Title", or the one that is not empty.
+    QString GetArtistTitle() const;
+
+    // The fade from the tags: the older codes of an ID3v2 tag without a fade
+    // text first, then the first fade text.
+    void DecodeFade();
+    // No fade: the fade text emptied in every tag.
+    void ClearFade();
+
+    // Not existing, values empty; the tags and the fade stay.
+    void Clear();
+    void Assign(const TTagData &Data);
+
+    bool HasTag() const { return Tags.HasValid(); }
+    bool HasWriteTag() const { return Tags.HasWrite(); }
+    bool HasVisibleTags(const QString &FileName) const;
+    bool HasWritableTags(const QString &FileName) const;
+    // The tag state image of the media lists: 0 no tag, 1 tags, 2 tags with a fade.
+    int GetStateIndex() const;
+
+    // Offers a stored key to the tags in priority order.
+    bool Read(const QString &Param, const QString &StrValue);
+    void Write(QStringList &SL);
+    QString ToString();
+
+    static void ReportFields(QStringList &Fields, const QString &Prefix);
+    bool ReportValue(QString VarName, QVariant &Value, const QString &Prefix);
+
+    // The editor tabs (see the widgets half of the unit).
+    void CreatePageControl(QTabWidget *APageControl);
+    void ToEditors(const QString &FileName);
+    void FromEditors();
+
+private:
+    TTag *AddTag(std::unique_ptr<TTag> Tag);
+    void AssignFade(const TTagData &Data);
+    void SaveOrRemove(const QString &AFileName, bool RemoveAll, bool PreserveFileTimeStamp);
+};
