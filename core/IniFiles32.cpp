@@ -43,6 +43,15 @@ QString ValueOf(const QString &Line)
     return eq < 0 ? QString() : Line.mid(eq + 1);
 }
 
+// Whether the key of Line is Ident, for an Ident without "=": the line starts
+// with it and "=" follows.
+bool LineHasKey(const QString &Line, QStringView Ident)
+{
+    const qsizetype n = Ident.size();
+    return Line.size() > n && Line.at(n) == u'=' &&
+           TStringTypeHelper::SameUnits(QStringView(Line).first(n), Ident);
+}
+
 bool HasLineBreak(const QString &Text)
 {
     return Text.contains(u'\r') || Text.contains(u'\n');
@@ -205,39 +214,110 @@ void TIniFile32Common::BufferChanged()
     FSectionIndexValid = false;
 }
 
+void TIniFile32Common::BuildSectionIndex() const
+{
+    FSectionLines.clear();
+    FSectionIndex.clear();
+    for (qsizetype i = 0; i < FFileBuffer.size(); ++i)
+        if (IsSectionLine(FFileBuffer.at(i))) {
+            // A name that comes again is found at its first section line.
+            const QString key = FFileBuffer.at(i).toCaseFolded();
+            if (!FSectionIndex.contains(key))
+                FSectionIndex.insert(key, qsizetype(FSectionLines.size()));
+            FSectionLines.push_back(i);
+        }
+    FSectionIndexValid = true;
+}
+
+void TIniFile32Common::InsertLine(qsizetype At, const QString &Line)
+{
+    if (IsSectionLine(Line))
+        BufferChanged();
+    FFileBuffer.insert(At, Line);
+    if (!FSectionIndexValid)
+        return;
+    // The section lines from At on move down by one.
+    for (auto it = std::lower_bound(FSectionLines.begin(), FSectionLines.end(), At);
+         it != FSectionLines.end(); ++it)
+        ++*it;
+}
+
+void TIniFile32Common::RemoveLine(qsizetype At)
+{
+    if (IsSectionLine(FFileBuffer.at(At)))
+        BufferChanged();
+    FFileBuffer.removeAt(At);
+    if (!FSectionIndexValid)
+        return;
+    for (auto it = std::upper_bound(FSectionLines.begin(), FSectionLines.end(), At);
+         it != FSectionLines.end(); ++it)
+        --*it;
+}
+
+void TIniFile32Common::ReplaceLine(qsizetype At, const QString &Line)
+{
+    if (IsSectionLine(FFileBuffer.at(At)) || IsSectionLine(Line))
+        BufferChanged();
+    FFileBuffer[At] = Line;
+}
+
+void TIniFile32Common::AppendSection(const QString &Section, const QString &Line)
+{
+    if (!FFileBuffer.isEmpty())
+        FFileBuffer.append(QString());
+    const QString header = SectionLine(Section);
+    FFileBuffer.append(header);
+    FFileBuffer.append(Line);
+    if (!FSectionIndexValid)
+        return;
+    // Not found by name before, so the new section line is the first of its name.
+    FSectionIndex.insert(header.toCaseFolded(), qsizetype(FSectionLines.size()));
+    FSectionLines.push_back(FFileBuffer.size() - 2);
+}
+
 qsizetype TIniFile32Common::FindSection(const QString &Section) const
 {
-    if (!FSectionIndexValid) {
-        FSectionIndex.clear();
-        for (qsizetype i = 0; i < FFileBuffer.size(); ++i)
-            if (IsSectionLine(FFileBuffer.at(i))) {
-                const QString key = FFileBuffer.at(i).toCaseFolded();
-                if (!FSectionIndex.contains(key))
-                    FSectionIndex.insert(key, i);
-            }
-        FSectionIndexValid = true;
+    if (!FSectionIndexValid)
+        BuildSectionIndex();
+    // The folded line is made in a text kept for it (lookups come by the
+    // thousand); ASCII folds in place as the general folding would fold it.
+    FFoldScratch.resize(0);
+    FFoldScratch += u'[';
+    FFoldScratch += Section;
+    FFoldScratch += u']';
+    bool ascii = true;
+    for (QChar &c : FFoldScratch) {
+        ascii = ascii && c.unicode() < 0x80;
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() | 0x20);
     }
-    return FSectionIndex.value(SectionLine(Section).toCaseFolded(), -1);
+    if (!ascii)
+        FFoldScratch = FFoldScratch.toCaseFolded();
+    const auto found = FSectionIndex.constFind(FFoldScratch);
+    return found == FSectionIndex.cend() ? -1 : FSectionLines[size_t(found.value())];
 }
 
 qsizetype TIniFile32Common::SectionEnd(qsizetype SectionLine) const
 {
-    qsizetype i = SectionLine + 1;
-    while (i < FFileBuffer.size() && !IsSectionLine(FFileBuffer.at(i)))
-        ++i;
-    return i;
+    if (!FSectionIndexValid)
+        BuildSectionIndex();
+    const auto next = std::upper_bound(FSectionLines.begin(), FSectionLines.end(), SectionLine);
+    return next == FSectionLines.end() ? FFileBuffer.size() : *next;
 }
 
 qsizetype TIniFile32Common::FindKey(const QString &Section, const QString &Ident) const
 {
-    if (Ident.isEmpty())
+    return FindKeyAfter(FindSection(Section), Ident);
+}
+
+qsizetype TIniFile32Common::FindKeyAfter(qsizetype SectionLine, const QString &Ident) const
+{
+    // A key never holds "=": a line's key ends at its first one.
+    if (SectionLine < 0 || Ident.isEmpty() || Ident.contains(u'='))
         return -1;
-    const qsizetype start = FindSection(Section);
-    if (start < 0)
-        return -1;
-    const qsizetype end = SectionEnd(start);
-    for (qsizetype i = start + 1; i < end; ++i)
-        if (KeyOf(FFileBuffer.at(i)) == Ident)
+    const qsizetype end = SectionEnd(SectionLine);
+    for (qsizetype i = SectionLine + 1; i < end; ++i)
+        if (LineHasKey(FFileBuffer.at(i), Ident))
             return i;
     return -1;
 }
@@ -297,8 +377,7 @@ void TIniFile32Common::DeleteKey(const QString &Section, const QString &Ident)
     const qsizetype i = FindKey(Section, Ident);
     if (i < 0)
         return;
-    FFileBuffer.removeAt(i);
-    BufferChanged();
+    RemoveLine(i);
     FChanged = true;
 }
 
@@ -384,12 +463,11 @@ bool TIniFile32Common::RenameKey(const QString &Section, const QString &Ident,
     CheckOneLine(Section, NewIdent, line);
     const qsizetype other = FindKey(Section, NewIdent);
     if (other >= 0 && other != from) {
-        FFileBuffer.removeAt(other);
+        RemoveLine(other);
         if (other < from)
             --from;
     }
-    FFileBuffer[from] = line;
-    BufferChanged();
+    ReplaceLine(from, line);
     FChanged = true;
     return true;
 }
@@ -459,19 +537,15 @@ void TIniFile32Common::StringWrite(const QString &Section, const QString &Ident,
 
     const qsizetype start = FindSection(Section);
     if (start < 0) {
-        if (!FFileBuffer.isEmpty())
-            FFileBuffer.append(QString());
-        FFileBuffer.append(SectionLine(Section));
-        FFileBuffer.append(line);
-    } else if (const qsizetype i = FindKey(Section, Ident); i >= 0) {
-        FFileBuffer[i] = line;
+        AppendSection(Section, line);
+    } else if (const qsizetype i = FindKeyAfter(start, Ident); i >= 0) {
+        ReplaceLine(i, line);
     } else {
         const qsizetype end = SectionEnd(start);
         // Before the empty line that separates a normalised section from the next.
         const qsizetype at = end == FFileBuffer.size() ? end : std::max(start + 1, end - 1);
-        FFileBuffer.insert(at, line);
+        InsertLine(at, line);
     }
-    BufferChanged();
     FChanged = true;
 }
 

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Raised for a section, key or value that cannot be stored as one line.
 TALLYVOX_DECLARE_EXCEPTION(EIniFileError, Exception)
 
@@ -121,9 +123,21 @@ protected:
     QStringList SectionLines(const QString &Section) const;
     // Index of the first line of the section whose key is Ident, -1 when none.
     qsizetype FindKey(const QString &Section, const QString &Ident) const;
+    // The same in the section whose line is SectionLine (-1: none).
+    qsizetype FindKeyAfter(qsizetype SectionLine, const QString &Ident) const;
 
 private:
+    // The buffer was replaced or a section line came or went: the section
+    // index is built again at the next lookup.
     void BufferChanged();
+    // Changes of one line that is no section line: the index stays valid.
+    void InsertLine(qsizetype At, const QString &Line);
+    void RemoveLine(qsizetype At);
+    void ReplaceLine(qsizetype At, const QString &Line);
+    // The section line and the key line of a section that is not there yet,
+    // at the end of the buffer (after an empty line when it holds lines).
+    void AppendSection(const QString &Section, const QString &Line);
+    void BuildSectionIndex() const;
     void NormalizeBuffer();
     // Raises EIniFileError for a line that would not load back as this key.
     static void CheckOneLine(const QString &Section, const QString &Ident, const QString &Line);
@@ -134,10 +148,14 @@ private:
     QStringList FFileBuffer;
     QString FFileName;
     mutable QStringList FSplitStrings;
-    // Case-folded section lines to the index of their first occurrence; built
-    // on the first lookup after the buffer changed.
+    // The section index, built on the first lookup after the buffer was
+    // replaced and kept valid while key lines are written, inserted and
+    // deleted: the positions of all section lines in buffer order, and the
+    // case-folded section lines to the first of them (by its place there).
+    mutable std::vector<qsizetype> FSectionLines;
     mutable QHash<QString, qsizetype> FSectionIndex;
     mutable bool FSectionIndexValid = false;
+    mutable QString FFoldScratch;
 };
 
 class QAbstractButton;

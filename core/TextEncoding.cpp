@@ -6,8 +6,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -72,6 +74,24 @@ QByteArray Utf8Bom()
 QByteArray AnsiCodePage()
 {
     return QByteArrayLiteral("WINDOWS-1251");
+}
+
+const char16_t *AnsiCodePageTable()
+{
+    // Each byte alone through the same conversion that decodes whole texts.
+    static const std::optional<std::array<char16_t, 256>> table =
+        []() -> std::optional<std::array<char16_t, 256>> {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf16 = Iconv("UTF-16LE", AnsiCodePage().constData(),
+                                           QByteArray(1, char(b)), QByteArray("\xFD\xFF", 2));
+            if (utf16.size() != 2)
+                return std::nullopt;
+            t[b] = char16_t(uchar(utf16[0]) | uchar(utf16[1]) << 8);
+        }
+        return t;
+    }();
+    return table ? table->data() : nullptr;
 }
 
 QByteArray ByteOrderMark(TTextEncoding encoding)

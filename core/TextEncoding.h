@@ -16,6 +16,11 @@ enum class TTextEncoding
 // The iconv name of the ANSI code page that old files were written in.
 QByteArray AnsiCodePage();
 
+// The characters of the 256 bytes in the ANSI code page (U+FFFD for a byte
+// it leaves undefined), as the decoding below gives them; null when the code
+// page is not one byte per character.
+const char16_t *AnsiCodePageTable();
+
 // The byte-order mark of an encoding (empty for ANSI).
 QByteArray ByteOrderMark(TTextEncoding encoding);
 

@@ -3,6 +3,7 @@
 #include "core/Class_NullTypes.h"
 #include "core/Hooks.h"
 #include "core/NumberText.h"
+#include "core/TextLines.h"
 
 #include <QCollator>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -213,18 +213,6 @@ bool IsControl(QChar c)
     return c.unicode() <= 32;
 }
 
-// dst := src, in dst's own buffer when it has one to itself that is large
-// enough: readers split millions of lines into the same key and value strings.
-void AssignReusing(QString &dst, QStringView src)
-{
-    if (!dst.isDetached() || dst.capacity() < src.size()) {
-        dst = src.toString();
-        return;
-    }
-    dst.resize(src.size());
-    std::copy(src.begin(), src.end(), dst.begin());
-}
-
 qsizetype IndexOfChar(QStringView text, char16_t c)
 {
     const char16_t *p = text.utf16();
@@ -283,126 +271,19 @@ void SplitLines(const Ch *p, qsizetype n, QStringList &lines, Make make)
         lines.append(make(p + start, n - start));
 }
 
-// Strict UTF-8 lines of a file, read block by block so that no copy of the
-// whole file is ever held: a play log is tens of megabytes, read a year at a
-// time. The complete lines of a block are decoded at once into one buffer that
-// its lines share (each line's break becomes its terminating NUL), so a file of
-// millions of lines costs one allocation per block, not one per line. A line
-// that is changed later gets a buffer of its own, as every shared text does.
-// False at the first byte that is not strict UTF-8.
-class TUtf8LineReader
+// The lines of a file that is not strict UTF-8: in the ANSI code page when no
+// byte-order mark names a Unicode encoding; false leaves it to the general
+// decoding.
+bool ReadAnsiLines(QFile &File, QStringList &Lines)
 {
-public:
-    explicit TUtf8LineReader(QStringList &Lines) : FLines(Lines) {}
-
-    bool Read(QFile &File)
-    {
-        // A small file takes a buffer of its own size: a whole block for
-        // every settings or item file read would cost more than the reading.
-        constexpr qsizetype Block = 256 * 1024;
-        const qsizetype chunk = qsizetype(std::clamp<qint64>(File.size() + 1, 4096, Block));
-        QByteArray buffer;
-        qsizetype kept = 0; // the start of a line that the next block ends
-        bool first = true;
-        for (;;) {
-            if (buffer.size() - kept < chunk)
-                buffer.resize(kept + chunk);
-            // A read error ends the text where it stops, as readAll() would.
-            const qint64 got =
-                std::max<qint64>(File.read(buffer.data() + kept, buffer.size() - kept), 0);
-            const qsizetype n = kept + qsizetype(got);
-            const char *p = buffer.constData();
-            const qsizetype bom = first && QByteArrayView(p, n).startsWith(Utf8Bom()) ? 3 : 0;
-            if (first)
-                Reserve(File.size(), p + bom, n - bom);
-            first = false;
-            if (got == 0)
-                return n == 0 || AddLast(p, n);
-            const qsizetype used = CompleteLines(p + bom, n - bom);
-            if (used > 0 && !AddLines(p + bom, used))
-                return false;
-            kept = n - bom - used;
-            std::memmove(buffer.data(), p + bom + used, size_t(kept));
-        }
-    }
-
-private:
-    QStringList &FLines;
-    QStringDecoder FUtf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-
-    // Room for as many lines as the first block promises for the whole file.
-    void Reserve(qint64 FileSize, const char *p, qsizetype n)
-    {
-        const qsizetype breaks = std::count(p, p + n, '\n');
-        if (n > 0 && FileSize > n)
-            FLines.reserve(qsizetype(double(breaks) * double(FileSize) / double(n)) + 16);
-    }
-
-    // The bytes up to the last line break that is sure to be whole: a CR at
-    // the very end waits for a possible LF in the next block.
-    static qsizetype CompleteLines(const char *p, qsizetype n)
-    {
-        for (qsizetype i = n - 1; i >= 0; --i) {
-            if (p[i] == '\n' || (p[i] == '\r' && i + 1 < n))
-                return i + 1;
-        }
-        return 0;
-    }
-
-    // The rest of the file after its last line break: one line, a lone CR at
-    // its end dropped.
-    bool AddLast(const char *p, qsizetype n)
-    {
-        return Decode(p, p[n - 1] == '\r' ? n - 1 : n, true);
-    }
-
-    // Bytes that end with a line break: every line they hold.
-    bool AddLines(const char *p, qsizetype n) { return Decode(p, n, false); }
-
-    bool Decode(const char *p, qsizetype n, bool Unbroken)
-    {
-        // One unit more than the decoder may need: the last line's NUL.
-        QString shared(FUtf8.requiredSpace(n) + 1, Qt::Uninitialized);
-        char16_t *base = reinterpret_cast<char16_t *>(shared.data());
-        const qsizetype size = reinterpret_cast<char16_t *>(FUtf8.appendToBuffer(
-                                   reinterpret_cast<QChar *>(base), QByteArrayView(p, n))) -
-                               base;
-        if (FUtf8.hasError())
+    char Head[3] = {};
+    if (!File.seek(0) || File.read(Head, 3) < 0)
+        return false;
+    const QByteArrayView Start(Head, 3);
+    for (const char *Bom : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (Start.startsWith(QByteArrayView(Bom)))
             return false;
-        if (Unbroken) {
-            base[size] = u'\0';
-            Share(shared, 0, size);
-            return true;
-        }
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            // Most characters lie above CR: one comparison passes them.
-            const char16_t c = base[i];
-            if (c > u'\r' || (c != u'\r' && c != u'\n'))
-                continue;
-            base[i] = u'\0';
-            Share(shared, start, i - start);
-            if (c == u'\r' && i + 1 < size && base[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-        return true;
-    }
-
-    // A line over part of the shared buffer, counted among its owners.
-    void Share(const QString &Shared, qsizetype Start, qsizetype Length)
-    {
-        QString::DataPointer line = Shared.data_ptr();
-        line.ptr += Start;
-        line.size = Length;
-        FLines.append(QString(std::move(line)));
-    }
-};
-
-// Reads File from its start as strict UTF-8 lines into Lines.
-bool ReadUtf8Lines(QFile &File, QStringList &Lines)
-{
-    return TUtf8LineReader(Lines).Read(File);
+    return ReadTextLines(File, TLineCodec::Ansi, Lines);
 }
 
 } // namespace
@@ -469,6 +350,16 @@ bool SameTextOfSameSize(QStringView self, QStringView value)
         if (!SameFolded(a[i], b[i]))
             return false;
     return true;
+}
+
+void AssignReusing(QString &self, QStringView Text)
+{
+    if (!self.isDetached() || self.capacity() < Text.size()) {
+        self = Text.toString();
+        return;
+    }
+    self.resize(Text.size());
+    std::copy(Text.begin(), Text.end(), self.begin());
 }
 
 QString Trim(const QString &self)
@@ -639,15 +530,18 @@ bool WriteAll(QIODevice &File, const QByteArray &Bytes)
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
 {
     self.clear();
+    // Unbuffered: the reader reads large blocks into a buffer of its own.
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    if (!ReadUtf8Lines(file, self) || self.isEmpty()) {
+    if (!ReadTextLines(file, TLineCodec::Utf8, self) || self.isEmpty()) {
         // Not strict UTF-8 (or no line): the whole file once more, in the
         // encoding its byte-order mark names, else in the ANSI code page.
-        self.clear();
-        if (file.seek(0))
-            SetText(self, DecodeAnsiOrBom(file.readAll()));
+        if (!ReadAnsiLines(file, self)) {
+            self.clear();
+            if (file.seek(0))
+                SetText(self, DecodeAnsiOrBom(file.readAll()));
+        }
     }
     return !self.isEmpty();
 }
@@ -942,6 +836,64 @@ bool ReadWith(TDateTime &self, const QString &ID, const QString &Param, const QS
     return true;
 }
 
+// The number of the two digits at Text[At], -1 when they are not two digits.
+int TwoDigits(const char16_t *Text, int At)
+{
+    const unsigned High = Text[At] - u'0', Low = Text[At + 1] - u'0';
+    return High <= 9 && Low <= 9 ? int(High * 10 + Low) : -1;
+}
+
+// The texts the writers make, read without the general scanner: a year of
+// play logs holds millions of them. Each gives what the scanner gives for
+// it; any other text (and one that names no real day or time) is left to
+// the scanner, with its fallback to the user's format.
+// "hh:nn:ss" at Text[At], read as the fixed format reads it.
+bool StoredClock(const char16_t *Text, int At, TDateTime &Result)
+{
+    const int Hour = TwoDigits(Text, At), Minute = TwoDigits(Text, At + 3),
+              Second = TwoDigits(Text, At + 6);
+    return Text[At + 2] == u':' && Text[At + 5] == u':' && Hour >= 0 && Minute >= 0 &&
+           Second >= 0 && TryEncodeTime(Hour, Minute, Second, 0, Result);
+}
+
+// "dd.mm.yyyy hh:nn:ss".
+bool StoredDateTime(QStringView Text, TDateTime &Result)
+{
+    if (Text.size() != 19)
+        return false;
+    const char16_t *p = Text.utf16();
+    const int Day = TwoDigits(p, 0), Month = TwoDigits(p, 3), Century = TwoDigits(p, 6),
+              Year = TwoDigits(p, 8);
+    TDateTime Date = 0, Time = 0;
+    if (p[2] != u'.' || p[5] != u'.' || p[10] != u' ' || Day < 0 || Month < 0 || Century < 0 ||
+        Year < 0 || !TryEncodeDate(Century * 100 + Year, Month, Day, Date) ||
+        !StoredClock(p, 11, Time))
+        return false;
+    // Before 1899 the time of day counts away from the date, as the format keeps it.
+    Result = Date < 0 ? Date - Time : Date + Time;
+    return true;
+}
+
+// "hh:nn:ss", or with "." or "," and three digits of milliseconds.
+bool StoredTime(QStringView Text, TDateTime &Result)
+{
+    const qsizetype n = Text.size();
+    const char16_t *p = Text.utf16();
+    TDateTime Time = 0;
+    if ((n != 8 && n != 12) || !StoredClock(p, 0, Time))
+        return false;
+    double Extra = 0;
+    if (n == 12) {
+        const unsigned Digit = p[11] - u'0';
+        const int Tens = TwoDigits(p, 9);
+        if ((p[8] != u'.' && p[8] != u',') || Tens < 0 || Digit > 9)
+            return false;
+        Extra = static_cast<double>(Tens * 10 + int(Digit)) / 86400.0 / 1000.0;
+    }
+    Result = Time + Extra;
+    return true;
+}
+
 } // namespace
 
 QString ToDateString(const TDateTime &self)
@@ -984,6 +936,8 @@ TDateTime FromDateTimeString(TDateTime &self, const QString &Text, TDateTime Def
 {
     if (Text.isEmpty())
         return self = Default;
+    if (TDateTime Value = 0; StoredDateTime(Text, Value))
+        return self = Value;
     return ParseTwice(self, Text, Default, &TryStrToDateTime);
 }
 
@@ -991,6 +945,8 @@ TDateTime FromTimeString(TDateTime &self, const QString &Text, TDateTime Default
 {
     if (Text.isEmpty())
         return self = Default;
+    if (TDateTime Value = 0; StoredTime(Text, Value))
+        return self = Value;
     QString text = Text;
     text.replace(u',', u'.');
     self = 0;
@@ -1119,6 +1075,47 @@ TAlign FromString(TAlign &self, const QString &Text)
 
 // --- floating point --------------------------------------------------------
 
+namespace {
+
+// The plain decimals that stored numbers mostly are ("273,277", "-1.5", "44100"),
+// read without the general parser: with at most 15 digits the digits make a
+// whole number that a double holds exactly, and dividing it by the power of
+// ten (exact too) rounds once, to the same nearest double the general parser
+// gives. False for any other text.
+bool PlainDecimal(QStringView Text, double &Value)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char16_t *p = Text.utf16();
+    const qsizetype n = Text.size();
+    const bool Negative = n > 0 && p[0] == u'-';
+    qint64 Digits = 0;
+    int Count = 0, Fraction = -1; // Fraction: the digits after the separator
+    for (qsizetype i = Negative ? 1 : 0; i < n; ++i) {
+        const unsigned Digit = p[i] - u'0';
+        if (Digit <= 9) {
+            if (++Count > 15)
+                return false;
+            Digits = Digits * 10 + Digit;
+            if (Fraction >= 0)
+                ++Fraction;
+        } else if ((p[i] == u',' || p[i] == u'.') && Fraction < 0) {
+            Fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    // A separator needs a digit before it or after it, as the general parser does.
+    if (Count == 0)
+        return false;
+    const double Whole = static_cast<double>(Digits);
+    const double Magnitude = Fraction > 0 ? Whole / Powers[Fraction] : Whole;
+    Value = Negative ? -Magnitude : Magnitude;
+    return true;
+}
+
+} // namespace
+
 namespace TDoubleTypeHelper {
 
 QString ToString(const double &self)
@@ -1129,6 +1126,8 @@ QString ToString(const double &self)
 double FromString(double &self, const QString &Text, double Default)
 {
     double value = 0;
+    if (PlainDecimal(Text, value))
+        return self = value;
     self = StorageTextToFloat(FixDecimalSeparator(Text), value) ? value : Default;
     return self;
 }

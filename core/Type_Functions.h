@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 
@@ -203,8 +204,36 @@ inline bool SameText(QStringView self, QStringView value)
 {
     return self.size() == value.size() && SameTextOfSameSize(self, value);
 }
+// Exactly equal, for the short texts of keys and values: compared eight bytes
+// at a time, in place of a call of the general comparison.
+inline bool SameUnits(QStringView self, QStringView value)
+{
+    const qsizetype n = self.size();
+    if (n != value.size())
+        return false;
+    const char16_t *a = self.utf16();
+    const char16_t *b = value.utf16();
+    if (n < 4) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    const auto Load = [](const char16_t *p) {
+        quint64 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    for (qsizetype i = 0; i + 4 < n; i += 4)
+        if (Load(a + i) != Load(b + i))
+            return false;
+    return Load(a + n - 4) == Load(b + n - 4);
+}
 // Leading and trailing characters with codes up to 32 removed.
 QString Trim(const QString &self);
+// self := Text, in self's own buffer when it has one to itself that is large
+// enough: readers cut millions of lines into the same key and value strings.
+void AssignReusing(QString &self, QStringView Text);
 
 // Appends the line ID=self to SL; with Default only when self differs from it.
 void WriteParam(const QString &self, QStringList &SL, const QString &ID);

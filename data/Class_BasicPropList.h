@@ -11,6 +11,7 @@
 #include "data/Class_AbstractDataList.h"
 #include "data/Class_BasicProp.h"
 #include "data/Class_IniParser.h"
+#include "data/Class_ListFiles.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -256,6 +257,10 @@ public:
     }
     // Adds the items of a file to the end of the list without sorting.
     virtual bool AppendFromFile(const QString &AFileName);
+    // What this class's AppendFromFile of every file in turn gives, but up to
+    // Threads files (0: one per processor core) are read at once. Answers how
+    // many files were read.
+    int AppendFromFiles(const QStringList &FileNames, int Threads = 0);
     // Reloads the items from the folder's item files: items whose file is gone
     // leave, changed files are reloaded, new files become items. Answers
     // whether the list changed; Append loads every file as a new item.
@@ -430,6 +435,27 @@ template <class T> bool TBasicPropList<T>::AppendFromFile(const QString &AFileNa
     for (auto &Item : Items)
         Add(std::move(Item), false, -1);
     return true;
+}
+
+template <class T> int TBasicPropList<T>::AppendFromFiles(const QStringList &FileNames, int Threads)
+{
+    int Read = 0;
+    ReadListFiles<TBasicPropList<T>>(
+        FileNames, Threads,
+        [](const QString &FileName) {
+            auto Loaded = std::make_unique<TBasicPropList<T>>(true);
+            if (!Loaded->LoadFromFile(FileName))
+                Loaded.reset();
+            return Loaded;
+        },
+        [&](std::unique_ptr<TBasicPropList<T>> Loaded, qsizetype) {
+            if (!Loaded)
+                return;
+            ++Read;
+            for (auto &Item : Loaded->TakeItems())
+                Add(std::move(Item), false, -1);
+        });
+    return Read;
 }
 
 template <class T>

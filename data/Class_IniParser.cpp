@@ -2,6 +2,8 @@
 
 #include "core/Type_Functions.h"
 
+#include <algorithm>
+
 namespace {
 
 // The section line of a section name: brackets put around it where missing.
@@ -47,6 +49,116 @@ TSetupMemo &SetupMemo()
 }
 
 } // namespace
+
+namespace {
+
+// Text := Value, in Text's own buffer when it has one to itself that is
+// large enough; a line's value is copied here millions of times.
+void CopyInto(QString &Text, QStringView Value)
+{
+    QString::DataPointer &d = Text.data_ptr();
+    const qsizetype n = Value.size();
+    if (d.isShared() || d.constAllocatedCapacity() - d.freeSpaceAtBegin() <= n) {
+        Text = Value.toString();
+        return;
+    }
+    char16_t *p = d.data();
+    std::copy_n(Value.utf16(), n, p);
+    p[n] = u'\0';
+    d.size = n;
+}
+
+} // namespace
+
+bool TKeyLineCutter::Cut(const QString &Line)
+{
+    const QStringView Text(Line);
+    const char16_t *p = Text.utf16();
+    const qsizetype n = Text.size();
+    // The key the items of a list hold next is mostly the one after the last:
+    // when the line starts with it and "=", the key is found and cut at once.
+    FSlot = -1;
+    if (FGuess >= qsizetype(FRecent.size()))
+        FGuess = 0;
+    if (FGuess < qsizetype(FRecent.size())) {
+        const qsizetype k = FRecent[size_t(FGuess)].Key.size();
+        if (k < n && p[k] == u'=' &&
+            TStringTypeHelper::SameUnits(FRecent[size_t(FGuess)].Key, QStringView(p, k)))
+            FSlot = FGuess++;
+    }
+    qsizetype At = FSlot >= 0 ? FRecent[size_t(FSlot)].Key.size() : 0;
+    if (FSlot < 0) {
+        // The first "=", a few characters in: a plain walk finds it soonest.
+        while (At < n && p[At] != u'=')
+            ++At;
+        if (At == 0)
+            return false;
+        FSlot = FindRecent(QStringView(p, At));
+    }
+    const QStringView Value = At < n ? QStringView(p + At + 1, n - At - 1) : QStringView();
+    if (FSlot < 0) {
+        CopyInto(FNewKey, QStringView(p, At));
+        FKey = &FNewKey;
+    } else {
+        // The key's own text, equal unit for unit: no copy for a known key.
+        TRecent &Recent = FRecent[size_t(FSlot)];
+        FKey = &Recent.Key;
+        if (Recent.Values && !Value.isNull()) {
+            FValueSlot = ValueSlot(Value);
+            const QString &Kept = Recent.Values[FValueSlot];
+            if (!Kept.isNull() && TStringTypeHelper::SameUnits(Kept, Value)) {
+                FValue = &Kept;
+                return true;
+            }
+        }
+    }
+    CopyInto(FScratch, Value);
+    FValue = &FScratch;
+    return true;
+}
+
+int TKeyLineCutter::ValueSlot(QStringView Value)
+{
+    // The length and three units tell most values of a key apart; two that
+    // meet in a place take turns there.
+    const qsizetype n = Value.size();
+    if (n == 0)
+        return 0;
+    const char16_t *p = Value.utf16();
+    const unsigned Hash =
+        (unsigned(n) * 0x9E3779B1u ^ p[0]) * 0x85EBCA77u ^ p[n / 2] * 31u ^ p[n - 1] * 0xC2B2AE3Du;
+    return int((Hash ^ Hash >> 16) % CachedValues);
+}
+
+qsizetype TKeyLineCutter::FindRecent(QStringView Key)
+{
+    constexpr size_t MaxKeys = 64;
+    const qsizetype n = qsizetype(FRecent.size());
+    for (qsizetype At = 0; At < n; ++At)
+        if (TStringTypeHelper::SameUnits(FRecent[size_t(At)].Key, Key)) {
+            FGuess = At + 1;
+            return At;
+        }
+    if (FRecent.size() >= MaxKeys)
+        return -1;
+    FRecent.push_back({Key.toString(), nullptr});
+    FGuess = n + 1;
+    return n;
+}
+
+void TKeyLineCutter::Handed()
+{
+    // Only a value that its reader kept is worth remembering; the scratch
+    // text then belongs to the reader, and the next value gets a new one.
+    if (FValue != &FScratch || FScratch.isDetached() || FSlot < 0)
+        return;
+    TRecent &Recent = FRecent[size_t(FSlot)];
+    if (!Recent.Values) {
+        Recent.Values = std::make_unique<QString[]>(CachedValues);
+        FValueSlot = ValueSlot(FScratch);
+    }
+    Recent.Values[FValueSlot] = FScratch;
+}
 
 void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)
 {
@@ -95,13 +207,6 @@ int TIniParserFormat::BodyStart(const QStringList &AStrings) const
         if (TStringTypeHelper::SameText(AStrings.at(I), Section))
             return int(I + 1);
     return 0;
-}
-
-bool TIniParserFormat::CutLine(const QString &Line, QString &Key, QString &Value)
-{
-    // Key and Value live across the lines of a read, so their buffers are reused.
-    static const QString Delim = QStringLiteral("=");
-    return TStringTypeHelper::SplitAt(Line, Delim, Key, Value);
 }
 
 QString TIniParserFormat::LinesText(const QStringList &Lines)

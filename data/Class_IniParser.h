@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // What a list-mode parser needs of the list it reads and writes. The owning
 // data lists implement it; the parser owns nothing of it.
@@ -41,6 +42,42 @@ public:
     virtual void OnCheckBeforeWrite() = 0;
 };
 
+// Cuts the lines of one read into key and value, in texts reused from line
+// to line. A value equal to one that a reader kept earlier for the same key
+// is handed over as that kept text itself (a small cache per key remembers
+// them): equal values (a log's playlist, artists, styles, years) then share
+// one text instead of a copy each.
+class TKeyLineCutter
+{
+public:
+    // Cuts Line at its first "="; false for an empty key (a skipped line).
+    bool Cut(const QString &Line);
+    const QString &Key() const { return *FKey; }
+    const QString &Value() const { return *FValue; }
+    // After the key and value were handed over: notes a value that was kept.
+    void Handed();
+
+private:
+    static constexpr int CachedValues = 256;
+    struct TRecent
+    {
+        QString Key;
+        // Kept values by a hash of their text, made when the first one is kept.
+        std::unique_ptr<QString[]> Values;
+    };
+    QString FNewKey, FScratch;
+    const QString *FKey = &FNewKey;
+    const QString *FValue = &FScratch;
+    // Each key met (up to a limit), in the order the items hold them.
+    std::vector<TRecent> FRecent;
+    qsizetype FSlot = -1; // the current key's entry, -1 for none
+    qsizetype FGuess = 0; // the entry after the last key found
+    int FValueSlot = 0;   // the current value's place in its key's cache
+
+    qsizetype FindRecent(QStringView Key);
+    static int ValueSlot(QStringView Value);
+};
+
 // The part of the parser that does not depend on the element class: the
 // format (section line, item keys) and the cutting of lines.
 class TIniParserFormat
@@ -70,9 +107,7 @@ protected:
     // text holds it, else 0.
     int BodyStart(const QStringList &AStrings) const;
     // Reading stops before a line that begins with "[".
-    static bool EndsBody(const QString &Line) { return Line.startsWith(QLatin1Char('[')); }
-    // Cuts a line at its first "="; false for an empty key (skipped lines).
-    static bool CutLine(const QString &Line, QString &Key, QString &Value);
+    static bool EndsBody(const QString &Line) { return QStringView(Line).startsWith(u'['); }
     // The text of lines as a file holds it: every line ends with CR LF.
     static QString LinesText(const QStringList &Lines);
     static QStringList TextLines(const QString &Text);
@@ -196,13 +231,15 @@ template <class T> bool TIniParser<T>::DataLoadFromStrings(const QStringList &AS
 
 template <class T> void TIniParser<T>::DataReadStrings(const QStringList &AStrings)
 {
-    QString Key, Value;
+    TKeyLineCutter Cutter;
     for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
         const QString &Line = AStrings.at(I);
         if (EndsBody(Line))
             break;
-        if (CutLine(Line, Key, Value))
-            FData->Read(Key, Value);
+        if (!Cutter.Cut(Line))
+            continue;
+        FData->Read(Cutter.Key(), Cutter.Value());
+        Cutter.Handed();
     }
 }
 
@@ -251,22 +288,23 @@ template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrin
     CheckIniFormat();
     FList->Clear();
     T *Current = nullptr;
-    QString Key, Value;
+    TKeyLineCutter Cutter;
     for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
         const QString &Line = AStrings.at(I);
         if (EndsBody(Line))
             break;
-        if (!CutLine(Line, Key, Value))
+        if (!Cutter.Cut(Line))
             continue;
-        if (IsItemID(Key)) {
+        if (IsItemID(Cutter.Key())) {
             std::unique_ptr<T> Item = FList->NewItem();
-            Item->Read(Key, Value);
+            Item->Read(Cutter.Key(), Cutter.Value());
             // A refused item takes its lines with it, up to the next item.
             Current =
                 FList->IsDuplicate(Item.get()) ? nullptr : FList->Add(std::move(Item), false, -1);
         } else if (Current) {
-            Current->Read(Key, Value);
+            Current->Read(Cutter.Key(), Cutter.Value());
         }
+        Cutter.Handed();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "tests/data/DataTestTypes.h"
 
+#include "core/TextLines.h"
 #include "core/Type_Functions.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ struct TFuzzList : datatest::TTestList<TColorProp>
 };
 
 // The size of the blocks the line reader takes from a file.
-constexpr qsizetype ReadBlock = 256 * 1024;
+constexpr qsizetype ReadBlock = TextLinesBlock;
 
 bool StartsWithByteOrderMark(const QByteArray &Bytes)
 {

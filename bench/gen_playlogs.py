@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Writes a year of play logs as the playout program leaves them: one file per
+day, <folder>/<yyyy>/<Month>/<dd>_<Month>_<yyyy>.log, a "[Files]" section of
+about 500 items a day, each opened by its "Path" line and holding about 22
+keys (Cyrillic titles, Windows paths, stored times and dates, fade and file
+information). Like a station's day, the items repeat: songs of a library of
+3,000 in a daily rotation of 150, and a jingle every fourth item. UTF-8 with a
+byte-order mark and CR LF, or with --cp1251 the same days in Windows-1251
+without a mark. The output depends on the seed only.
+
+    gen_playlogs.py /tmp/year              # UTF-8
+    gen_playlogs.py --cp1251 /tmp/year1251 # Windows-1251
+"""
+import argparse
+import datetime
+import os
+import random
+
+MONTHS = ["January", "February", "March", "April", "May", "June", "July",
+          "August", "September", "October", "November", "December"]
+ARTISTS = ["Кино", "Ария", "Любэ", "Сплин", "Мумий Тролль", "ДДТ", "Земфира",
+           "Агата Кристи", "Чайф", "Наутилус Помпилиус", "Алиса", "Пикник",
+           "Би-2", "Ночные Снайперы", "Браво", "Машина Времени"]
+WORDS = ["Звезда", "по имени", "Солнце", "Группа", "крови", "Весна", "Осень",
+         "Город", "Ночь", "Дорога", "Ветер", "Море", "Небо", "Любовь", "Время",
+         "Река", "Дом", "Песня", "Последний", "Белый", "Снег", "Лето"]
+STYLES = ["Рок", "Поп", "Шансон", "Джаз", "Электроника"]
+BLOCKS = ["Утренний эфир", "Дневной эфир", "Вечерний эфир", "Ночной эфир",
+          "Хит-парад", "Рекламный блок"]
+TYPES = ["Mus", "Mus", "Mus", "Mus", "Jin", "Hot", "News"]
+
+
+def make_song(rng, number):
+    """One file of the station's library, with what a play log says of it."""
+    artist = rng.choice(ARTISTS)
+    album = rng.choice(WORDS)
+    title = " ".join(rng.sample(WORDS, rng.randint(1, 3)))
+    length = rng.randint(120_000, 330_000)  # ms
+    return {
+        "Path": "D:\\Музыка\\%s\\%s\\%02d - %s.mp3" % (artist, album, rng.randint(1, 14), title),
+        "Title": title,
+        "Length": length,
+        "CDLabel": "CD%04d" % rng.randint(1, 3000) if rng.random() < 0.3 else None,
+        "BasoranID": 1000 + number,
+        "Album": album,
+        "Artist": artist,
+        "Composer": rng.choice(ARTISTS) if rng.random() < 0.5 else None,
+        "Style": rng.choice(STYLES),
+        "Year": rng.randint(1975, 2023),
+        "FadeID": rng.choice(["Default", "Default", "Soft"]),
+        "InLength": "%d,%d" % (rng.randint(0, 3), rng.randint(0, 9)),
+        "Intro": "%d,%03d" % (rng.randint(0, 30), rng.randint(0, 999)),
+        "FileSize": length * 40 + rng.randint(0, 9999),
+        "Channels": rng.choice(["Stereo", "Joint Stereo"]),
+        "Bitrate": rng.choice([128, 192, 256, 320]),
+        "Type": "Mus",
+    }
+
+
+def make_jingle(rng, number):
+    length = rng.randint(5_000, 30_000)
+    return {
+        "Path": "D:\\Джинглы\\Джингл %02d.mp3" % number,
+        "Title": "Джингл %02d" % number,
+        "Length": length,
+        "CDLabel": None,
+        "BasoranID": 900 + number,
+        "Album": "Оформление",
+        "Artist": "Радио",
+        "Composer": None,
+        "Style": "Джингл",
+        "Year": 2020,
+        "FadeID": "Jingle",
+        "InLength": "0,0",
+        "Intro": "0,000",
+        "FileSize": length * 40,
+        "Channels": "Stereo",
+        "Bitrate": 320,
+        "Type": rng.choice(["Jin", "Hot"]),
+    }
+
+
+def day_text(rng, day, items, library, jingles):
+    # A station repeats its hits: most plays come from the day's rotation,
+    # the rest from the whole library, and a jingle every fourth item.
+    rotation = rng.sample(library, 150)
+    lines = ["[Files]"]
+    for i in range(items):
+        if i % 4 == 3:
+            song = rng.choice(jingles)
+        else:
+            song = rng.choice(rotation if rng.random() < 0.7 else library)
+        length = song["Length"]
+        start = datetime.datetime.combine(day, datetime.time()) + \
+            datetime.timedelta(seconds=i * 86400 // items)
+        stop = start + datetime.timedelta(milliseconds=length)
+        hour = start.hour
+        block = BLOCKS[hour * len(BLOCKS) // 24]
+        if i:
+            lines.append("")
+        lines.append("Path=%s" % song["Path"])
+        lines.append("Title=%s" % song["Title"])
+        lines.append("Time=00:%02d:%02d.%03d" %
+                     (length // 60000, length // 1000 % 60, length % 1000))
+        if song["CDLabel"]:
+            lines.append("CDLabel=%s" % song["CDLabel"])
+        lines.append("BasoranID=%d" % song["BasoranID"])
+        lines.append("Album=%s" % song["Album"])
+        lines.append("Artist=%s" % song["Artist"])
+        if song["Composer"]:
+            lines.append("Composer=%s" % song["Composer"])
+        lines.append("Style=%s" % song["Style"])
+        lines.append("Year=%d" % song["Year"])
+        lines.append("StartTime=%s" % start.strftime("%d.%m.%Y %H:%M:%S"))
+        lines.append("StopTime=%s" % stop.strftime("%d.%m.%Y %H:%M:%S"))
+        lines.append("PlayListType=%s" % song["Type"])
+        lines.append("PlayListName=%s %02d" % (block, hour))
+        lines.append("PlayListFile=\\\\SERVER\\Pelmaro\\Playlists\\%s\\%02d.mpl" %
+                     (day.strftime("%Y-%m-%d"), hour))
+        lines.append("FadeID=%s" % song["FadeID"])
+        lines.append("InLength=%s" % song["InLength"])
+        lines.append("Intro=%s" % song["Intro"])
+        lines.append("Info_FileSize=%d" % song["FileSize"])
+        lines.append("Info_Type=MP3")
+        lines.append("Info_Duration=%d,%03d" % (length // 1000, length % 1000))
+        lines.append("Info_Channels=%s" % song["Channels"])
+        lines.append("Info_SampleRate=44100")
+        lines.append("Info_Bitrate=%d" % song["Bitrate"])
+    return "\r\n".join(lines) + "\r\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("folder")
+    parser.add_argument("--year", type=int, default=2023)
+    parser.add_argument("--days", type=int, default=365)
+    parser.add_argument("--items", type=int, default=500, help="items a day")
+    parser.add_argument("--seed", type=int, default=19)
+    parser.add_argument("--cp1251", action="store_true")
+    args = parser.parse_args()
+
+    rng = random.Random(args.seed)
+    library = [make_song(rng, n) for n in range(3000)]
+    jingles = [make_jingle(rng, n) for n in range(1, 31)]
+    first = datetime.date(args.year, 1, 1)
+    total = 0
+    for n in range(args.days):
+        day = first + datetime.timedelta(days=n)
+        month = MONTHS[day.month - 1]
+        folder = os.path.join(args.folder, "%04d" % day.year, month)
+        os.makedirs(folder, exist_ok=True)
+        text = day_text(rng, day, args.items, library, jingles)
+        data = text.encode("cp1251") if args.cp1251 else b"\xef\xbb\xbf" + text.encode("utf-8")
+        name = os.path.join(folder, "%02d_%s_%04d.log" % (day.day, month, day.year))
+        with open(name, "wb") as f:
+            f.write(data)
+        total += len(data)
+    print("%d files, %d items, %d bytes" % (args.days, args.days * args.items, total))
+
+
+if __name__ == "__main__":
+    main()
