@@ -55,6 +55,10 @@ public:
     const std::function<void()> &OnFinshed() const { return FOnFinshed; }
     void SetOnFinshed(const std::function<void()> &Value) { FOnFinshed = Value; }
 
+    // Expires once the analyser is gone and none of its loads runs any
+    // more: what shutdown (and a test) waits for.
+    std::weak_ptr<const void> WorkToken() const { return FShared; }
+
     // The level limit of a threshold in percent on the 16-bit scale.
     static qint32 ThresholdLevel(double TreshHoldPercent);
 

@@ -1,0 +1,147 @@
+#include "audio/Class_InfoData.h"
+
+#include "AudioTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using audiotest::Ffmpeg;
+using audiotest::Noise;
+using audiotest::Tone;
+using enum TInfoType;
+using enum TChannelType;
+
+namespace {
+
+struct TFileCase
+{
+    friend void PrintTo(const TFileCase &Case, std::ostream *Out) { *Out << Case.Name; }
+    const char *Name;
+    QStringList Input;
+    QStringList Options;
+    TInfoType Type;
+    TChannelType Channels;
+    qint32 SampleRate;
+    // kbit/s; 0 checks only that there is one.
+    qint32 BitRate;
+    bool Vbr;
+};
+
+class InfoDataLoad : public testing::TestWithParam<TFileCase>
+{
+};
+
+TEST_P(InfoDataLoad, FillsTheRecordFromTheHeader)
+{
+    const TFileCase &Case = GetParam();
+    const QString File = Ffmpeg(Case.Name, Case.Input, Case.Options);
+    TInfoData Info;
+    Info.LoadFromFile(File);
+    EXPECT_TRUE(Info.IsLoaded);
+    EXPECT_EQ(Info.FileName(), File);
+    EXPECT_EQ(Info.FileSize, QFileInfo(File).size());
+    EXPECT_EQ(Info.InfoType, Case.Type);
+    EXPECT_TRUE(Info.LastError.isEmpty()) << Info.LastError.toStdString();
+    if (Case.Type == infoUnknown) {
+        EXPECT_EQ(Info.Common, TInfoCommon{});
+        return;
+    }
+    EXPECT_EQ(Info.Common.ChannelType, Case.Channels);
+    EXPECT_EQ(Info.Common.SampleRate, Case.SampleRate);
+    if (Case.BitRate > 0)
+        EXPECT_EQ(Info.Common.BitRate, Case.BitRate);
+    else
+        EXPECT_GT(Info.Common.BitRate, 0);
+    EXPECT_NEAR(Info.Common.DurationSec, audiotest::Probe(File).Duration, 0.1);
+    EXPECT_EQ(Info.MP3.Exists, Case.Type == infoMP3);
+    EXPECT_EQ(Info.MP3.VBR, Case.Vbr);
+    if (Case.Type == infoMP3) {
+        EXPECT_EQ(Info.MP3.Version, "MPEG 1");
+        EXPECT_EQ(Info.MP3.Layer, "Layer III");
+        EXPECT_FALSE(Info.MP3.Encoder.isEmpty());
+    }
+    EXPECT_EQ(Info.OGG.Exists, Case.Type == infoOGG);
+    if (Case.Type == infoOGG)
+        EXPECT_TRUE(Info.OGG.Vendor.startsWith("Lavf") || Info.OGG.Vendor.contains("Xiph"))
+            << Info.OGG.Vendor.toStdString();
+}
+
+const QStringList Lame = {"-c:a", "libmp3lame"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, InfoDataLoad,
+    testing::Values(
+        TFileCase{"load-cbr.mp3", Tone(4, 44100, 2), Lame + QStringList{"-b:a", "128k", "-joint_stereo", "1", "-write_xing", "0"},
+                  infoMP3, ctJointStereo, 44100, 128, false},
+        TFileCase{"load-vbr.mp3", Noise(4, 44100, 2), Lame + QStringList{"-q:a", "2"}, infoMP3,
+                  ctJointStereo, 44100, 0, true},
+        TFileCase{"load-tagged.mp3", Tone(4, 44100, 1),
+                  Lame + QStringList{"-b:a", "64k", "-write_xing", "0", "-id3v2_version", "3",
+                                     "-write_id3v1", "1", "-metadata", "title=Title"},
+                  infoMP3, ctMono, 44100, 64, false},
+        TFileCase{"load.ogg", Noise(4, 48000, 2), {"-c:a", "libvorbis", "-b:a", "128k"}, infoOGG,
+                  ctStereo, 48000, 128, false},
+        TFileCase{"load.wav", Tone(4, 22050, 1), {"-c:a", "pcm_s16le"}, infoWav, ctMono, 22050, 352,
+                  false},
+        // RIFF around MPEG frames: the WAV reader rejects it, the MPEG one
+        // finds the frames.
+        TFileCase{"load-riff-mp3.wav", Tone(4, 44100, 2), Lame + QStringList{"-b:a", "128k"}, infoMP3,
+                  ctJointStereo, 44100, 128, false},
+        TFileCase{"load.wma", Noise(4, 44100, 2), {"-c:a", "wmav2", "-b:a", "128k"}, infoWMA, ctStereo,
+                  44100, 0, false},
+        TFileCase{"load.flac", Tone(4, 44100, 2), {"-c:a", "flac"}, infoUnknown, ctUnknown, 0, 0, false}),
+    [](const testing::TestParamInfo<TFileCase> &Info) {
+        return QString::fromLatin1(Info.param.Name).remove('.').remove('-').toStdString();
+    });
+
+TEST(InfoDataLoadOnce, ASecondCallReadsOnlyWhenForced)
+{
+    const QString File = audiotest::CopyOf(
+        Ffmpeg("load-cbr.mp3", Tone(4, 44100, 2), Lame + QStringList{"-b:a", "128k", "-joint_stereo", "1", "-write_xing", "0"}));
+    TInfoData Info;
+    Info.LoadFromFile(File);
+    const TInfoData First = Info;
+    ASSERT_EQ(First.InfoType, infoMP3);
+    // The file is gone: a load that read it again would clear the values.
+    ASSERT_TRUE(QFile::remove(File));
+    Info.LoadFromFile(File);
+    EXPECT_EQ(Info, First);
+    Info.LoadFromFile(File, true);
+    EXPECT_EQ(Info.InfoType, infoUnknown);
+    EXPECT_EQ(Info.FileSize, 0);
+}
+
+TEST(InfoDataLoadOnce, DamagedFilesGiveOnlyTheSize)
+{
+    const QString File = audiotest::NewPath("broken.ogg");
+    QFile Out(File);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(QByteArray("OggS") + QByteArray(300, '\x01'));
+    Out.close();
+    TInfoData Info;
+    Info.LoadFromFile(File);
+    EXPECT_EQ(Info.InfoType, infoUnknown);
+    EXPECT_EQ(Info.FileSize, 304);
+    EXPECT_EQ(Info.Common, TInfoCommon{});
+}
+
+TEST(FileDuration, HeaderReadersFirstTheMediaProbeOnlyWhenAsked)
+{
+    const QString Flac = Ffmpeg("load.flac", Tone(4, 44100, 2), {"-c:a", "flac"});
+    const QString Wav = Ffmpeg("load.wav", Tone(4, 22050, 1), {"-c:a", "pcm_s16le"});
+    const QString Mp3 = Ffmpeg("load-cbr.mp3", Tone(4, 44100, 2),
+                               Lame + QStringList{"-b:a", "128k", "-joint_stereo", "1", "-write_xing", "0"});
+    const QString Empty = audiotest::NewPath("empty.mp3");
+    QFile(Empty).open(QIODevice::WriteOnly);
+    EXPECT_NEAR(GetFileDurationSec(Wav), 4.0, 0.001);
+    EXPECT_NEAR(GetFileDurationSec(Mp3), 4.0, 0.1);
+    EXPECT_NEAR(GetFileDuration(Mp3), GetFileDurationSec(Mp3) / 86400.0, 1e-12);
+    EXPECT_EQ(GetFileDurationSec(Flac), 0.0);
+    EXPECT_NEAR(GetFileDurationSec(Flac, true), 4.0, 0.01);
+    for (const QString &Nothing : {Empty, audiotest::NewPath("missing.mp3")})
+        for (bool Probe : {false, true})
+            EXPECT_EQ(GetFileDurationSec(Nothing, Probe), 0.0) << Nothing.toStdString();
+}
+
+} // namespace
