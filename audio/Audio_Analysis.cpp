@@ -30,14 +30,13 @@ constexpr int WaitLimitMs = 5000;
 // for any rate.
 qint64 FrameOf(qint64 Index, quint32 Rate, qint32 SamplesPerSecond)
 {
-    return static_cast<qint64>(
-        std::llround(static_cast<double>(Index) * Rate / SamplesPerSecond));
+    return static_cast<qint64>(std::llround(static_cast<double>(Index) * Rate / SamplesPerSecond));
 }
 
 TDurationMs SampleTime(TDurationMs WindowStart, qint64 Index, qint32 SamplesPerSecond)
 {
-    return WindowStart +
-           static_cast<TDurationMs>(std::llround(static_cast<double>(Index) * 1000.0 / SamplesPerSecond));
+    return WindowStart + static_cast<TDurationMs>(
+                             std::llround(static_cast<double>(Index) * 1000.0 / SamplesPerSecond));
 }
 
 void SetupCurve(TAudioSamples &Curve, qint32 SamplesPerSecond, TDurationMs DurationMs)
@@ -62,7 +61,8 @@ bool Louder(const TAudioSample &Sample, qint32 Limit)
 }
 
 // The time of the sample before the first louder one.
-std::optional<TDurationMs> FindStart(const TAudioSamples &Curve, TDurationMs WindowStart, qint32 Limit)
+std::optional<TDurationMs> FindStart(const TAudioSamples &Curve, TDurationMs WindowStart,
+                                     qint32 Limit)
 {
     for (qint32 i = 0; i + 1 < Curve.Count(); ++i)
         if (Louder(Curve.Samples[std::size_t(i) + 1], Limit))
@@ -71,7 +71,8 @@ std::optional<TDurationMs> FindStart(const TAudioSamples &Curve, TDurationMs Win
 }
 
 // The time of the sample after the last louder one.
-std::optional<TDurationMs> FindEnd(const TAudioSamples &Curve, TDurationMs WindowStart, qint32 Limit)
+std::optional<TDurationMs> FindEnd(const TAudioSamples &Curve, TDurationMs WindowStart,
+                                   qint32 Limit)
 {
     for (qint32 i = Curve.Count() - 1; i >= 1; --i)
         if (Louder(Curve.Samples[std::size_t(i) - 1], Limit))
@@ -187,7 +188,8 @@ void TAudioAnalyzer::TJob::ReadWindow(TDurationMs StartMs, TDurationMs StopMs)
 {
     const TDurationMs Duration = Samples.DurationMs;
     const TDurationMs Start = StartMs < 0 ? 0 : std::clamp<TDurationMs>(StartMs, 0, Duration);
-    const TDurationMs Stop = StopMs < 0 ? Duration : std::clamp<TDurationMs>(StopMs, Start, Duration);
+    const TDurationMs Stop =
+        StopMs < 0 ? Duration : std::clamp<TDurationMs>(StopMs, Start, Duration);
     Reader->SetPositionMs(Start);
     Samples.SetCount(FullCount);
     Samples.LastSampleIndex = 0;
@@ -290,18 +292,20 @@ void TAudioAnalyzer::LoadFromBuffer(const void *Buffer, qint64 Size, const WAVEF
 {
     Clear();
     TAudioSamples Curve;
-    if (Buffer != nullptr && Size > 0 && WaveFormat.nBlockAlign > 0 && WaveFormat.nSamplesPerSec > 0)
+    if (Buffer != nullptr && Size > 0 && WaveFormat.nBlockAlign > 0 &&
+        WaveFormat.nSamplesPerSec > 0)
         SetupCurve(Curve, FSamplesPerSecond, TWaveFormatTypeHelper::BytesToMsInt(WaveFormat, Size));
     const auto *Bytes = static_cast<const unsigned char *>(Buffer);
     TAudioFrame Frame;
     const qint64 Frames = Size / std::max<qint64>(WaveFormat.nBlockAlign, 1);
     for (qint32 i = 0; i < Curve.Count(); ++i) {
         const qint64 First = FrameOf(i, WaveFormat.nSamplesPerSec, Curve.SamplesPerSecond);
-        const qint64 Last = std::min(FrameOf(i + 1, WaveFormat.nSamplesPerSec, Curve.SamplesPerSecond), Frames);
+        const qint64 Last =
+            std::min(FrameOf(i + 1, WaveFormat.nSamplesPerSec, Curve.SamplesPerSecond), Frames);
         if (Last <= First)
             break;
-        Frame.FromBytes(Bytes + First * WaveFormat.nBlockAlign, (Last - First) * WaveFormat.nBlockAlign,
-                        WaveFormat, 1);
+        Frame.FromBytes(Bytes + First * WaveFormat.nBlockAlign,
+                        (Last - First) * WaveFormat.nBlockAlign, WaveFormat, 1);
         Curve.Samples[std::size_t(i)] = Frame.MaxVolume;
         Curve.LastSampleIndex = i;
     }
@@ -395,8 +399,9 @@ void TAudioAnalyzer::LoadFromFileAsync(const QString &AFileName)
     LoadFromFile(AFileName, false);
 }
 
-void TAudioAnalyzer::FindTrimMarks(const QString &FileName, TDurationMs &TrimStart, TDurationMs &TrimEnd,
-                                   double TreshHoldPercent, TDurationMs AnalyserLengthMs)
+void TAudioAnalyzer::FindTrimMarks(const QString &FileName, TDurationMs &TrimStart,
+                                   TDurationMs &TrimEnd, double TreshHoldPercent,
+                                   TDurationMs AnalyserLengthMs)
 {
     const qint32 Limit = ThresholdLevel(TreshHoldPercent);
     TAudioSamples Held = Samples();
