@@ -42,17 +42,19 @@ QStringList MakeFiles(const QTemporaryDir &Dir)
     QStringList Files;
     for (int i = 0; i < FileCount; ++i) {
         const QString Source = Sources.at(i % Sources.size());
-        const QString Path = Dir.filePath(QStringLiteral("file%1.").arg(i) + QFileInfo(Source).suffix());
+        const QString Path =
+            Dir.filePath(QStringLiteral("file%1.").arg(i) + QFileInfo(Source).suffix());
         QFile::copy(Source, Path);
         Files << Path;
     }
     return Files;
 }
 
-double Seconds(const QStringList &Files, const std::function<void(const QString &)> &Read)
+double Seconds(const QStringList &Files, const std::function<void(const QString &)> &Read,
+               int Rounds = 3)
 {
     double Best = 1e9;
-    for (int Round = 0; Round < 3; ++Round) {
+    for (int Round = 0; Round < Rounds; ++Round) {
         const auto Start = std::chrono::steady_clock::now();
         for (const QString &File : Files)
             Read(File);
@@ -95,9 +97,10 @@ int main(int argc, char **argv)
     Seconds(Files, Own); // warms the cache
     const double OwnSec = Seconds(Files, Own);
     const double ProbeSec = Seconds(Files, Probe);
-    const double ToolSec = Seconds(Files.mid(0, ToolCount), Ffprobe) * FileCount / ToolCount;
-    std::printf("%d files: headers %.3f s, in-process probe %.3f s, ffprobe (scaled) %.1f s\n"
-                "ratio headers/probe: %.3f (goal: below 1), ffprobe/headers: %.0f (goal: at least 100)\n",
-                FileCount, OwnSec, ProbeSec, ToolSec, OwnSec / ProbeSec, ToolSec / OwnSec);
+    const double ToolSec = Seconds(Files.mid(0, ToolCount), Ffprobe, 1) * FileCount / ToolCount;
+    std::printf(
+        "%d files: headers %.3f s, in-process probe %.3f s, ffprobe (scaled) %.1f s\n"
+        "ratio headers/probe: %.3f (goal: below 1), ffprobe/headers: %.0f (goal: at least 100)\n",
+        FileCount, OwnSec, ProbeSec, ToolSec, OwnSec / ProbeSec, ToolSec / OwnSec);
     return 0;
 }

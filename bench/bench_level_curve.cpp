@@ -82,7 +82,8 @@ int main(int argc, char **argv)
         const double Tool = Seconds([&] { Ffmpeg(File); });
         std::printf("%s: curve %.3f s, bare decode %.3f s, ffmpeg %.3f s\n"
                     "  ratio curve/decode: %.2f, curve/ffmpeg: %.2f (goal: at most 1.20 each)\n",
-                    qPrintable(QFileInfo(File).fileName()), Own, Bare, Tool, Own / Bare, Own / Tool);
+                    qPrintable(QFileInfo(File).fileName()), Own, Bare, Tool, Own / Bare,
+                    Own / Tool);
     }
     return 0;
 }
