@@ -1,3 +1,4 @@
+#include "audio/Audio_BassDll.h"
 #include "audio/Class_InfoData.h"
 #include "audio/WMAfile.h"
 
@@ -175,6 +176,64 @@ TEST(FileDuration, HeaderReadersFirstTheMediaProbeOnlyWhenAsked)
     for (const QString &Nothing : {Empty, audiotest::NewPath("missing.mp3")})
         for (bool Probe : {false, true})
             EXPECT_EQ(GetFileDurationSec(Nothing, Probe), 0.0) << Nothing.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in library whose every stream lasts 10 s of 44.1 kHz stereo.
+struct TFakeStreams
+{
+    int Opened = 0;
+    int Freed = 0;
+};
+TFakeStreams Streams;
+
+Bass::HSTREAM OpenStream(Bass::BOOL, const void *, Bass::QWORD, Bass::QWORD, Bass::DWORD Flags)
+{
+    ++Streams.Opened;
+    return (Flags & Bass::STREAM_DECODE) ? 7 : 0;
+}
+Bass::QWORD StreamLength(Bass::DWORD, Bass::DWORD)
+{
+    return 1764000;
+}
+double StreamSeconds(Bass::DWORD, Bass::QWORD Bytes)
+{
+    return double(Bytes) / 176400;
+}
+Bass::BOOL FreeStream(Bass::HSTREAM)
+{
+    ++Streams.Freed;
+    return 1;
+}
+
+TEST(FileDuration, TheLoadedLibraryAnswersAfterTheWavReader)
+{
+    TBassApi Api;
+    Api.Core.BASS_StreamCreateFile = OpenStream;
+    Api.Core.BASS_ChannelGetLength = StreamLength;
+    Api.Core.BASS_ChannelBytes2Seconds = StreamSeconds;
+    Api.Core.BASS_StreamFree = FreeStream;
+    Streams = {};
+    const QString Garbage = audiotest::NewPath("unknown.mp3");
+    QFile Out(Garbage);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(QByteArray(2048, 'q'));
+    Out.close();
+    const QString Wav =
+        Ffmpeg("load.wav", Tone(4, 22050, 1),
+               {"-c:a", "pcm_s16le", "-fflags", "+bitexact", "-flags:a", "+bitexact"});
+    EXPECT_EQ(GetFileDurationSec(Garbage), 0.0);
+    BassUseApi(&Api);
+    EXPECT_DOUBLE_EQ(GetFileDurationSec(Garbage), 10.0);
+    EXPECT_EQ(Streams.Opened, 1);
+    EXPECT_EQ(Streams.Freed, 1);
+    // A valid PCM header answers without the library.
+    EXPECT_NEAR(GetFileDurationSec(Wav), 4.0, 0.001);
+    EXPECT_EQ(Streams.Opened, 1);
+    BassUseApi(nullptr);
 }
 
 } // namespace
