@@ -1,4 +1,5 @@
 #include "audio/Audio_Analysis.h"
+#include "audio/Audio_BassDll.h"
 
 #include "AudioTestUtil.h"
 
@@ -216,6 +217,41 @@ TEST(AudioAnalyzer, DestroyedWhileLoadingLeavesTheWorkerNothingFreed)
     }
     WaitUntilGone(Token);
     EXPECT_FALSE(Called);
+}
+
+} // namespace
+
+namespace {
+
+int Refused = 0;
+
+Bass::HSTREAM RefuseStream(Bass::BOOL, const void *, Bass::QWORD, Bass::QWORD, Bass::DWORD)
+{
+    ++Refused;
+    return 0;
+}
+
+TEST(AudioAnalyzer, FallsBackToTheMediaLibraryWhenTheBassReaderFails)
+{
+    TBassApi Api;
+    Api.Core.BASS_StreamCreateFile = RefuseStream;
+    Refused = 0;
+    BassUseApi(&Api);
+    const QString File = Framed("analysis-framed.wav", 44100);
+    ASSERT_TRUE(IsBassFile(File));
+    TAudioAnalyzer Analyzer;
+    ASSERT_TRUE(Analyzer.PrefereBass());
+    Analyzer.LoadFromFileAsyncWait(File);
+    TDurationMs Start = -1;
+    TDurationMs End = -1;
+    TAudioAnalyzer Windows;
+    Windows.FindTrimMarks(File, Start, End, 15, 10000);
+    BassUseApi(nullptr);
+    EXPECT_EQ(Refused, 2);
+    EXPECT_NEAR(Analyzer.Samples().Count(), 510, 1);
+    EXPECT_TRUE(Analyzer.LastError().isEmpty()) << Analyzer.LastError().toStdString();
+    EXPECT_NEAR(Start, 3000 - 20, 21);
+    EXPECT_NEAR(End, 2000 - 20, 21);
 }
 
 } // namespace
