@@ -80,6 +80,36 @@ std::optional<TDurationMs> FindEnd(const TAudioSamples &Curve, TDurationMs Windo
     return std::nullopt;
 }
 
+qint16 AbsLevel(qint16 Value)
+{
+    return Value == INT16_MIN ? INT16_MAX : static_cast<qint16>(std::abs(Value));
+}
+
+// The peaks of the first two channels, as the frame would give them: the
+// readers hand out 16-bit PCM, which is read here directly because the
+// frame's per-sample copy would cost more than decoding a WAV file.
+TAudioSample PeakLevels(const unsigned char *Bytes, qint64 Size, const WAVEFORMATEX &Format,
+                        TAudioFrame &Frame)
+{
+    const int Channels = std::clamp<int>(Format.nChannels, 1, 2);
+    if (Format.wBitsPerSample != 16 || Format.nBlockAlign < 2 * Channels) {
+        Frame.FromBytes(Bytes, Size, Format, 1);
+        return Frame.MaxVolume;
+    }
+    TAudioSample Peak;
+    const qint64 Frames = Size / Format.nBlockAlign;
+    for (qint64 f = 0; f < Frames; ++f) {
+        const unsigned char *At = Bytes + f * Format.nBlockAlign;
+        for (int c = 0; c < Channels; ++c) {
+            const auto Value = static_cast<qint16>(quint16(At[2 * c] | (At[2 * c + 1] << 8)));
+            Peak.Channel[std::size_t(c)] = std::max(Peak.Channel[std::size_t(c)], AbsLevel(Value));
+        }
+    }
+    if (Channels == 1)
+        Peak.Channel[1] = Peak.Channel[0];
+    return Peak;
+}
+
 QString MessageOf(const std::exception &E)
 {
     if (const auto *Own = dynamic_cast<const Exception *>(&E))
@@ -201,8 +231,7 @@ void TAudioAnalyzer::TJob::ReadWindow(TDurationMs StartMs, TDurationMs StopMs)
         const qint64 Got = ReadFull(Frames * WaveFormat.nBlockAlign);
         if (Got <= 0)
             break;
-        Frame.FromBytes(Buffer.data(), Got, WaveFormat, 1);
-        Samples.Samples[std::size_t(i)] = Frame.MaxVolume;
+        Samples.Samples[std::size_t(i)] = PeakLevels(Buffer.data(), Got, WaveFormat, Frame);
         Samples.LastSampleIndex = i;
         Read = i + 1;
         if (Stop > 0 && SampleTime(Start, i, PerSecond) > Stop)
@@ -304,9 +333,9 @@ void TAudioAnalyzer::LoadFromBuffer(const void *Buffer, qint64 Size, const WAVEF
             std::min(FrameOf(i + 1, WaveFormat.nSamplesPerSec, Curve.SamplesPerSecond), Frames);
         if (Last <= First)
             break;
-        Frame.FromBytes(Bytes + First * WaveFormat.nBlockAlign,
-                        (Last - First) * WaveFormat.nBlockAlign, WaveFormat, 1);
-        Curve.Samples[std::size_t(i)] = Frame.MaxVolume;
+        Curve.Samples[std::size_t(i)] =
+            PeakLevels(Bytes + First * WaveFormat.nBlockAlign,
+                       (Last - First) * WaveFormat.nBlockAlign, WaveFormat, Frame);
         Curve.LastSampleIndex = i;
     }
     const std::lock_guard Guard(FShared->Lock);

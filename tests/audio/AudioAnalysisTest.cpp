@@ -129,7 +129,8 @@ TEST(AudioAnalyzer, CurveStaysAlignedWhenStepsDoNotDivideTheRate)
 
 TEST(AudioAnalyzer, BufferCurveCoversEveryFrame)
 {
-    // 1 s of 22.05 kHz mono: a lone peak in the very last frame.
+    // 1 s of 22.05 kHz mono: a full-scale negative peak, and a lone peak in
+    // the very last frame.
     WAVEFORMATEX Format{};
     Format.wFormatTag = 1;
     Format.nChannels = 1;
@@ -139,12 +140,15 @@ TEST(AudioAnalyzer, BufferCurveCoversEveryFrame)
     Format.nAvgBytesPerSec = 44100;
     std::vector<qint16> Pcm(22050, 0);
     Pcm.back() = 12000;
+    Pcm[100] = -32768;
     TAudioAnalyzer Analyzer;
     Analyzer.LoadFromBuffer(Pcm.data(), qint64(Pcm.size() * 2), Format);
     const TAudioSamples Curve = Analyzer.Samples();
     ASSERT_EQ(Curve.Count(), 512);
     EXPECT_EQ(Curve.Samples.back().Maximum(), 12000);
-    EXPECT_EQ(FirstLouder(Curve, 0), 511);
+    EXPECT_EQ(FirstLouder(Curve, 0), 2);
+    EXPECT_EQ(Curve.Samples[2].Channel, (std::array<qint16, 2>{32767, 32767}));
+    EXPECT_EQ(FirstLouder(Curve, 32767), 512);
 }
 
 TEST(AudioAnalyzer, UndecodableFilesGiveAnEmptyCurveAndAnError)
