@@ -12,7 +12,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -85,6 +87,26 @@ qint16 AbsLevel(qint16 Value)
     return Value == INT16_MIN ? INT16_MAX : static_cast<qint16>(std::abs(Value));
 }
 
+// Lowest and highest value per channel of interleaved 16-bit PCM; a fixed
+// stride lets the compiler vectorise the loop.
+template <int Stride, int Channels>
+void MinMax(const unsigned char *Bytes, qint64 Frames, std::array<qint16, 2> &Low,
+            std::array<qint16, 2> &High)
+{
+    std::vector<qint16> Values(std::size_t(Frames) * Stride);
+    std::memcpy(Values.data(), Bytes, Values.size() * sizeof(qint16));
+    for (int c = 0; c < Channels; ++c) {
+        qint16 Lo = 0;
+        qint16 Hi = 0;
+        for (std::size_t i = std::size_t(c); i < Values.size(); i += Stride) {
+            Lo = std::min(Lo, Values[i]);
+            Hi = std::max(Hi, Values[i]);
+        }
+        Low[std::size_t(c)] = Lo;
+        High[std::size_t(c)] = Hi;
+    }
+}
+
 // The peaks of the first two channels, as the frame would give them: the
 // readers hand out 16-bit PCM, which is read here directly because the
 // frame's per-sample copy would cost more than decoding a WAV file.
@@ -96,15 +118,24 @@ TAudioSample PeakLevels(const unsigned char *Bytes, qint64 Size, const WAVEFORMA
         Frame.FromBytes(Bytes, Size, Format, 1);
         return Frame.MaxVolume;
     }
-    TAudioSample Peak;
+    std::array<qint16, 2> Low{0, 0};
+    std::array<qint16, 2> High{0, 0};
     const qint64 Frames = Size / Format.nBlockAlign;
-    for (qint64 f = 0; f < Frames; ++f) {
-        const unsigned char *At = Bytes + f * Format.nBlockAlign;
-        for (int c = 0; c < Channels; ++c) {
-            const auto Value = static_cast<qint16>(quint16(At[2 * c] | (At[2 * c + 1] << 8)));
-            Peak.Channel[std::size_t(c)] = std::max(Peak.Channel[std::size_t(c)], AbsLevel(Value));
-        }
-    }
+    if (Format.nBlockAlign == 4 && Channels == 2)
+        MinMax<2, 2>(Bytes, Frames, Low, High);
+    else if (Format.nBlockAlign == 2)
+        MinMax<1, 1>(Bytes, Frames, Low, High);
+    else
+        for (int c = 0; c < Channels; ++c)
+            for (qint64 f = 0; f < Frames; ++f) {
+                qint16 Value;
+                std::memcpy(&Value, Bytes + f * Format.nBlockAlign + 2 * c, sizeof Value);
+                Low[std::size_t(c)] = std::min(Low[std::size_t(c)], Value);
+                High[std::size_t(c)] = std::max(High[std::size_t(c)], Value);
+            }
+    TAudioSample Peak;
+    for (std::size_t c = 0; c < 2; ++c)
+        Peak.Channel[c] = std::max(AbsLevel(Low[c]), High[c]);
     if (Channels == 1)
         Peak.Channel[1] = Peak.Channel[0];
     return Peak;
