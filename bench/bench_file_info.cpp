@@ -83,8 +83,10 @@ void Probe(const QString &File)
 
 void Ffprobe(const QString &File)
 {
-    QProcess::execute(QStringLiteral("ffprobe"),
-                      {"-v", "error", "-show_format", "-show_streams", File});
+    QProcess Tool;
+    Tool.setStandardOutputFile(QProcess::nullDevice());
+    Tool.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_format", "-show_streams", File});
+    Tool.waitForFinished(-1);
 }
 
 } // namespace
