@@ -5,6 +5,7 @@
 #include "audio/BassFileReader.h"
 #include "audio/DirectShowFileReader.h"
 #include "core/Exception.h"
+#include "core/Hooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -220,7 +221,7 @@ bool TAudioAnalyzer::TJob::OpenWith(const QString &FileName, bool Bass)
 bool TAudioAnalyzer::TJob::Open(const QString &FileName, bool PreferBass)
 {
     if (!QFileInfo(FileName).isFile()) {
-        Error = QStringLiteral("File not found: ") + FileName;
+        Error = Hooks::GetVarFormat(QStringLiteral("Audio.Error.FileNotFound"), {FileName});
         return false;
     }
     const bool Bass = PreferBass && IsBassFile(FileName);
@@ -229,7 +230,7 @@ bool TAudioAnalyzer::TJob::Open(const QString &FileName, bool PreferBass)
     if (Bass && OpenWith(FileName, false))
         return true;
     if (Error.isEmpty())
-        Error = QStringLiteral("Unable to decode file: ") + FileName;
+        Error = Hooks::GetVarFormat(QStringLiteral("Audio.Error.Undecodable"), {FileName});
     return false;
 }
 
