@@ -125,8 +125,7 @@ struct TPeakReader
 // The peaks of the first two channels, as the frame would give them: the
 // readers hand out 16-bit PCM, which is read here directly because the
 // frame's per-sample copy would cost more than decoding a WAV file.
-TAudioSample TPeakReader::Peaks(const unsigned char *Bytes, qint64 Size,
-                                const WAVEFORMATEX &Format)
+TAudioSample TPeakReader::Peaks(const unsigned char *Bytes, qint64 Size, const WAVEFORMATEX &Format)
 {
     const int Channels = std::clamp<int>(Format.nChannels, 1, 2);
     if (Format.wBitsPerSample != 16 || Format.nBlockAlign < 2 * Channels) {

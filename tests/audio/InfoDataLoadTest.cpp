@@ -178,8 +178,8 @@ TEST(FileDuration, HeaderReadersFirstTheMediaProbeOnlyWhenAsked)
     const QString Empty = audiotest::NewPath("empty.mp3");
     QFile(Empty).open(QIODevice::WriteOnly);
     EXPECT_NEAR(GetFileDurationSec(Wav), 4.0, 0.001);
-    const QString TaggedWav =
-        Ffmpeg("load-tagged.wav", Tone(4, 22050, 1), {"-c:a", "pcm_s16le", "-metadata", "title=Title"});
+    const QString TaggedWav = Ffmpeg("load-tagged.wav", Tone(4, 22050, 1),
+                                     {"-c:a", "pcm_s16le", "-metadata", "title=Title"});
     EXPECT_NEAR(GetFileDurationSec(TaggedWav), 4.0, 0.001);
     EXPECT_NEAR(GetFileDurationSec(Mp3), 4.0, 0.1);
     EXPECT_NEAR(GetFileDuration(Mp3), GetFileDurationSec(Mp3) / 86400.0, 1e-12);
