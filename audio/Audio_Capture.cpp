@@ -329,7 +329,8 @@ qint32 TDSCapture::ExtractChannel(unsigned char *Buffer, qint32 Size)
         std::memcpy(Mono.data() + Out, Buffer + In, size_t(SampleBytes));
         Out += SampleBytes;
     }
-    std::memcpy(Buffer, Mono.data(), size_t(Out));
+    if (Out > 0)
+        std::memcpy(Buffer, Mono.data(), size_t(Out));
     return Out;
 }
 

@@ -1,0 +1,214 @@
+// Capture from the test sound server (null sinks A and B, fixture
+// "pulseaudio"): a tone played into A is captured from A's monitor.
+#include "audio/AudioTestUtil.h"
+#include "audio/Audio_Capture.h"
+#include "common/TestUtil.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QByteArray ServerAddress()
+{
+    const QByteArray FromEnvironment = qgetenv("TALLYVOX_PULSE_STATE");
+    const QString State = FromEnvironment.isEmpty() ? QStringLiteral(TALLYVOX_PULSE_STATE)
+                                                    : QString::fromLocal8Bit(FromEnvironment);
+    QFile File(State + QStringLiteral("/server"));
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return File.readAll().trimmed();
+}
+
+constexpr int Rate = 44100;
+constexpr int Amplitude = 16384;
+
+// Seconds of a 1 kHz stereo tone, each side at full Amplitude or silent.
+QByteArray ToneBytes(double Seconds, bool Left, bool Right)
+{
+    const int Frames = int(Seconds * Rate);
+    QByteArray Bytes(Frames * 4, '\0');
+    auto *Samples = reinterpret_cast<qint16 *>(Bytes.data());
+    for (int I = 0; I < Frames; ++I) {
+        const auto Value = qint16(std::lround(Amplitude * std::sin(2 * M_PI * 1000.0 * I / Rate)));
+        Samples[2 * I] = Left ? Value : 0;
+        Samples[2 * I + 1] = Right ? Value : 0;
+    }
+    return Bytes;
+}
+
+int Peak(const QByteArray &Bytes, int Count)
+{
+    const auto *Samples = reinterpret_cast<const qint16 *>(Bytes.constData());
+    int Result = 0;
+    for (int I = 0; I < Count / 2; ++I)
+        Result = std::max(Result, std::abs(int(Samples[I])));
+    return Result;
+}
+
+class SoundServerCapture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray Address = ServerAddress();
+        ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
+        FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
+        FillDirectSoundDevices(DirectSoundCaptureDevices(), true);
+    }
+    void TearDown() override
+    {
+        if (FPlayer.state() != QProcess::NotRunning) {
+            FPlayer.kill();
+            FPlayer.waitForFinished();
+        }
+        FServer.reset();
+        // The process-wide list goes back to what the environment offers.
+        FillDirectSoundDevices(DirectSoundCaptureDevices(), true);
+    }
+
+    // Plays the bytes into sink A in the background.
+    void PlayIntoA(const QByteArray &Bytes)
+    {
+        const QString File = FFolder.filePath("tone.raw");
+        QFile Out(File);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write(Bytes);
+        Out.close();
+        FPlayer.start("pacat", {"--playback", "--device=A", "--format=s16le", "--rate=44100",
+                                "--channels=2", "--raw", File});
+        ASSERT_TRUE(FPlayer.waitForStarted());
+    }
+
+    // Waits until half a second arrived (the server starts sending a new
+    // monitor stream with a delay of its own).
+    static void WaitForHalfSecond(TDSCapture &Capture)
+    {
+        const qint32 Half = Capture.BufferSizeBytes() / 2;
+        for (int I = 0; I < 100 && Capture.CanReadBytes() < Half; ++I)
+            QThread::msleep(50);
+    }
+
+    // Captures from A's monitor while a tone plays; answers half a second
+    // of what arrived.
+    QByteArray CaptureWhilePlaying(TDSCapture &Capture, const QByteArray &Tone)
+    {
+        Capture.SetDevice("A.monitor/Monitor of A", "A.monitor", "Monitor of A");
+        EXPECT_EQ(Capture.Device()->ID, "A.monitor");
+        PlayIntoA(Tone);
+        QThread::msleep(300);
+        EXPECT_TRUE(Capture.Start(false)) << Capture.LastError().toStdString();
+        WaitForHalfSecond(Capture);
+        QByteArray Bytes(Capture.BufferSizeBytes() / 2, '\0');
+        Bytes.resize(Capture.ReadBuffer(Bytes.data(), qint32(Bytes.size())));
+        Capture.Stop();
+        return Bytes;
+    }
+
+    std::unique_ptr<testutil::ScopedEnv> FServer;
+    QTemporaryDir FFolder;
+    QProcess FPlayer;
+};
+
+} // namespace
+
+TEST_F(SoundServerCapture, ToneIsCapturedAtItsLevel)
+{
+    TDSCapture Capture;
+    const QByteArray Bytes = CaptureWhilePlaying(Capture, ToneBytes(8, true, true));
+    EXPECT_EQ(Bytes.size(), Capture.BufferSizeBytes() / 2);
+    EXPECT_NEAR(Peak(Bytes, int(Bytes.size())), Amplitude, Amplitude / 20);
+    EXPECT_EQ(Capture.LastError(), "");
+}
+
+TEST_F(SoundServerCapture, OneSideIsHandedOutAsOneChannel)
+{
+    struct Case
+    {
+        TDSCaptureChannel Channel;
+        int ExpectedPeak;
+    };
+    for (const Case &C : {Case{TDSCaptureChannel::ccLeft, Amplitude},
+                          Case{TDSCaptureChannel::ccRight, 0}}) {
+        TDSCapture Capture;
+        Capture.SetChannels(C.Channel);
+        EXPECT_EQ(Capture.OutputFormat().nChannels, 1);
+        EXPECT_EQ(Capture.OutputFormat().nBlockAlign, 2);
+        // The device is still captured in stereo.
+        EXPECT_EQ(Capture.WaveFormat.nChannels, 2);
+        const QByteArray Bytes = CaptureWhilePlaying(Capture, ToneBytes(8, true, false));
+        ASSERT_GT(Bytes.size(), 1000);
+        EXPECT_NEAR(Peak(Bytes, int(Bytes.size())), C.ExpectedPeak, Amplitude / 20);
+        FPlayer.kill();
+        FPlayer.waitForFinished();
+    }
+}
+
+TEST_F(SoundServerCapture, NothingCapturedReadsAsNothing)
+{
+    TDSCapture Capture;
+    Capture.SetDevice("B.monitor/Monitor of B", "B.monitor", "Monitor of B");
+    ASSERT_TRUE(Capture.Start(false)) << Capture.LastError().toStdString();
+    EXPECT_EQ(Capture.CanReadBytes(), 0);
+    QByteArray Bytes(4096, '\x55');
+    EXPECT_EQ(Capture.ReadBuffer(Bytes.data(), 4096), 0);
+    // Once read up to date, nothing is replayed.
+    WaitForHalfSecond(Capture);
+    const qint32 Available = Capture.CanReadBytes();
+    EXPECT_GT(Available, 0);
+    QByteArray All(Capture.BufferSizeBytes(), '\0');
+    EXPECT_GE(Capture.ReadBuffer(All.data(), qint32(All.size())), Available);
+    EXPECT_LT(Capture.CanReadBytes(), Available);
+    Capture.Stop();
+}
+
+TEST_F(SoundServerCapture, TimerHandsBlocksToBothCallbacks)
+{
+    TDSCapture Capture;
+    Capture.SetDevice("B.monitor/Monitor of B", "B.monitor", "Monitor of B");
+    std::atomic<qint64> Bytes{0};
+    std::atomic<qint64> StreamBytes{0};
+    Capture.SetOnBufferFilled([&Bytes](void *, qint32 Size) { Bytes += Size; });
+    Capture.SetOnBufferFilled2([&StreamBytes](QBuffer &Stream) {
+        StreamBytes += Stream.size();
+        if (Stream.pos() != 0)
+            StreamBytes = -1000000;
+    });
+    ASSERT_TRUE(Capture.Start(true)) << Capture.LastError().toStdString();
+    for (int I = 0; I < 100 && Bytes < Rate * 4 / 2; ++I)
+        QThread::msleep(50);
+    Capture.Stop();
+    EXPECT_GE(Bytes.load(), Rate * 4 / 2);
+    EXPECT_EQ(StreamBytes.load(), Bytes.load());
+}
+
+TEST_F(SoundServerCapture, MissingDeviceGivesTheMappedText)
+{
+    TMixerDevices &List = DirectSoundCaptureDevices();
+    auto *Gone = new TMixerDevice();
+    Gone->ID = "Gone.monitor";
+    Gone->Name = "Gone";
+    List.Add(Gone);
+    TDSCapture Capture;
+    Capture.SetDevice(Gone);
+    EXPECT_FALSE(Capture.Start(false));
+    EXPECT_FALSE(Capture.Active());
+    EXPECT_EQ(Capture.LastError(), "(-2005401480) No sound driver is available for use\r\n"
+                                   "Device: Gone\r\nGUID: Gone.monitor");
+    List.Remove(Gone);
+}
+
+TEST(CaptureResultText, CodesAndUnknownCodes)
+{
+    EXPECT_EQ(TDSCapture::ResultText(0), "");
+    EXPECT_EQ(TDSCapture::ResultText(0x80070005), "(-2147024891) Access is denied");
+    EXPECT_EQ(TDSCapture::ResultText(0x88780064),
+              "(-2005401500) The specified WAVE format is not supported");
+    EXPECT_EQ(TDSCapture::ResultText(5), "(5) Unknown Error.");
+}
