@@ -2,6 +2,7 @@
 // "pulseaudio"): a tone played into A is captured from A's monitor.
 #include "audio/AudioTestUtil.h"
 #include "audio/Audio_Capture.h"
+#include "audio/DirectShowAudioRelay.h"
 #include "common/TestUtil.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -211,4 +213,49 @@ TEST(CaptureResultText, CodesAndUnknownCodes)
     EXPECT_EQ(TDSCapture::ResultText(0x88780064),
               "(-2005401500) The specified WAVE format is not supported");
     EXPECT_EQ(TDSCapture::ResultText(5), "(5) Unknown Error.");
+}
+
+TEST_F(SoundServerCapture, RelayReadsWhatWasCapturedAndSilenceBeyond)
+{
+    TDirectShowAudioRelay Relay;
+    Relay.SetFileName("RELAY://B.monitor/Monitor of B/100");
+    EXPECT_EQ(Relay.GetFileName(), "relay://B.monitor/Monitor of B/100");
+    EXPECT_EQ(Relay.Capture().Device()->ID, "B.monitor");
+    EXPECT_EQ(Relay.DurationMs(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Relay.SizeBytes(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Relay.GetPositionMs(), 0);
+    Relay.Start();
+    EXPECT_TRUE(Relay.Active());
+    EXPECT_EQ(Relay.CanReadBytes(), 0);
+    for (int I = 0; I < 100 && Relay.CanReadBytes() < 1000; ++I)
+        QThread::msleep(50);
+    const qint64 Available = Relay.CanReadBytes();
+    ASSERT_GE(Available, 1000);
+    // Ask for far more than arrived: the rest of the block is silence.
+    const qint64 Asked = Available + 4096 * 4;
+    QByteArray Bytes(int(Asked), '\x55');
+    const qint64 Read = Relay.ReadBuffer(Bytes.data(), Asked);
+    EXPECT_GE(Read, Available);
+    EXPECT_LT(Read, Asked);
+    EXPECT_EQ(Bytes.mid(int(Read)), QByteArray(int(Asked - Read), '\0'));
+    EXPECT_GT(Relay.GetPositionMs(), 0);
+    Relay.Stop();
+    EXPECT_FALSE(Relay.Active());
+    EXPECT_EQ(Relay.GetPositionMs(), 0);
+}
+
+TEST_F(SoundServerCapture, RelayOfOneSideHandsOutOneChannel)
+{
+    TDirectShowAudioRelay Relay;
+    Relay.Capture().SetChannels(TDSCaptureChannel::ccLeft);
+    Relay.SetFileName("relay://A.monitor/Monitor of A/100");
+    EXPECT_EQ(Relay.WaveFormat().nChannels, 1);
+    PlayIntoA(ToneBytes(8, true, false));
+    Relay.Start();
+    for (int I = 0; I < 100 && Relay.CanReadBytes() < Rate; ++I)
+        QThread::msleep(50);
+    QByteArray Bytes(Rate, '\0');
+    ASSERT_EQ(Relay.ReadBuffer(Bytes.data(), Rate), Rate);
+    EXPECT_NEAR(Peak(Bytes, Rate), Amplitude, Amplitude / 20);
+    Relay.Stop();
 }
