@@ -1,5 +1,7 @@
 #include "audio/Audio_Capture.h"
 
+#include "core/Hooks.h"
+
 #include <QProcess>
 
 #include <algorithm>
@@ -407,6 +409,6 @@ bool TDSCapture::OpenSystemMixer()
     if (QProcess::startDetached(QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}))
         return true;
     const std::lock_guard Guard(FErrorLock);
-    FLastError = QStringLiteral("The volume control \"pavucontrol\" could not be started");
+    FLastError = Hooks::GetVar(QStringLiteral("Error.VolumeControlMissing"));
     return false;
 }
