@@ -1,5 +1,6 @@
 #include "audio/Audio_VolumeMixer.h"
 
+#include "audio/SoundServerMixer.h"
 #include "core/Hooks.h"
 #include "core/Sys_Functions.h"
 
@@ -7,7 +8,7 @@
 #include <limits>
 
 TAudioVolumeMixer::TAudioVolumeMixer(TSystemMixers::TControlReader AReader)
-    : FMixers(std::move(AReader))
+    : FMixers(AReader ? std::move(AReader) : TSystemMixers::TControlReader(ReadSoundServerControls))
 {
     TWaveFormatTypeHelper::Init(FWaveFormat, 2, 16, 44100);
     FCapture.SetOnBufferFilled([this](void *Buffer, qint32 Size) { OnBufferFilled(Buffer, Size); });
