@@ -78,8 +78,9 @@ constexpr int SampleRates[] = {192000, 96000, 48000, 44100, 32000, 22050, 16000,
 TDSCapture::TDSCapture()
 {
     TWaveFormatTypeHelper::Init(WaveFormat, 2, 16, 44100);
-    FTimer = std::make_unique<TThreadTimer>(QStringLiteral("TDSCapture.FTimer"), false, FTimerMs,
-                                            [this](QObject *) { OnTimer(); }, true);
+    FTimer = std::make_unique<TThreadTimer>(
+        QStringLiteral("TDSCapture.FTimer"), false, FTimerMs, [this](QObject *) { OnTimer(); },
+        true);
     SetDefaultDevice();
 }
 
@@ -229,9 +230,8 @@ bool TDSCapture::Start(bool WithCallBack)
             FRead = 0;
         }
         FStopCapture = false;
-        const auto Fragment =
-            qint32(std::max<qint64>(TWaveFormatTypeHelper::MsToBytes(WaveFormat, FragmentMs),
-                                    WaveFormat.nBlockAlign));
+        const auto Fragment = qint32(std::max<qint64>(
+            TWaveFormatTypeHelper::MsToBytes(WaveFormat, FragmentMs), WaveFormat.nBlockAlign));
         FCaptureThread = std::thread([this, Fragment] { CaptureLoop(Fragment); });
         if (WithCallBack) {
             FTimer->SetInterval(FTimerMs);

@@ -68,8 +68,8 @@ void TAudioVolumeMixer::LoadMedia(const QString &Value)
     FLine.SetFullID(Value);
     FSource = FMixers.FindSource(FLine.Mixer().ID, FLine.Mixer().Name);
     if (!FSource) {
-        FLastError = Hooks::GetVar(QStringLiteral("Error.MixerNotFound")) +
-                     QStringLiteral("\r\n") + Value;
+        FLastError =
+            Hooks::GetVar(QStringLiteral("Error.MixerNotFound")) + QStringLiteral("\r\n") + Value;
         throw Exception(FLastError);
     }
     const TMixerDevice &Device = FLine.Capture();

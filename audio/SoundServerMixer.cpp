@@ -90,7 +90,9 @@ TAudioControl ModelControl(const TPulseControl &Control)
         Result.Name = Control.SinkDescription + QStringLiteral(" (") +
                       Control.LoopSourceDescription + QStringLiteral(")");
         Result.ID = Control.SinkName + QStringLiteral(".{") +
-                    QStringLiteral("%1").arg(TextCrc32(Control.LoopSourceName), 8, 16, QLatin1Char('0')).toUpper() +
+                    QStringLiteral("%1")
+                        .arg(TextCrc32(Control.LoopSourceName), 8, 16, QLatin1Char('0'))
+                        .toUpper() +
                     QStringLiteral("}");
         Result.SourceType = TAudioSourceType::astLine;
         break;

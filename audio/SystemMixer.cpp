@@ -148,8 +148,9 @@ void TSystemMixers::Build(const std::vector<TAudioControl> &Controls)
     AllSources.Clear();
     Mixers.clear();
     for (const TAudioControl &Control : Controls) {
-        auto Found = std::find_if(Mixers.begin(), Mixers.end(),
-                                  [&](const auto &Mixer) { return Mixer->Name == Control.MixerName; });
+        auto Found = std::find_if(Mixers.begin(), Mixers.end(), [&](const auto &Mixer) {
+            return Mixer->Name == Control.MixerName;
+        });
         TAudioMixer *Mixer = Found != Mixers.end() ? Found->get() : nullptr;
         if (!Mixer) {
             Mixers.push_back(std::make_unique<TAudioMixer>());
@@ -181,8 +182,9 @@ void TSystemMixers::Build(const std::vector<TAudioControl> &Controls)
 void TSystemMixers::Prune()
 {
     for (auto &Mixer : Mixers) {
-        std::stable_sort(Mixer->Destinations.begin(), Mixer->Destinations.end(),
-                         [](const auto &Left, const auto &Right) { return Left->Name < Right->Name; });
+        std::stable_sort(
+            Mixer->Destinations.begin(), Mixer->Destinations.end(),
+            [](const auto &Left, const auto &Right) { return Left->Name < Right->Name; });
         for (auto &Destination : Mixer->Destinations)
             Destination->Sources.Sort();
         std::erase_if(Mixer->Destinations,

@@ -28,8 +28,8 @@ void ReadLines(TMixerLine &Line, const QStringList &Lines)
 // once joined: such lines are read, not compared.
 bool Unambiguous(const TMixerLine &Line)
 {
-    for (const QString &Part : {Line.Capture().ID, Line.Capture().Name, Line.Mixer().ID,
-                                Line.Mixer().Name})
+    for (const QString &Part :
+         {Line.Capture().ID, Line.Capture().Name, Line.Mixer().ID, Line.Mixer().Name})
         if (Part.contains(u'\\'))
             return false;
     return true;

@@ -188,8 +188,8 @@ void OnSinkInput(pa_context *, const pa_sink_input_info *Info, int Eol, void *Us
     auto *Session = static_cast<TSession *>(User);
     if (ListEnd(Session, Eol) || !Info)
         return;
-    Session->SinkInputs.push_back({Info->index, Info->sink, Info->owner_module,
-                                   Info->channel_map.channels});
+    Session->SinkInputs.push_back(
+        {Info->index, Info->sink, Info->owner_module, Info->channel_map.channels});
     Session->Volume = Info->volume;
     Session->Mute = Info->mute != 0;
 }
@@ -199,8 +199,8 @@ void OnSourceOutput(pa_context *, const pa_source_output_info *Info, int Eol, vo
     auto *Session = static_cast<TSession *>(User);
     if (ListEnd(Session, Eol) || !Info)
         return;
-    Session->SourceOutputs.push_back({Info->index, Info->source, Info->owner_module,
-                                      Info->channel_map.channels});
+    Session->SourceOutputs.push_back(
+        {Info->index, Info->source, Info->owner_module, Info->channel_map.channels});
 }
 
 void OnSuccess(pa_context *, int Success, void *User)
@@ -229,9 +229,9 @@ void AddLoopbacks(const TSession &Session, std::vector<TPulseControl> &Controls)
     for (const TStream &Input : Session.SinkInputs) {
         if (Session.Modules.value(Input.Module) != QStringLiteral("module-loopback"))
             continue;
-        const auto Output = std::find_if(
-            Session.SourceOutputs.begin(), Session.SourceOutputs.end(),
-            [&](const TStream &Stream) { return Stream.Module == Input.Module; });
+        const auto Output =
+            std::find_if(Session.SourceOutputs.begin(), Session.SourceOutputs.end(),
+                         [&](const TStream &Stream) { return Stream.Module == Input.Module; });
         if (Output == Session.SourceOutputs.end() || !Session.Sinks.contains(Input.Device))
             continue;
         const TDevice Sink = Session.Sinks.value(Input.Device);

@@ -76,8 +76,8 @@ TPulseRecordError TPulseRecordStream::Open(const QString &SourceName,
     const QByteArray Source = SourceName.toUtf8();
     int Error = 0;
     FImpl->Stream = pa_simple_new(nullptr, "Tallyvox", PA_STREAM_RECORD,
-                                  Source.isEmpty() ? nullptr : Source.constData(), "Capture",
-                                  &Spec, nullptr, &Attr, &Error);
+                                  Source.isEmpty() ? nullptr : Source.constData(), "Capture", &Spec,
+                                  nullptr, &Attr, &Error);
     if (FImpl->Stream)
         return TPulseRecordError::preNone;
     if (Detail)

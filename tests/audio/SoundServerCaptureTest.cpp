@@ -136,8 +136,8 @@ TEST_F(SoundServerCapture, OneSideIsHandedOutAsOneChannel)
         TDSCaptureChannel Channel;
         int ExpectedPeak;
     };
-    for (const Case &C : {Case{TDSCaptureChannel::ccLeft, Amplitude},
-                          Case{TDSCaptureChannel::ccRight, 0}}) {
+    for (const Case &C :
+         {Case{TDSCaptureChannel::ccLeft, Amplitude}, Case{TDSCaptureChannel::ccRight, 0}}) {
         TDSCapture Capture;
         Capture.SetChannels(C.Channel);
         EXPECT_EQ(Capture.OutputFormat().nChannels, 1);

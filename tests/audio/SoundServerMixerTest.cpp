@@ -1,7 +1,7 @@
 // The system volume mixer against the test sound server (null sinks A and
 // B, fixture "pulseaudio"), with a loopback from A's monitor into B.
-#include "audio/AudioTestUtil.h"
 #include "audio/SoundServerMixer.h"
+#include "audio/AudioTestUtil.h"
 #include "common/TestUtil.h"
 
 #include <QFile>
@@ -71,9 +71,8 @@ TEST_F(SoundServerMixer, ModelListsSinksAndTheLoopbackLine)
 {
     TSystemMixers Mixers(ReadSoundServerControls);
     ASSERT_TRUE(Mixers.Ready());
-    const QString LoopID = QStringLiteral("B.{%1}")
-                               .arg(TextCrc32("A.monitor"), 8, 16, QLatin1Char('0'))
-                               .toUpper();
+    const QString LoopID =
+        QStringLiteral("B.{%1}").arg(TextCrc32("A.monitor"), 8, 16, QLatin1Char('0')).toUpper();
     QStringList Rows;
     for (TAudioSource *Source : Mixers.AllSources)
         Rows << Source->FullName + "|" + Source->ID;

@@ -32,7 +32,8 @@ struct TFixture
     {
         using enum TAudioDestinationType;
         return {
-            {"Card", adtOutput, "Speakers", "out.speakers", TAudioSourceType::astSpeakers, Speakers},
+            {"Card", adtOutput, "Speakers", "out.speakers", TAudioSourceType::astSpeakers,
+             Speakers},
             {"Card", adtInput, "Mic", "in.mic", TAudioSourceType::astMicrophone, Mic},
             {"Card", adtOutput, "Speakers (Line In)", "out.speakers.{0A1B2C3D}",
              TAudioSourceType::astLine, LineIn},
@@ -100,7 +101,8 @@ TEST(SystemMixer, SettingsFileGoldenAndRestore)
         "\xEF\xBB\xBF[Mixers]\r\n"
         "ID=usb.out\r\nFullName=USB\\[Playback]\\Headset\r\nVolume=1000\r\nMute=False\r\n\r\n"
         "ID=in.mic\r\nFullName=Card\\[Record]\\Mic\r\nVolume=100000\r\nMute=False\r\n\r\n"
-        "ID=out.speakers\r\nFullName=Card\\[Playback]\\Speakers\r\nVolume=70000\r\nMute=False\r\n\r\n"
+        "ID=out.speakers\r\nFullName=Card\\[Playback]\\Speakers\r\nVolume=70000\r\nMute="
+        "False\r\n\r\n"
         "ID=out.speakers.{0A1B2C3D}\r\nFullName=Card\\[Playback]\\Speakers (Line In)\r\n"
         "Volume=50000\r\nMute=True\r\n";
     EXPECT_EQ(Saved.readAll(), Expected);

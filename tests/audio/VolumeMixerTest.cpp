@@ -26,9 +26,9 @@ struct TFixture
     TSystemMixers::TControlReader Reader()
     {
         return [this] {
-            return std::vector<TAudioControl>{
-                {"Card", TAudioDestinationType::adtOutput, "Speakers (Line In)",
-                 "out.speakers.{0A1B2C3D}", TAudioSourceType::astLine, LineIn}};
+            return std::vector<TAudioControl>{{"Card", TAudioDestinationType::adtOutput,
+                                               "Speakers (Line In)", "out.speakers.{0A1B2C3D}",
+                                               TAudioSourceType::astLine, LineIn}};
         };
     }
 };
