@@ -2,6 +2,7 @@
 // "pulseaudio"): a tone played into A is captured from A's monitor.
 #include "audio/AudioTestUtil.h"
 #include "audio/Audio_Capture.h"
+#include "audio/Audio_VolumeMixer.h"
 #include "audio/DirectShowAudioRelay.h"
 #include "common/TestUtil.h"
 
@@ -53,6 +54,18 @@ int Peak(const QByteArray &Bytes, int Count)
         Result = std::max(Result, std::abs(int(Samples[I])));
     return Result;
 }
+
+class TFakeVolume : public IAudioInterface
+{
+public:
+    bool GetMute() override { return Muted; }
+    qint32 GetVolume() override { return Volume; }
+    void SetMute(bool Value) override { Muted = Value; }
+    void SetVolume(qint32 Value) override { Volume = Value; }
+
+    qint32 Volume = 100000;
+    bool Muted = false;
+};
 
 class SoundServerCapture : public ::testing::Test
 {
@@ -258,4 +271,54 @@ TEST_F(SoundServerCapture, RelayOfOneSideHandsOutOneChannel)
     ASSERT_EQ(Relay.ReadBuffer(Bytes.data(), Rate), Rate);
     EXPECT_NEAR(Peak(Bytes, Rate), Amplitude, Amplitude / 20);
     Relay.Stop();
+}
+
+TEST_F(SoundServerCapture, SampleRatesTheDeviceTakes)
+{
+    TDSCapture Capture;
+    Capture.SetDevice("B.monitor/Monitor of B", "B.monitor", "Monitor of B");
+    QStringList Rates;
+    Capture.FillSampleRates(Rates, 2, 16);
+    // The server converts any of them.
+    EXPECT_EQ(Rates, QStringList({"192000", "96000", "48000", "44100", "32000", "22050", "16000",
+                                  "11025", "8000"}));
+    EXPECT_EQ(Capture.SamplesPerSec(), 8000);
+    EXPECT_EQ(Capture.WaveFormat.nAvgBytesPerSec, 8000u * 4);
+    QStringList None;
+    Capture.FillSampleRates(None, 2, 12);
+    EXPECT_TRUE(None.isEmpty());
+    EXPECT_TRUE(Capture.LastError().startsWith("(-2005401500) "))
+        << Capture.LastError().toStdString();
+}
+
+TEST_F(SoundServerCapture, VolumeMixerMetersTheCapturedLine)
+{
+    auto Control = std::make_shared<TFakeVolume>();
+    TAudioVolumeMixer Mixer([Control] {
+        return std::vector<TAudioControl>{{"A", TAudioDestinationType::adtOutput, "A", "A",
+                                           TAudioSourceType::astSpeakers, Control}};
+    });
+    std::atomic<qint64> Delivered{0};
+    Mixer.SetOnAudioBuffer([&Delivered](void *, quint32 Size, WAVEFORMATEX &Format) {
+        if (Format.nChannels == 2)
+            Delivered += Size;
+        return 0;
+    });
+    Mixer.LoadMedia("mixer://A.monitor/Monitor of A/A/A\\[Playback]\\A/100/True");
+    EXPECT_EQ(Mixer.GetDevice()->ID, "A.monitor");
+    PlayIntoA(ToneBytes(8, true, false));
+    Mixer.Play();
+    EXPECT_EQ(Mixer.GetStatus(), TPlayStatus::psPlay);
+    qint32 Left = 0;
+    qint32 Right = 0;
+    for (int I = 0; I < 100 && Left < Amplitude / 2; ++I) {
+        QThread::msleep(50);
+        Mixer.GetMeter(Left, Right);
+    }
+    EXPECT_NEAR(Left, Amplitude, Amplitude / 20);
+    EXPECT_LT(Right, 100);
+    EXPECT_GT(Delivered.load(), 0);
+    Mixer.Stop();
+    EXPECT_EQ(Control->Volume, 0);
+    EXPECT_TRUE(Control->Muted);
 }
