@@ -1,8 +1,10 @@
 #include "audio/SystemMixer.h"
 
+#include "core/Hooks.h"
 #include "core/Type_Functions.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -271,4 +273,13 @@ void TSystemMixers::LoadFromFile(const QString &FileName, bool DoWriteState)
             Live->AssignSettings(*Source);
     if (DoWriteState)
         StateWrite();
+}
+
+bool TSystemMixers::OpenSystemMixer(QString *Error)
+{
+    if (QProcess::startDetached(QStringLiteral("pavucontrol"), {QStringLiteral("--tab=3")}))
+        return true;
+    if (Error)
+        *Error = Hooks::GetVar(QStringLiteral("Error.VolumeControlMissing"));
+    return false;
 }

@@ -155,6 +155,9 @@ public:
     void StateWrite();
     void SaveToFile(const QString &FileName, bool DoReadState);
     void LoadFromFile(const QString &FileName, bool DoWriteState);
+    // The sound server's volume control on its output devices page; false
+    // with Error set when it cannot be started.
+    static bool OpenSystemMixer(QString *Error = nullptr);
 
     TAudioSources AllSources{false};
     std::vector<std::unique_ptr<TAudioMixer>> Mixers;
