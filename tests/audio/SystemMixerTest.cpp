@@ -1,4 +1,6 @@
 #include "audio/SystemMixer.h"
+#include "common/TestUtil.h"
+#include "core/Hooks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -117,4 +119,13 @@ TEST(SystemMixer, SettingsFileGoldenAndRestore)
     Fixture.Speakers->Volume = 5;
     Mixers.LoadFromFile(Folder.filePath("none.ini"), true);
     EXPECT_EQ(Fixture.Speakers->Volume, 5);
+}
+
+TEST(SystemMixer, MissingVolumeControlGivesAClearError)
+{
+    const testutil::ScopedEnv NoPrograms("PATH", QByteArray("/nonexistent"));
+    QString Error;
+    EXPECT_FALSE(TSystemMixers::OpenSystemMixer(&Error));
+    EXPECT_EQ(Error, Hooks::GetVar("Error.VolumeControlMissing"));
+    EXPECT_FALSE(Error.isEmpty());
 }
