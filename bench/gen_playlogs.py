@@ -4,9 +4,9 @@ day, <folder>/<yyyy>/<Month>/<dd>_<Month>_<yyyy>.log, a "[Files]" section of
 about 500 items a day, each opened by its "Path" line and holding about 22
 keys (Cyrillic titles, Windows paths, stored times and dates, fade and file
 information). Like a station's day, the items repeat: songs of a library of
-3,000 in a daily rotation of 150, and a jingle every fourth item. UTF-8 with a
-byte-order mark and CR LF, or with --cp1251 the same days in Windows-1251
-without a mark. The output depends on the seed only.
+3,000 in a daily rotation of 150, and a jingle every fourth item. Files are
+UTF-8 with a BOM and CR LF; --cp1251 writes the same days in Windows-1251, no
+BOM. Two runs with the same --seed write identical files.
 
     gen_playlogs.py /tmp/year              # UTF-8
     gen_playlogs.py --cp1251 /tmp/year1251 # Windows-1251
