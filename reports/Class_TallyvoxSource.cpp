@@ -251,8 +251,8 @@ void TTallyvoxSourceList::LoadPelmaro1(const QString &BaseFolder)
     if (!Ini)
         return;
     const QString Section = QStringLiteral("Pelmaro");
-    const QString History = TFileUtil::AddSlash(TFileUtil::GetFullPath(
-        BaseFolder, Ini->StringRead(Section, QStringLiteral("HistoryEdit_Text"), QString())));
+    const QString History = TFileUtil::GetFullPath(
+        BaseFolder, Ini->StringRead(Section, QStringLiteral("HistoryEdit_Text"), QString()));
     const QString List = TFileUtil::GetFullPath(
         BaseFolder, Ini->StringRead(Section, QStringLiteral("ListEdit_Text"), QString()));
     Add(TSourceType::tsPelmaroHistoryPlayed, 1, History + QStringLiteral("Files/"), QString());

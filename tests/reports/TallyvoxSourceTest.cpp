@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,8 +33,9 @@ QByteArray Windows(const QString &Path)
     return Text.replace(u'/', u'\\').toUtf8();
 }
 
-// Every file and folder under Root, with its size, so that any change shows.
-QStringList Tree(const QString &Root)
+// Every file and folder under Root, with its size, one a line, so that any
+// change shows.
+std::string Tree(const QString &Root)
 {
     QStringList Entries;
     QDirIterator It(Root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -43,7 +45,7 @@ QStringList Tree(const QString &Root)
         Entries << It.filePath() + u' ' + QString::number(It.fileInfo().size());
     }
     Entries.sort();
-    return Entries;
+    return Entries.join(u'\n').toStdString();
 }
 
 struct TExpected
@@ -62,8 +64,8 @@ void ExpectSources(const TTallyvoxSourceList &List, const std::vector<TExpected>
         const TTallyvoxSource *Source = List.Items(i);
         EXPECT_EQ(Source->SourceType, Expected[i].Type);
         EXPECT_EQ(Source->Version, Expected[i].Version);
-        EXPECT_EQ(Source->SourceFolder, Expected[i].Folder);
-        EXPECT_EQ(Source->GetCaption(), Expected[i].Caption);
+        EXPECT_EQ(Source->SourceFolder.toStdString(), Expected[i].Folder.toStdString());
+        EXPECT_EQ(Source->GetCaption().toStdString(), Expected[i].Caption.toStdString());
     }
 }
 
@@ -316,7 +318,7 @@ TEST(TallyvoxSourceTest, DiscoveryFindsTheSiblingProgramsArchivesInOrder)
     TSiblingPrograms Machine;
     const QString Opt = Machine.Opt;
     const QString Archive = Machine.Archive;
-    const QStringList Before = Tree(Machine.Home.Path(""));
+    const std::string Before = Tree(Machine.Home.Path(""));
 
     TTallyvoxSourceList List;
     List.LoadSources();
@@ -358,7 +360,7 @@ TEST(TallyvoxSourceTest, AMachineWithoutSiblingProgramsGivesTheTwoUserFoldersAnd
 {
     TTempHome Home;
     Home.Set("QUORVANE_PROGRAM_FILES", Home.Path("opt"));
-    const QStringList Before = Tree(Home.Path(""));
+    const std::string Before = Tree(Home.Path(""));
     TTallyvoxSourceList List;
     List.LoadSources();
     ExpectSources(List, {UserHistory, UserPlaylist});
@@ -369,7 +371,7 @@ TEST(TallyvoxSourceTest, AMachineWithoutSiblingProgramsGivesTheTwoUserFoldersAnd
     // Empty profile lists: the default profiles are only computed.
     WriteBytes(Home.SuiteData() + "Pelmaro 2/Profiles.ini", "");
     WriteBytes(Home.SuiteData() + "Adrivane 2/Profiles.ini", "[Profiles]\r\n");
-    const QStringList WithEmptyLists = Tree(Home.Path(""));
+    const std::string WithEmptyLists = Tree(Home.Path(""));
     TTallyvoxSourceList Empty;
     Empty.LoadSources();
     ExpectSources(Empty, {UserHistory, UserPlaylist});
@@ -409,4 +411,21 @@ TEST(TallyvoxSourceTest, UnreadableSiblingSettingsLeaveTheirSourcesOut)
                           "Adrivane v.2" + TimeTable + " (Studio)"},
                          UserHistory,
                          UserPlaylist});
+}
+
+TEST(TallyvoxSourceTest, WithoutAnInstallFolderNothingIsReadFromTheCurrentFolder)
+{
+    TTempHome Home;
+    Home.Set("QUORVANE_PROGRAM_FILES", Home.Path("opt"));
+    const QString Work = Home.Path("work") + u'/';
+    MakeFolder(Work + "History/Files");
+    MakeFolder(Work + "TimeTable");
+    WriteBytes(Work + "Ini/DromelSet.ini", "[Pelmaro]\r\nHistoryEdit_Text=History\\\r\n");
+    WriteBytes(Work + "Ini/KelvaSet.ini", "[Adrivane]\r\nTimeTableDir_Text=..\\TimeTable\\\r\n");
+    const QString Current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Work));
+    TTallyvoxSourceList List;
+    List.LoadSources();
+    QDir::setCurrent(Current);
+    ExpectSources(List, {UserHistory, UserPlaylist});
 }
