@@ -237,8 +237,10 @@ void TTallyvoxSourceList::LoadProfileSources(
     // the default profile is only computed (and then skipped as missing).
     if (Profiles.IsEmpty())
         Profiles.Add(TProfileList::CreateNewProfile(AppName, false), false, -1);
+    // A profile without a full folder would be looked for in the current folder.
     for (const TProfile *Profile : Profiles)
-        AddFor(TFileUtil::AddSlash(Profile->Folder), Profile->GetCaption());
+        if (TFileUtil::IsFullPath(Profile->Folder))
+            AddFor(TFileUtil::AddSlash(Profile->Folder), Profile->GetCaption());
 }
 
 void TTallyvoxSourceList::LoadPelmaro1(const QString &BaseFolder)

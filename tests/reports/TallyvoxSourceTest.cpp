@@ -413,11 +413,16 @@ TEST(TallyvoxSourceTest, UnreadableSiblingSettingsLeaveTheirSourcesOut)
                          UserPlaylist});
 }
 
-TEST(TallyvoxSourceTest, WithoutAnInstallFolderNothingIsReadFromTheCurrentFolder)
+TEST(TallyvoxSourceTest, NothingIsReadFromTheCurrentFolder)
 {
+    // No install folder, and profiles without a full folder.
     TTempHome Home;
     Home.Set("QUORVANE_PROGRAM_FILES", Home.Path("opt"));
     const QString Work = Home.Path("work") + u'/';
+    WriteBytes(Home.SuiteData() + "Pelmaro 2/Profiles.ini",
+               "[Profiles]\r\nID=Bare\r\n\r\nID=Relative\r\nFolder=Rel\\\r\n");
+    MakeFolder(Work + "History/Played");
+    MakeFolder(Work + "Rel/History/Played");
     MakeFolder(Work + "History/Files");
     MakeFolder(Work + "TimeTable");
     WriteBytes(Work + "Ini/DromelSet.ini", "[Pelmaro]\r\nHistoryEdit_Text=History\\\r\n");
