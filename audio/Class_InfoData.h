@@ -97,6 +97,10 @@ struct TInfoData
 
     void Clear() { *this = TInfoData{}; }
     void Assign(const TInfoData &Value) { *this = Value; }
+    // Fills the record from the file's header; the same file is read again
+    // only with ForseReload. Failures clear the record and leave LastError.
+    // Makes its own readers, so any thread may call it.
+    void LoadFromFile(const QString &FileName, bool ForseReload = false);
 
     QString FileName() const { return FFileName; }
     // The type follows a known extension; any other keeps the type.
@@ -119,7 +123,19 @@ struct TInfoData
     bool ReportValue(QString VarName, QVariant &Value, const QString &Prefix) const;
 
 private:
+    bool LoadWav(const QString &FileName);
+    bool LoadMpeg(const QString &FileName);
+    bool LoadOgg(const QString &FileName);
+    bool LoadWma(const QString &FileName);
     bool ReadCommon(const QString &Param, const QString &Value);
     bool ReadDetails(const QString &Param, const QString &Value);
     bool ReportDetails(const QString &VarName, QVariant &Value) const;
 };
+
+// The duration of any audio file in seconds: header readers first, then the
+// optional BASS decoder and, with UseComObject, a probe of the whole media
+// library. 0 when nothing knows it; never raises. Every call makes its own
+// readers, so threads share nothing.
+double GetFileDurationSec(const QString &FileName, bool UseComObject = false);
+// The same as a day fraction.
+double GetFileDuration(const QString &FileName, bool UseComObject = false);
