@@ -464,3 +464,147 @@ TEST(MediaItemCopies, AssignCopiesTheItemAndMovesATextFile)
     EXPECT_TRUE(Announced.FileName().isEmpty());
     EXPECT_EQ(Announced.TextFileName, "/texts/news.txt");
 }
+
+namespace {
+// A music item of two spots, logged from 10:00:00 to 10:03:40 on 1 March 2024
+// in a playlist that started at 09:00.
+std::unique_ptr<TMedia> ReportItem()
+{
+    auto Item = std::make_unique<TMedia>();
+    Item->SetFileName("/music/Band/Band - Song.mp3");
+    Item->TagData.CreateTags(Item->FileName());
+    Item->TagData.SetStrValue(TTagValueType::tvTitle, "Tag title");
+    Item->TextFileName = "/texts/intro.txt";
+    Item->PlayType = TPlayType::ptMusic;
+    Item->SetDurationMs(225000);
+    Item->SpotsCount = 2;
+    Item->Fade.IsPersonal = true;
+    Item->Fade.Simple.SetValue(TWaveMarkType::wmOutMix, 5000);
+    Item->ListStartTime = March1 + 9 * Hour;
+    Item->LogStartTime = March1 + 10 * Hour;
+    Item->LogStopTime = March1 + 10 * Hour + 220 * Second;
+    Item->FileStartTime = Item->LogStartTime;
+    Item->FileStopTime = Item->LogStopTime;
+    Item->CDLabel = "CD 7";
+    Item->Origin = TMediaOrigin::foJingle;
+    Item->Mark = TMediaMark::fmCycleStop;
+    Item->Error = "Too loud";
+    Item->Info.Genre = "Jazz";
+    Item->Info.Album = "Blue";
+    Item->InfoData.Common.BitRate = 192;
+    return Item;
+}
+} // namespace
+
+TEST(MediaItemReports, EveryNameAnswersWithAndWithoutPrefix)
+{
+    auto Item = ReportItem();
+    const TDateTime Mix = Item->GetMixDuration();
+    const QString MixText = TimeUtil().ToStrShowHMS(2 * Mix);
+    ASSERT_FALSE(MixText.isEmpty());
+    // Dates show in the user's format.
+    const QString Day = TimeUtil().ToStrDate(March1);
+    const struct
+    {
+        const char *Name;
+        QVariant Value;
+    } Cases[] = {
+        {"FilePath", "/music/Band/Band - Song.mp3"},
+        {"FileName", "Band - Song.mp3"},
+        {"FileNameNoExt", "Band - Song"},
+        {"FileExt", ".mp3"},
+        {"FileFolder", "/music/Band/"},
+        {"TextFileName", "/texts/intro.txt"},
+        {"PlayType", 2},
+        {"Duration", 225 * Second},
+        {"DurationStr", "00:03:45"},
+        {"DurationTotal", 450 * Second},
+        {"DurationTotalStr", "00:07:30"},
+        {"DurationMix", Mix},
+        {"DurationMixTotal", 2 * Mix},
+        {"DurationMixTotalStr", MixText},
+        {"DurationLogStr", "00:03:40"},
+        {"DurationLogTotalStr", "00:07:20"},
+        {"DurationSec", 225},
+        {"ListStartTime", 9 * Hour},
+        {"ListStartDate", March1},
+        {"ListStartDateTime", March1 + 9 * Hour},
+        {"ListStartTimeStr", "09:00:00"},
+        {"ListStartDateStr", Day},
+        {"ListStartDateTimeStr", Day + " 09:00:00"},
+        {"FileStartTime", 10 * Hour},
+        {"FileStartDate", March1},
+        {"FileStartDateTime", March1 + 10 * Hour},
+        {"FileStartTimeStr", "10:00:00"},
+        {"FileStartDateStr", Day},
+        {"FileStartDateTimeStr", Day + " 10:00:00"},
+        {"FileStopTime", 10 * Hour + 220 * Second},
+        {"FileStopDate", March1},
+        {"FileStopDateTimeStr", Day + " 10:03:40"},
+        {"CDLabel", "CD 7"},
+        {"Origin", 2},
+        {"Mark", 3},
+        {"Error", "Too loud"},
+        {"Title", "Band - Song"},
+        {"FileTitle", "Band - Song"},
+        {"Song", "Song"},
+        {"Artist", "Band"},
+        {"SpotsCount", 2},
+        {"Info.Style", "Jazz"},
+        {"Info.Album", "Blue"},
+        {"PlayType.ColorWWW", "#ffaaaa"},
+        {"Fade.Personal", true},
+        {"Tag.Title", "Tag title"},
+        {"BitRate", 192},
+    };
+    for (const auto &Case : Cases) {
+        for (const QString &Prefix : {QString(), QStringLiteral("Media")}) {
+            const QString Name = TStringTypeHelper::JoinKey(Prefix) + Case.Name;
+            SCOPED_TRACE(Name.toStdString());
+            QVariant Value;
+            ASSERT_TRUE(Item->ReportValue(Name, Value, Prefix));
+            if (Case.Value.typeId() == QMetaType::Double)
+                EXPECT_NEAR(Value.toDouble(), Case.Value.toDouble(), 1e-9);
+            else
+                EXPECT_EQ(Value.toString().toStdString(), Case.Value.toString().toStdString());
+        }
+    }
+    QVariant Value;
+    EXPECT_FALSE(Item->ReportValue("Title", Value, "Media"));
+    EXPECT_FALSE(Item->ReportValue("Media.NoSuchName", Value, "Media"));
+
+    // A mix or log duration that is not above 0 shows no text; a plain one shows 0.
+    TMedia Blank;
+    for (const char *Name : {"DurationMixStr", "DurationLogStr", "ListStartDateTimeStr",
+                             "ListStartTimeStr", "ListStartDateStr"}) {
+        ASSERT_TRUE(Blank.ReportValue(Name, Value, QString())) << Name;
+        EXPECT_EQ(Value.toString(), "") << Name;
+    }
+    ASSERT_TRUE(Blank.ReportValue("DurationStr", Value, QString()));
+    EXPECT_EQ(Value.toString(), "00:00:00");
+    ASSERT_TRUE(Blank.ReportValue("FileStartTimeStr", Value, QString()));
+    EXPECT_EQ(Value.toString(), "00:00:00");
+}
+
+TEST(MediaItemReports, EveryListedFieldAnswers)
+{
+    auto Item = ReportItem();
+    for (const QString &Prefix : {QString(), QStringLiteral("Media")}) {
+        QStringList Fields;
+        Item->ReportFields(Fields, Prefix);
+        for (const char *Expected : {"FilePath", "SpotsCount", "Info.Style", "PlayType.Name",
+                                     "Fade.Personal", "Tag.Title", "BitRate"})
+            EXPECT_TRUE(Fields.contains(TStringTypeHelper::JoinKey(Prefix) + Expected))
+                << Expected;
+        // The fade's and the tags' own names are theirs to answer (a tag of a
+        // format the file cannot carry answers nothing); the table above asks
+        // one of each through the item.
+        const QString Own = TStringTypeHelper::JoinKey(Prefix);
+        for (const QString &Field : Fields) {
+            if (Field.startsWith(Own + "Fade.") || Field.startsWith(Own + "Tag."))
+                continue;
+            QVariant Value;
+            EXPECT_TRUE(Item->ReportValue(Field, Value, Prefix)) << Field.toStdString();
+        }
+    }
+}
