@@ -22,5 +22,6 @@ bool TCardInfo::Read(const QString &Param, const QString &Value)
 void TCardInfo::Write(QStringList &SL) const
 {
     for (const TField &Field : Fields)
-        TStringTypeHelper::WriteParam(this->*Field.Field, SL, QString::fromLatin1(Field.Key), QString());
+        TStringTypeHelper::WriteParam(this->*Field.Field, SL, QString::fromLatin1(Field.Key),
+                                      QString());
 }

@@ -29,9 +29,8 @@ template <size_t N>
 QString NameOf(const std::array<const char *, N> &Names, int Ordinal, const char *TypeName)
 {
     if (Ordinal < 0 || size_t(Ordinal) >= N)
-        throw Exception(QStringLiteral("No ToString for %1 = %2")
-                            .arg(QLatin1String(TypeName))
-                            .arg(Ordinal));
+        throw Exception(
+            QStringLiteral("No ToString for %1 = %2").arg(QLatin1String(TypeName)).arg(Ordinal));
     return QString::fromLatin1(Names[size_t(Ordinal)]);
 }
 
@@ -113,13 +112,18 @@ void TMediaFlag::Write(QStringList &SL) const
         WriteTrue(this->*Key.Field, SL, QString::fromLatin1(Key.Key));
 }
 
-const TMediaInfo::TField TMediaInfo::Fields[12] = {
-    {"Album", &TMediaInfo::Album},       {"Artist", &TMediaInfo::Artist},
-    {"Composer", &TMediaInfo::Composer}, {"Copyright", &TMediaInfo::Copyright},
-    {"Style", &TMediaInfo::Genre},       {"Info", &TMediaInfo::Info},
-    {"Link", &TMediaInfo::Link},         {"Partition", &TMediaInfo::Partition},
-    {"Producer", &TMediaInfo::Producer}, {"Song", &TMediaInfo::Song},
-    {"TextAuthor", &TMediaInfo::TextAuthor}, {"Year", &TMediaInfo::Year}};
+const TMediaInfo::TField TMediaInfo::Fields[12] = {{"Album", &TMediaInfo::Album},
+                                                   {"Artist", &TMediaInfo::Artist},
+                                                   {"Composer", &TMediaInfo::Composer},
+                                                   {"Copyright", &TMediaInfo::Copyright},
+                                                   {"Style", &TMediaInfo::Genre},
+                                                   {"Info", &TMediaInfo::Info},
+                                                   {"Link", &TMediaInfo::Link},
+                                                   {"Partition", &TMediaInfo::Partition},
+                                                   {"Producer", &TMediaInfo::Producer},
+                                                   {"Song", &TMediaInfo::Song},
+                                                   {"TextAuthor", &TMediaInfo::TextAuthor},
+                                                   {"Year", &TMediaInfo::Year}};
 
 bool TMediaInfo::Read(const QString &Param, const QString &Value)
 {
@@ -451,8 +455,18 @@ bool TMedia::Read(const QString &AParam, const QString &AValue)
              Self.PlayType = PlayTypeFromString(Value);
              return true;
          }},
-        InfoEntry(0), InfoEntry(1), InfoEntry(2), InfoEntry(3), InfoEntry(4), InfoEntry(5),
-        InfoEntry(6), InfoEntry(7), InfoEntry(8), InfoEntry(9), InfoEntry(10), InfoEntry(11),
+        InfoEntry(0),
+        InfoEntry(1),
+        InfoEntry(2),
+        InfoEntry(3),
+        InfoEntry(4),
+        InfoEntry(5),
+        InfoEntry(6),
+        InfoEntry(7),
+        InfoEntry(8),
+        InfoEntry(9),
+        InfoEntry(10),
+        InfoEntry(11),
     };
     // Asked after the fade, the tags and the technical information.
     static const TReaders Late{

@@ -106,7 +106,8 @@ TDateTime TMedia::DurationFromFileName(const QString &AFileName)
 {
     if (!AFileName.contains(u'[') || !AFileName.contains(u']'))
         return 0;
-    static const QRegularExpression Bracketed(QStringLiteral(R"( *\[(\d+\..*\d+)\])"));
+    // One per thread: items load on the loader's workers side by side.
+    thread_local const QRegularExpression Bracketed(QStringLiteral(R"( *\[(\d+\..*\d+)\])"));
     const QRegularExpressionMatch Match = Bracketed.match(AFileName);
     if (!Match.hasMatch())
         return 0;

@@ -19,9 +19,9 @@ namespace {
 QString TaggedMp3()
 {
     static const QString File = [] {
-        const QString Path = audiotest::Ffmpeg("tagged.mp3", audiotest::Tone(3, 44100, 2),
-                                               {"-c:a", "libmp3lame", "-b:a", "128k",
-                                                "-id3v2_version", "0", "-write_xing", "0"});
+        const QString Path = audiotest::Ffmpeg(
+            "tagged.mp3", audiotest::Tone(3, 44100, 2),
+            {"-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "0", "-write_xing", "0"});
         audiotest::Run("id3v2", {"-a", "The Band", "-t", "Evening Song", "-A", "Long Play", "-y",
                                  "2023", Path});
         return Path;

@@ -244,9 +244,9 @@ TEST(MediaItemText, BadValuesGiveTheirDefaultsAndNothingRaises)
     const struct
     {
         const char *Key, *Value;
-    } Cases[] = {{"Time", "soon"},          {"StartTime", "yesterday"}, {"StopTime", "32.13.2024"},
-                 {"BasoranID", "12ab"},     {"Origin", "Radio"},        {"Mode", "Pause"},
-                 {"PlayListType", "Adv"},   {"UseTime", "yes"},         {"Time", "[x] 1"}};
+    } Cases[] = {{"Time", "soon"},        {"StartTime", "yesterday"}, {"StopTime", "32.13.2024"},
+                 {"BasoranID", "12ab"},   {"Origin", "Radio"},        {"Mode", "Pause"},
+                 {"PlayListType", "Adv"}, {"UseTime", "yes"},         {"Time", "[x] 1"}};
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Key);
         TMedia Item;
@@ -410,8 +410,7 @@ public:
 TEST(MediaItemDurations, DurationFromABracketedFileNameWhenTheOptionIsOn)
 {
     EXPECT_EQ(TimeUtil().ToMSecInt(TMedia::DurationFromFileName("/a/Jingle [3.45].mp3")), 225000);
-    EXPECT_EQ(TimeUtil().ToMSecInt(TMedia::DurationFromFileName("/a/Spot [1.02.03].mp3")),
-              3723000);
+    EXPECT_EQ(TimeUtil().ToMSecInt(TMedia::DurationFromFileName("/a/Spot [1.02.03].mp3")), 3723000);
     EXPECT_EQ(TMedia::DurationFromFileName("/a/Jingle [3].mp3"), 0);
     EXPECT_EQ(TMedia::DurationFromFileName("/a/Jingle 3.45.mp3"), 0);
 
@@ -595,8 +594,7 @@ TEST(MediaItemReports, EveryListedFieldAnswers)
         Item->ReportFields(Fields, Prefix);
         for (const char *Expected : {"FilePath", "SpotsCount", "Info.Style", "PlayType.Name",
                                      "Fade.Personal", "Tag.Title", "BitRate"})
-            EXPECT_TRUE(Fields.contains(TStringTypeHelper::JoinKey(Prefix) + Expected))
-                << Expected;
+            EXPECT_TRUE(Fields.contains(TStringTypeHelper::JoinKey(Prefix) + Expected)) << Expected;
         // The fade's and the tags' own names are theirs to answer (a tag of a
         // format the file cannot carry answers nothing); the table above asks
         // one of each through the item.
