@@ -4,6 +4,7 @@
 #include "framework/Application.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
+#include "media/Class_Media.h"
 
 #include <QTextStream>
 
@@ -20,10 +21,13 @@ int main(int argc, char **argv)
     // Built after the application object: its "Delay" wait serves events.
     auto OwnSettings = std::make_unique<TSettings>();
     Settings = OwnSettings.get();
+    // Media items read their play-mode options and level-curve resolution here.
+    SetMediaSettings(Settings);
     Settings->Initialize(QStringLiteral(TALLYVOX_FULL_NAME));
     QTextStream(stdout) << Settings->Info_FullProgramName << ' ' << Settings->Info_Version
                         << Qt::endl;
     // Freeing it writes the version record and every changed settings file.
+    SetMediaSettings(nullptr);
     OwnSettings.reset();
     Settings = nullptr;
     BassFinalize();
