@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -143,9 +142,7 @@ TDirectShowChannel::~TDirectShowChannel()
 
 qint64 TDirectShowChannel::SystemTimeMSec()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return TSysUtil::GetMonotonicMSec();
 }
 
 QString TDirectShowChannel::MediaName() const
