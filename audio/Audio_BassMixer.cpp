@@ -165,21 +165,20 @@ bool TBassMixer::InternalLoad(const QString &Value, const quint64 *Expected, qui
             return false;
         }
         if (Handle) {
-            FDurationMs = Stream ? std::numeric_limits<qint64>::max()
-                                 : std::llround(Api().BASS_ChannelBytes2Seconds(
-                                                    Handle, Api().BASS_ChannelGetLength(
-                                                                Handle, Bass::POS_BYTE)) *
-                                                1000);
+            FDurationMs =
+                Stream ? std::numeric_limits<qint64>::max()
+                       : std::llround(
+                             Api().BASS_ChannelBytes2Seconds(
+                                 Handle, Api().BASS_ChannelGetLength(Handle, Bass::POS_BYTE)) *
+                             1000);
             FChannelHandle = Handle;
             SetupStream(Handle, Stream);
             return true;
         }
     }
     if (!Stream)
-        throw Exception(
-            Hooks::GetVarFormat(QStringLiteral("Error.FileIsNotSupported"), {Value}));
-    FMeta.SetInfo_Error(
-        Hooks::GetVarFormat(QStringLiteral("Error.StreamIsNotSupported"), {Value}));
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("Error.FileIsNotSupported"), {Value}));
+    FMeta.SetInfo_Error(Hooks::GetVarFormat(QStringLiteral("Error.StreamIsNotSupported"), {Value}));
     FReconnectTimer->Start();
     return false;
 }
@@ -479,7 +478,8 @@ qint32 TBassMixer::GetBufferPercent()
     const Bass::DWORD Handle = FChannelHandle;
     if (!IsBassLoaded())
         return 0;
-    const auto End = static_cast<qint64>(Api().BASS_StreamGetFilePosition(Handle, Bass::FILEPOS_END));
+    const auto End =
+        static_cast<qint64>(Api().BASS_StreamGetFilePosition(Handle, Bass::FILEPOS_END));
     if (End <= 0)
         return 0;
     const auto Done =
@@ -509,9 +509,9 @@ TDurationMs TBassMixer::GetPositionMs()
     const Bass::DWORD Handle = FChannelHandle;
     if (!Handle || !IsBassLoaded())
         return 0;
-    return std::llround(
-        Api().BASS_ChannelBytes2Seconds(Handle, Api().BASS_ChannelGetPosition(Handle, Bass::POS_BYTE)) *
-        1000);
+    return std::llround(Api().BASS_ChannelBytes2Seconds(
+                            Handle, Api().BASS_ChannelGetPosition(Handle, Bass::POS_BYTE)) *
+                        1000);
 }
 
 void TBassMixer::SetPositionMs(TDurationMs MSec)
@@ -529,7 +529,8 @@ qint32 TBassMixer::GetVolume()
 {
     const Bass::DWORD Handle = FChannelHandle;
     float Volume = 0;
-    if (!Handle || !IsBassLoaded() || !Api().BASS_ChannelGetAttribute(Handle, Bass::ATTRIB_VOL, &Volume))
+    if (!Handle || !IsBassLoaded() ||
+        !Api().BASS_ChannelGetAttribute(Handle, Bass::ATTRIB_VOL, &Volume))
         return 0;
     return qint32(std::trunc(double(Volume) * 100000));
 }

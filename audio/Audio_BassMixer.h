@@ -133,8 +133,8 @@ private:
     void RestartStream(quint64 Load);
     bool Current(quint64 Load) const;
 
-    static void BufferProc(Bass::HDSP Handle, Bass::DWORD Channel, void *Buffer,
-                           Bass::DWORD Length, void *User);
+    static void BufferProc(Bass::HDSP Handle, Bass::DWORD Channel, void *Buffer, Bass::DWORD Length,
+                           void *User);
     static void MetaProc(Bass::HSYNC Handle, Bass::DWORD Channel, Bass::DWORD Data, void *User);
     void OnBuffer(void *Buffer, Bass::DWORD Length);
     // The callback and the format it is handed, for the library's thread.

@@ -107,8 +107,8 @@ void TBassRelayMixer::LoadMedia(const QString &Value)
     Api().BASS_SetConfig(Bass::CONFIG_BUFFER, Buffer);
     Api().BASS_SetConfig(Bass::CONFIG_REC_BUFFER, Buffer);
     UpdateRealDevice();
-    const Bass::HRECORD Record = Api().BASS_RecordStart(
-        Format.nSamplesPerSec, Format.nChannels, Bass::RECORD_PAUSE, RecordProc, this);
+    const Bass::HRECORD Record = Api().BASS_RecordStart(Format.nSamplesPerSec, Format.nChannels,
+                                                        Bass::RECORD_PAUSE, RecordProc, this);
     const WAVEFORMATEX Recorded = BassChannelWaveFormat(Record);
     const Bass::HSTREAM Play = Api().BASS_StreamCreate(Recorded.nSamplesPerSec, Recorded.nChannels,
                                                        0, Bass::STREAMPROC_PUSH, this);
@@ -128,7 +128,8 @@ void TBassRelayMixer::LoadMedia(const QString &Value)
     CloseMedia();
     throw Exception(QStringLiteral("Play format mismatch!\r\nPlay format: ") +
                     TWaveFormatTypeHelper::ToString(Played) + QStringLiteral("\r\n") +
-                    QStringLiteral("Record format: = ") + TWaveFormatTypeHelper::ToString(Recorded));
+                    QStringLiteral("Record format: = ") +
+                    TWaveFormatTypeHelper::ToString(Recorded));
 }
 
 void TBassRelayMixer::UpdateRealDevice()
@@ -145,8 +146,8 @@ void TBassRelayMixer::UpdateRealDevice()
     TMixerLine Line(TMixerLineType::mltRelay);
     Line.SetFullID(FMediaName);
     const TMixerDevice &Capture = Line.Capture();
-    const TMixerDevice *Input = BassRecordDevices().FindDevice(Capture.FullID(), Capture.ID,
-                                                               Capture.Name, false, false);
+    const TMixerDevice *Input =
+        BassRecordDevices().FindDevice(Capture.FullID(), Capture.ID, Capture.Name, false, false);
     if (!Input)
         return;
     Api().BASS_RecordInit(Input->Tag);
@@ -240,7 +241,8 @@ void TBassRelayMixer::OnRecord(const void *Buffer, Bass::DWORD Length)
     const qint64 Queue = QueueBytes();
     const qint64 Full = TWaveFormatTypeHelper::MsToBytes(PlayFormat, FBufferMs);
     if (GetRealStatus() == TPlayStatus::psPlay) {
-        if (Queue <= 0 || Queue < Full - TWaveFormatTypeHelper::MsToBytes(PlayFormat, PauseBelowFullMs))
+        if (Queue <= 0 ||
+            Queue < Full - TWaveFormatTypeHelper::MsToBytes(PlayFormat, PauseBelowFullMs))
             Api().BASS_ChannelPause(Play);
     } else if (Queue >= Full - TWaveFormatTypeHelper::MsToBytes(PlayFormat, StartBelowFullMs)) {
         Api().BASS_ChannelPlay(Play, false);

@@ -80,8 +80,7 @@ double VolumeDb(qint32 Hundredths)
 
 // --- EDXError ---------------------------------------------------------------------
 
-EDXError::EDXError(qint32 ErrorCode) : Exception(DSErrorString(ErrorCode)), FErrorCode(ErrorCode)
-{}
+EDXError::EDXError(qint32 ErrorCode) : Exception(DSErrorString(ErrorCode)), FErrorCode(ErrorCode) {}
 
 EDXError::EDXError(qint32 ErrorCode, const QString &Detail)
     : Exception(DSErrorString(ErrorCode) + QStringLiteral("\r\n") + Detail), FErrorCode(ErrorCode)
@@ -127,9 +126,9 @@ void EDXError::Raise(const TPulseFailure &Failure)
 
 TDirectShowChannel::TDirectShowChannel(TDirectShowMixer &AMixer) : FMixer(AMixer)
 {
-    FUpdateTimer = std::make_unique<TThreadTimer>(QStringLiteral("TDirectShowChannel.FUpdateTimer"),
-                                                  false, FMixer.TimerMs(),
-                                                  [this](QObject *) { OnUpdateTimer(); });
+    FUpdateTimer =
+        std::make_unique<TThreadTimer>(QStringLiteral("TDirectShowChannel.FUpdateTimer"), false,
+                                       FMixer.TimerMs(), [this](QObject *) { OnUpdateTimer(); });
     Reset();
 }
 
@@ -344,9 +343,8 @@ void TDirectShowChannel::OnUpdateTimer()
         const qint64 Target = qint64(FSecondaryBuffer->TargetBytes());
         const qint64 Free = qint64(FSecondaryBuffer->WritableBytes());
         if (Free > 0 && Free >= (Target > 0 ? Target : FBufferSizeBytes) / 2)
-            FillBuffer(qint32(
-                TWaveFormatTypeHelper::AlignBytes(AudioReader->WaveFormat(),
-                                                  std::min<qint64>(Free, FBufferSizeBytes))));
+            FillBuffer(qint32(TWaveFormatTypeHelper::AlignBytes(
+                AudioReader->WaveFormat(), std::min<qint64>(Free, FBufferSizeBytes))));
     } catch (...) {
         // The timer thread goes on with the next tick.
     }
@@ -493,11 +491,11 @@ bool TDirectShowChannel::CopyHeardBlock()
 {
     std::uint64_t LatencyUsec = 0;
     const qint64 Size = FMeterBufferSizeBytes;
-    if (Size <= 0 || !FSecondaryBuffer->LatencyUsec(LatencyUsec) ||
-        FWrittenBytes < quint64(Size))
+    if (Size <= 0 || !FSecondaryBuffer->LatencyUsec(LatencyUsec) || FWrittenBytes < quint64(Size))
         return false;
     const WAVEFORMATEX Format = AudioReader->WaveFormat();
-    const auto Ahead = quint64(TWaveFormatTypeHelper::MsToBytes(Format, double(LatencyUsec) / 1000));
+    const auto Ahead =
+        quint64(TWaveFormatTypeHelper::MsToBytes(Format, double(LatencyUsec) / 1000));
     quint64 Start = FWrittenBytes > Ahead ? FWrittenBytes - Ahead : 0;
     Start = std::min(Start, FWrittenBytes - quint64(Size));
     const size_t Ring = FHistory.size();
@@ -536,8 +534,7 @@ void TDirectShowChannel::SetVolume(qint32 Value)
 
 // --- TDirectShowMixer -------------------------------------------------------------
 
-TDirectShowMixer::TDirectShowMixer()
-    : FBitsPerSample(BitsPerSampleOf(DefaultBitsPerSample))
+TDirectShowMixer::TDirectShowMixer() : FBitsPerSample(BitsPerSampleOf(DefaultBitsPerSample))
 {
     TMixerDevices &Devices = DirectSoundPlayDevices();
     if (Devices.Count() > 0)

@@ -228,8 +228,8 @@ bool TPulseConnection::SinkFormat(const QString &SinkName, TPulseRecordFormat &F
     TLock Lock(FImpl->Loop);
     TSinkQuery Query;
     Query.Owner = FImpl.get();
-    const QByteArray Name = SinkName.isEmpty() ? QByteArrayLiteral("@DEFAULT_SINK@")
-                                               : SinkName.toUtf8();
+    const QByteArray Name =
+        SinkName.isEmpty() ? QByteArrayLiteral("@DEFAULT_SINK@") : SinkName.toUtf8();
     if (!FImpl->Run(pa_context_get_sink_info_by_name(FImpl->Context, Name.constData(), OnSinkInfo,
                                                      &Query)) ||
         !Query.Found) {
@@ -315,9 +315,9 @@ bool TPulsePlayStream::Open(const QString &SinkName, const TPulseRecordFormat &F
     pa_cvolume Volume;
     pa_cvolume_set(&Volume, Spec.channels, VolumeOf(VolumeDb));
     const QByteArray Sink = SinkName.toUtf8();
-    const auto Flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-        PA_STREAM_ADJUST_LATENCY);
+    const auto Flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(Stream, Sink.isEmpty() ? nullptr : Sink.constData(), &Attr,
                                    Flags, &Volume, nullptr) >= 0) {
         Connection.WaitFor(

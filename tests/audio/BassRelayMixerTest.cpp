@@ -136,8 +136,8 @@ TEST_F(BassRelayMixer, BufferPercentIsTheQueueShare)
     {
         int QueueMs, Percent;
     };
-    for (const Case &C : {Case{0, 0}, Case{250, 25}, Case{494, 49}, Case{506, 51},
-                          Case{1000, 100}, Case{2500, 100}}) {
+    for (const Case &C : {Case{0, 0}, Case{250, 25}, Case{494, 49}, Case{506, 51}, Case{1000, 100},
+                          Case{2500, 100}}) {
         State().Queue = Bytes(C.QueueMs);
         EXPECT_EQ(Mixer->GetBufferPercent(), C.Percent) << C.QueueMs;
     }

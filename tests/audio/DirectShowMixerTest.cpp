@@ -14,8 +14,7 @@ TEST(DirectShowMixer, SettersClampToTheirRanges)
         qint32 Value, Buffer, Timer, Frequency;
     };
     for (const Case &C : {Case{5, 100, 10, 100}, Case{50, 100, 50, 100}, Case{500, 500, 500, 500},
-                          Case{2000, 2000, 1000, 2000},
-                          Case{200000, 100000, 1000, 100000}}) {
+                          Case{2000, 2000, 1000, 2000}, Case{200000, 100000, 1000, 100000}}) {
         Mixer.SetBufferMs(C.Value);
         Mixer.SetTimerMs(C.Value);
         Mixer.SetFrequency(C.Value);
@@ -55,7 +54,8 @@ TEST(DirectShowMixer, ErrorTexts)
         FAIL() << "no error raised";
     } catch (const EDXError &Error) {
         EXPECT_EQ(Error.ErrorCode(), qint32(0x88780064));
-        EXPECT_EQ(Error.Message(), "DirectSound error. The specified wave format is not supported.");
+        EXPECT_EQ(Error.Message(),
+                  "DirectSound error. The specified wave format is not supported.");
         EXPECT_EQ(Error.ClassName(), "EDXError");
     }
 }
@@ -67,10 +67,9 @@ TEST(DirectShowMixer, ServerFailuresMapToTheNearestCode)
         TPulseError Kind;
         quint32 Code;
     };
-    for (const Case &C : {Case{TPulseError::peNoDevice, 0x88780078},
-                          Case{TPulseError::peAccess, 0x80070005},
-                          Case{TPulseError::peFormat, 0x88780064},
-                          Case{TPulseError::peOther, 0x80004005}}) {
+    for (const Case &C :
+         {Case{TPulseError::peNoDevice, 0x88780078}, Case{TPulseError::peAccess, 0x80070005},
+          Case{TPulseError::peFormat, 0x88780064}, Case{TPulseError::peOther, 0x80004005}}) {
         try {
             EDXError::Raise({C.Kind, "Server text"});
         } catch (const EDXError &Error) {
@@ -103,8 +102,8 @@ TEST(DirectShowMixer, UnknownNameLoadsNoReader)
 
 TEST(DirectShowMixer, NoServerFailsTheLoadAndKeepsNothing)
 {
-    const QString File = audiotest::Ffmpeg(
-        "short-tone.wav", audiotest::Tone(0.5, 44100, 2), {"-c:a", "pcm_s16le"});
+    const QString File =
+        audiotest::Ffmpeg("short-tone.wav", audiotest::Tone(0.5, 44100, 2), {"-c:a", "pcm_s16le"});
     const testutil::ScopedEnv Server("PULSE_SERVER", "unix:/nonexistent/tallyvox/native");
     TDirectShowMixer Mixer;
     try {

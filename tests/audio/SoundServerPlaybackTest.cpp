@@ -36,12 +36,11 @@ constexpr double ToneLevel = 0.5 * 32767;
 // 2 s of a 1 kHz tone at half scale, 2 s of silence, 2 s of tone, stereo.
 QString ToneGapTone()
 {
-    return audiotest::Ffmpeg(
-        QStringLiteral("tone-gap-tone.wav"),
-        {"-f", "lavfi", "-i",
-         "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*not(between(t\\,2\\,4-1/44100))|"
-         "0.5*sin(2*PI*1000*t)*not(between(t\\,2\\,4-1/44100)):s=44100:d=6"},
-        {"-c:a", "pcm_s16le"});
+    return audiotest::Ffmpeg(QStringLiteral("tone-gap-tone.wav"),
+                             {"-f", "lavfi", "-i",
+                              "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*not(between(t\\,2\\,4-1/44100))|"
+                              "0.5*sin(2*PI*1000*t)*not(between(t\\,2\\,4-1/44100)):s=44100:d=6"},
+                             {"-c:a", "pcm_s16le"});
 }
 
 // Records a monitor into a file; Mark() says how far the recording got.
