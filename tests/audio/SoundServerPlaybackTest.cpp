@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -105,7 +108,9 @@ protected:
     {
         FMixer.reset();
         FServer.reset();
+        // The process-wide lists go back to what the environment offers.
         FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        FillDirectSoundDevices(DirectSoundCaptureDevices(), true);
     }
 
     static const TMixerDevice *Sink(const QString &Name)
@@ -272,4 +277,67 @@ TEST_F(SoundServerPlayback, OutputFormatAndCallbackBlocks)
     FMixer->CloseMedia();
     EXPECT_EQ(FMixer->GetMediaName(), "");
     EXPECT_EQ(FMixer->GetStatus(), TPlayStatus::psStop);
+}
+
+TEST_F(SoundServerPlayback, InputLineIsRelayedToTheOutput)
+{
+    FillDirectSoundDevices(DirectSoundCaptureDevices(), true);
+    // A tone played into B is relayed from B's monitor to A.
+    const QString Tone = audiotest::Ffmpeg(
+        "relay-tone.wav",
+        {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=44100:c=stereo:d=8"},
+        {"-c:a", "pcm_s16le"});
+    QProcess IntoB;
+    IntoB.start("paplay", {"--device=B", Tone});
+    ASSERT_TRUE(IntoB.waitForStarted());
+    const auto A = Record("A");
+    FMixer->LoadMedia("relay://B.monitor/Monitor of B/100");
+    EXPECT_EQ(FMixer->GetDurationMs(), std::numeric_limits<qint64>::max());
+    FMixer->Play();
+    EXPECT_EQ(FMixer->GetStatus(), TPlayStatus::psPlay);
+    QThread::msleep(1000);
+    EXPECT_NEAR(A->PeakOfNext(500), ToneLevel, ToneLevel * 0.02);
+    FMixer->Stop();
+    IntoB.kill();
+    IntoB.waitForFinished();
+}
+
+TEST_F(SoundServerPlayback, RelayWaitEndsWhenTheLineIsClosedOrCannotStart)
+{
+    FillDirectSoundDevices(DirectSoundCaptureDevices(), true);
+    // Five seconds to capture before playing: a close ends the wait at once.
+    FMixer->SetBufferMs(5000);
+    FMixer->LoadMedia("relay://B.monitor/Monitor of B/100");
+    std::atomic<bool> Done{false};
+    std::thread Player([&] {
+        FMixer->Play();
+        Done = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(Done.load());
+    FMixer->CloseMedia();
+    for (int I = 0; I < 100 && !Done; ++I)
+        QThread::msleep(20);
+    EXPECT_TRUE(Done.load()) << "the wait outlived the close";
+    Player.join();
+    EXPECT_EQ(FMixer->GetStatus(), TPlayStatus::psStop);
+
+    // A capture that cannot start does not hold the player either.
+    TMixerDevices &Inputs = DirectSoundCaptureDevices();
+    auto *Gone = new TMixerDevice();
+    Gone->ID = "Gone.monitor";
+    Gone->Name = "Gone";
+    Inputs.Add(Gone);
+    FMixer->LoadMedia("relay://Gone.monitor/Gone/100");
+    Done = false;
+    std::thread Again([&] {
+        FMixer->Play();
+        Done = true;
+    });
+    for (int I = 0; I < 100 && !Done; ++I)
+        QThread::msleep(20);
+    EXPECT_TRUE(Done.load()) << "the wait outlived a capture that cannot start";
+    Again.join();
+    FMixer->CloseMedia();
+    Inputs.Remove(Gone);
 }
