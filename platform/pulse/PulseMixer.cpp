@@ -1,22 +1,16 @@
 #include "platform/pulse/PulseMixer.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/pulse/PulseConnection.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-QString Text(const char *Value)
-{
-    return Value ? QString::fromUtf8(Value) : QString();
-}
-
 QString Property(pa_proplist *List, const char *Key)
 {
-    return List ? Text(pa_proplist_gets(List, Key)) : QString();
+    return List ? PulseText(pa_proplist_gets(List, Key)) : QString();
 }
 
 struct TDevice
@@ -36,119 +30,32 @@ struct TStream
     int Channels = 2;
 };
 
-// One connection to the server; every wait ends at the time-out.
+// What one exchange with the server gathers; the callbacks run with the
+// main loop's lock held, as does every access from the asking thread.
 struct TSession
 {
-    pa_threaded_mainloop *Loop = nullptr;
-    pa_context *Context = nullptr;
-    pa_time_event *Timer = nullptr;
-    bool Locked = false;
-    bool TimedOut = false;
-    bool Done = false;
-    bool Success = false;
-
+    TPulseConnection Connection;
     QHash<quint32, TDevice> Sinks, Sources;
     QHash<quint32, QString> Cards, Modules;
     std::vector<TStream> SinkInputs, SourceOutputs;
     pa_cvolume Volume{};
     bool Mute = false;
 
-    explicit TSession(int TimeoutMs);
-    ~TSession();
-    bool Ready() const { return Context && pa_context_get_state(Context) == PA_CONTEXT_READY; }
-    void Signal() { pa_threaded_mainloop_signal(Loop, 0); }
-    // Runs one operation to its end (lock held); false on failure or time-out.
-    bool Run(pa_operation *Operation);
+    explicit TSession(int TimeoutMs) : Connection(TimeoutMs) {}
+    bool Ready() const { return Connection.Ready(); }
+    pa_context *Context() const { return Connection.Context(); }
+    bool Run(pa_operation *Operation) { return Connection.Run(Operation); }
+    // Ends a list operation at its end-of-list call.
+    bool ListEnd(int Eol) { return Connection.ListEnd(Eol); }
 };
-
-void OnContextState(pa_context *, void *User)
-{
-    static_cast<TSession *>(User)->Signal();
-}
-
-void OnTimeOut(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *User)
-{
-    auto *Session = static_cast<TSession *>(User);
-    Session->TimedOut = true;
-    Session->Signal();
-}
-
-TSession::TSession(int TimeoutMs)
-{
-    Loop = pa_threaded_mainloop_new();
-    if (!Loop)
-        return;
-    pa_mainloop_api *Api = pa_threaded_mainloop_get_api(Loop);
-    Context = pa_context_new(Api, "Tallyvox Pro");
-    if (!Context)
-        return;
-    pa_context_set_state_callback(Context, OnContextState, this);
-    if (pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(Loop) < 0)
-        return;
-    pa_threaded_mainloop_lock(Loop);
-    Locked = true;
-    timeval Deadline{};
-    pa_timeval_add(pa_gettimeofday(&Deadline),
-                   static_cast<pa_usec_t>(std::max(TimeoutMs, 0)) * PA_USEC_PER_MSEC);
-    Timer = Api->time_new(Api, &Deadline, OnTimeOut, this);
-    for (;;) {
-        const pa_context_state_t State = pa_context_get_state(Context);
-        if (State == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(State) || TimedOut)
-            break;
-        pa_threaded_mainloop_wait(Loop);
-    }
-}
-
-TSession::~TSession()
-{
-    if (Context) {
-        if (Timer)
-            pa_threaded_mainloop_get_api(Loop)->time_free(Timer);
-        pa_context_set_state_callback(Context, nullptr, nullptr);
-        pa_context_disconnect(Context);
-        if (Locked) {
-            pa_threaded_mainloop_unlock(Loop);
-            pa_threaded_mainloop_stop(Loop);
-        }
-        pa_context_unref(Context);
-    }
-    if (Loop)
-        pa_threaded_mainloop_free(Loop);
-}
-
-bool TSession::Run(pa_operation *Operation)
-{
-    if (!Operation)
-        return false;
-    Done = false;
-    Success = true;
-    while (!Done && !TimedOut)
-        pa_threaded_mainloop_wait(Loop);
-    if (!Done)
-        pa_operation_cancel(Operation);
-    pa_operation_unref(Operation);
-    return Done && Success;
-}
-
-// Ends a list operation at its end-of-list call.
-bool ListEnd(TSession *Session, int Eol)
-{
-    if (Eol == 0)
-        return false;
-    Session->Done = true;
-    Session->Success = Eol > 0;
-    Session->Signal();
-    return true;
-}
 
 void OnSink(pa_context *, const pa_sink_info *Info, int Eol, void *User)
 {
     auto *Session = static_cast<TSession *>(User);
-    if (ListEnd(Session, Eol) || !Info)
+    if (Session->ListEnd(Eol) || !Info)
         return;
-    Session->Sinks.insert(Info->index, {Text(Info->name), Text(Info->description), Info->card,
-                                        Property(Info->proplist, "device.form_factor"),
+    Session->Sinks.insert(Info->index, {PulseText(Info->name), PulseText(Info->description),
+                                        Info->card, Property(Info->proplist, "device.form_factor"),
                                         Info->channel_map.channels});
     Session->Volume = Info->volume;
     Session->Mute = Info->mute != 0;
@@ -157,11 +64,11 @@ void OnSink(pa_context *, const pa_sink_info *Info, int Eol, void *User)
 void OnSource(pa_context *, const pa_source_info *Info, int Eol, void *User)
 {
     auto *Session = static_cast<TSession *>(User);
-    if (ListEnd(Session, Eol) || !Info)
+    if (Session->ListEnd(Eol) || !Info)
         return;
-    Session->Sources.insert(Info->index, {Text(Info->name), Text(Info->description), Info->card,
-                                          Property(Info->proplist, "device.form_factor"),
-                                          Info->channel_map.channels});
+    Session->Sources.insert(
+        Info->index, {PulseText(Info->name), PulseText(Info->description), Info->card,
+                      Property(Info->proplist, "device.form_factor"), Info->channel_map.channels});
     Session->Volume = Info->volume;
     Session->Mute = Info->mute != 0;
 }
@@ -169,24 +76,24 @@ void OnSource(pa_context *, const pa_source_info *Info, int Eol, void *User)
 void OnCard(pa_context *, const pa_card_info *Info, int Eol, void *User)
 {
     auto *Session = static_cast<TSession *>(User);
-    if (ListEnd(Session, Eol) || !Info)
+    if (Session->ListEnd(Eol) || !Info)
         return;
     const QString Description = Property(Info->proplist, PA_PROP_DEVICE_DESCRIPTION);
-    Session->Cards.insert(Info->index, Description.isEmpty() ? Text(Info->name) : Description);
+    Session->Cards.insert(Info->index, Description.isEmpty() ? PulseText(Info->name) : Description);
 }
 
 void OnModule(pa_context *, const pa_module_info *Info, int Eol, void *User)
 {
     auto *Session = static_cast<TSession *>(User);
-    if (ListEnd(Session, Eol) || !Info)
+    if (Session->ListEnd(Eol) || !Info)
         return;
-    Session->Modules.insert(Info->index, Text(Info->name));
+    Session->Modules.insert(Info->index, PulseText(Info->name));
 }
 
 void OnSinkInput(pa_context *, const pa_sink_input_info *Info, int Eol, void *User)
 {
     auto *Session = static_cast<TSession *>(User);
-    if (ListEnd(Session, Eol) || !Info)
+    if (Session->ListEnd(Eol) || !Info)
         return;
     Session->SinkInputs.push_back(
         {Info->index, Info->sink, Info->owner_module, Info->channel_map.channels});
@@ -197,18 +104,10 @@ void OnSinkInput(pa_context *, const pa_sink_input_info *Info, int Eol, void *Us
 void OnSourceOutput(pa_context *, const pa_source_output_info *Info, int Eol, void *User)
 {
     auto *Session = static_cast<TSession *>(User);
-    if (ListEnd(Session, Eol) || !Info)
+    if (Session->ListEnd(Eol) || !Info)
         return;
     Session->SourceOutputs.push_back(
         {Info->index, Info->source, Info->owner_module, Info->channel_map.channels});
-}
-
-void OnSuccess(pa_context *, int Success, void *User)
-{
-    auto *Session = static_cast<TSession *>(User);
-    Session->Done = true;
-    Session->Success = Success != 0;
-    Session->Signal();
 }
 
 TPulseControl DeviceControl(TPulseControlKind Kind, const TDevice &Device,
@@ -256,15 +155,15 @@ pa_operation *AskOne(TSession &Session, const TPulseControl &Control)
     const QByteArray Name = Control.Name.toUtf8();
     switch (Control.Kind) {
     case TPulseControlKind::pckSink:
-        return pa_context_get_sink_info_by_name(Session.Context, Name.constData(), OnSink,
+        return pa_context_get_sink_info_by_name(Session.Context(), Name.constData(), OnSink,
                                                 &Session);
     case TPulseControlKind::pckSource:
-        return pa_context_get_source_info_by_name(Session.Context, Name.constData(), OnSource,
+        return pa_context_get_source_info_by_name(Session.Context(), Name.constData(), OnSource,
                                                   &Session);
     case TPulseControlKind::pckLoopback:
         break;
     }
-    return pa_context_get_sink_input_info(Session.Context, Control.Index, OnSinkInput, &Session);
+    return pa_context_get_sink_input_info(Session.Context(), Control.Index, OnSinkInput, &Session);
 }
 
 } // namespace
@@ -273,7 +172,7 @@ bool PulseReadControls(std::vector<TPulseControl> &Controls, int TimeoutMs)
 {
     Controls.clear();
     TSession Session(TimeoutMs);
-    pa_context *C = Session.Context;
+    pa_context *C = Session.Context();
     if (!Session.Ready() || !Session.Run(pa_context_get_card_info_list(C, OnCard, &Session)) ||
         !Session.Run(pa_context_get_sink_info_list(C, OnSink, &Session)) ||
         !Session.Run(pa_context_get_source_info_list(C, OnSource, &Session)) ||
@@ -315,19 +214,19 @@ bool PulseSetVolume(const TPulseControl &Control, double Volume, int TimeoutMs)
     pa_cvolume_set(&Levels, unsigned(std::clamp(Control.Channels, 1, int(PA_CHANNELS_MAX))),
                    std::min<pa_volume_t>(Raw, PA_VOLUME_MAX));
     const QByteArray Name = Control.Name.toUtf8();
-    pa_context *C = Session.Context;
+    pa_context *C = Session.Context();
     switch (Control.Kind) {
     case TPulseControlKind::pckSink:
-        return Session.Run(
-            pa_context_set_sink_volume_by_name(C, Name.constData(), &Levels, OnSuccess, &Session));
+        return Session.Run(pa_context_set_sink_volume_by_name(
+            C, Name.constData(), &Levels, TPulseConnection::OnSuccess, &Session.Connection));
     case TPulseControlKind::pckSource:
-        return Session.Run(pa_context_set_source_volume_by_name(C, Name.constData(), &Levels,
-                                                                OnSuccess, &Session));
+        return Session.Run(pa_context_set_source_volume_by_name(
+            C, Name.constData(), &Levels, TPulseConnection::OnSuccess, &Session.Connection));
     case TPulseControlKind::pckLoopback:
         break;
     }
-    return Session.Run(
-        pa_context_set_sink_input_volume(C, Control.Index, &Levels, OnSuccess, &Session));
+    return Session.Run(pa_context_set_sink_input_volume(
+        C, Control.Index, &Levels, TPulseConnection::OnSuccess, &Session.Connection));
 }
 
 bool PulseSetMute(const TPulseControl &Control, bool Mute, int TimeoutMs)
@@ -336,16 +235,17 @@ bool PulseSetMute(const TPulseControl &Control, bool Mute, int TimeoutMs)
     if (!Session.Ready())
         return false;
     const QByteArray Name = Control.Name.toUtf8();
-    pa_context *C = Session.Context;
+    pa_context *C = Session.Context();
     switch (Control.Kind) {
     case TPulseControlKind::pckSink:
-        return Session.Run(
-            pa_context_set_sink_mute_by_name(C, Name.constData(), Mute, OnSuccess, &Session));
+        return Session.Run(pa_context_set_sink_mute_by_name(
+            C, Name.constData(), Mute, TPulseConnection::OnSuccess, &Session.Connection));
     case TPulseControlKind::pckSource:
-        return Session.Run(
-            pa_context_set_source_mute_by_name(C, Name.constData(), Mute, OnSuccess, &Session));
+        return Session.Run(pa_context_set_source_mute_by_name(
+            C, Name.constData(), Mute, TPulseConnection::OnSuccess, &Session.Connection));
     case TPulseControlKind::pckLoopback:
         break;
     }
-    return Session.Run(pa_context_set_sink_input_mute(C, Control.Index, Mute, OnSuccess, &Session));
+    return Session.Run(pa_context_set_sink_input_mute(
+        C, Control.Index, Mute, TPulseConnection::OnSuccess, &Session.Connection));
 }
