@@ -236,7 +236,7 @@ void TDirectShowChannel::OpenReader(const QString &Value)
 
 void TDirectShowChannel::CreateSecondaryBuffer()
 {
-    TPulseConnection &Connection = FMixer.DirectSound();
+    TPulsePlayConnection &Connection = FMixer.DirectSound();
     const WAVEFORMATEX Format = AudioReader->WaveFormat();
     auto Stream = std::make_unique<TPulsePlayStream>(Connection);
     TPulseFailure Failure;
@@ -596,7 +596,7 @@ QString TDirectShowMixer::SinkName() const
     return FDevice ? FDevice->ID : QString();
 }
 
-TPulseConnection &TDirectShowMixer::DirectSound()
+TPulsePlayConnection &TDirectShowMixer::DirectSound()
 {
     const std::lock_guard Guard(FDeviceLock);
     if (!FDirectSound)
@@ -617,11 +617,11 @@ void TDirectShowMixer::CreateDirectSound()
         throw EDXError(Code(EDXError::ErrNoDriver));
     if (!FDevice)
         throw Exception(QStringLiteral("Audio_DirectShowMixer. Output device is not selected"));
-    auto Connection = std::make_unique<TPulseConnection>();
+    auto Connection = std::make_unique<TPulsePlayConnection>();
     TPulseFailure Failure;
     TPulseRecordFormat Format;
     if (!Connection->Connect(ConnectTimeoutMs, Failure) ||
-        !Connection->SinkFormat(FDevice->ID, Format, Failure))
+        !PulseSinkFormat(FDevice->ID, ConnectTimeoutMs, Format, Failure))
         EDXError::Raise(Failure);
     FBitsPerSample =
         Format.BitsPerSample == 8 ? TacahBitsPerSample::bs8Bit : TacahBitsPerSample::bs16Bit;

@@ -170,7 +170,7 @@ public:
 
     // The server connection, made on first use; raises when there is no
     // device or no server.
-    TPulseConnection &DirectSound();
+    TPulsePlayConnection &DirectSound();
     void DestroyDirectSound();
     TacahBitsPerSample BitsPerSample() const { return FBitsPerSample; }
     void SetBitsPerSample(TacahBitsPerSample Value) { FBitsPerSample = Value; }
@@ -195,7 +195,7 @@ private:
     TacahBitsPerSample FBitsPerSample = TacahBitsPerSample::bs16Bit;
     std::atomic<qint32> FBufferMs{1000};
     const TMixerDevice *FDevice = nullptr;
-    std::unique_ptr<TPulseConnection> FDirectSound;
+    std::unique_ptr<TPulsePlayConnection> FDirectSound;
     bool FEnabled = true;
     mutable std::mutex FCallBackLock;
     TAudioBufferCallBack FOnAudioBuffer;

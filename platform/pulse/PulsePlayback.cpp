@@ -1,5 +1,7 @@
 #include "platform/pulse/PulsePlayback.h"
 
+#include "platform/pulse/PulseConnection.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -57,7 +59,7 @@ pa_volume_t VolumeOf(double VolumeDb)
 
 } // namespace
 
-struct TPulseConnection::TImpl
+struct TPulsePlayConnection::TImpl
 {
     pa_threaded_mainloop *Loop = nullptr;
     pa_context *Context = nullptr;
@@ -140,38 +142,21 @@ private:
 
 void OnContextState(pa_context *, void *User)
 {
-    static_cast<TPulseConnection::TImpl *>(User)->Signal();
+    static_cast<TPulsePlayConnection::TImpl *>(User)->Signal();
 }
 
 void OnSuccess(pa_context *, int, void *User)
 {
-    static_cast<TPulseConnection::TImpl *>(User)->Signal();
-}
-
-struct TSinkQuery
-{
-    TPulseConnection::TImpl *Owner = nullptr;
-    bool Found = false;
-    pa_sample_spec Spec{};
-};
-
-void OnSinkInfo(pa_context *, const pa_sink_info *Info, int Eol, void *User)
-{
-    auto *Query = static_cast<TSinkQuery *>(User);
-    if (Eol == 0 && Info) {
-        Query->Found = true;
-        Query->Spec = Info->sample_spec;
-    }
-    Query->Owner->Signal();
+    static_cast<TPulsePlayConnection::TImpl *>(User)->Signal();
 }
 
 } // namespace
 
-TPulseConnection::TPulseConnection() : FImpl(std::make_unique<TImpl>()) {}
+TPulsePlayConnection::TPulsePlayConnection() : FImpl(std::make_unique<TImpl>()) {}
 
-TPulseConnection::~TPulseConnection() = default;
+TPulsePlayConnection::~TPulsePlayConnection() = default;
 
-bool TPulseConnection::Connect(int TimeoutMs, TPulseFailure &Failure)
+bool TPulsePlayConnection::Connect(int TimeoutMs, TPulseFailure &Failure)
 {
     FImpl->Disconnect();
     FImpl->Loop = pa_threaded_mainloop_new();
@@ -210,7 +195,7 @@ bool TPulseConnection::Connect(int TimeoutMs, TPulseFailure &Failure)
     return false;
 }
 
-bool TPulseConnection::Connected() const
+bool TPulsePlayConnection::Connected() const
 {
     if (!FImpl->Loop)
         return false;
@@ -218,22 +203,41 @@ bool TPulseConnection::Connected() const
     return FImpl->Ready();
 }
 
-bool TPulseConnection::SinkFormat(const QString &SinkName, TPulseRecordFormat &Format,
-                                  TPulseFailure &Failure)
+namespace {
+
+struct TSinkQuery
 {
-    if (!FImpl->Loop) {
-        Fail(Failure, PA_ERR_CONNECTIONTERMINATED);
-        return false;
+    TPulseConnection *Connection = nullptr;
+    bool Found = false;
+    pa_sample_spec Spec{};
+};
+
+void OnSinkInfo(pa_context *, const pa_sink_info *Info, int Eol, void *User)
+{
+    auto *Query = static_cast<TSinkQuery *>(User);
+    if (Query->Connection->ListEnd(Eol))
+        return;
+    if (Info) {
+        Query->Found = true;
+        Query->Spec = Info->sample_spec;
     }
-    TLock Lock(FImpl->Loop);
+}
+
+} // namespace
+
+bool PulseSinkFormat(const QString &SinkName, int TimeoutMs, TPulseRecordFormat &Format,
+                     TPulseFailure &Failure)
+{
+    TPulseConnection Connection(TimeoutMs);
     TSinkQuery Query;
-    Query.Owner = FImpl.get();
+    Query.Connection = &Connection;
     const QByteArray Name =
         SinkName.isEmpty() ? QByteArrayLiteral("@DEFAULT_SINK@") : SinkName.toUtf8();
-    if (!FImpl->Run(pa_context_get_sink_info_by_name(FImpl->Context, Name.constData(), OnSinkInfo,
-                                                     &Query)) ||
+    if (!Connection.Ready() ||
+        !Connection.Run(pa_context_get_sink_info_by_name(Connection.Context(), Name.constData(),
+                                                         OnSinkInfo, &Query)) ||
         !Query.Found) {
-        const int Code = pa_context_errno(FImpl->Context);
+        const int Code = Connection.Context() ? pa_context_errno(Connection.Context()) : PA_OK;
         Fail(Failure, Code == PA_OK ? PA_ERR_NOENTITY : Code);
         return false;
     }
@@ -256,17 +260,17 @@ namespace {
 
 void OnStreamState(pa_stream *, void *User)
 {
-    static_cast<TPulseConnection::TImpl *>(User)->Signal();
+    static_cast<TPulsePlayConnection::TImpl *>(User)->Signal();
 }
 
 void OnStreamSuccess(pa_stream *, int, void *User)
 {
-    static_cast<TPulseConnection::TImpl *>(User)->Signal();
+    static_cast<TPulsePlayConnection::TImpl *>(User)->Signal();
 }
 
 } // namespace
 
-TPulsePlayStream::TPulsePlayStream(TPulseConnection &Connection)
+TPulsePlayStream::TPulsePlayStream(TPulsePlayConnection &Connection)
     : FConnection(Connection), FImpl(std::make_unique<TImpl>())
 {}
 
@@ -279,7 +283,7 @@ bool TPulsePlayStream::Open(const QString &SinkName, const TPulseRecordFormat &F
                             std::size_t BufferBytes, double VolumeDb, TPulseFailure &Failure)
 {
     Close();
-    TPulseConnection::TImpl &Connection = *FConnection.FImpl;
+    TPulsePlayConnection::TImpl &Connection = *FConnection.FImpl;
     if (!Connection.Loop) {
         Fail(Failure, PA_ERR_CONNECTIONTERMINATED);
         return false;
@@ -346,7 +350,7 @@ void TPulsePlayStream::Close()
 {
     if (!FImpl->Stream)
         return;
-    TPulseConnection::TImpl &Connection = *FConnection.FImpl;
+    TPulsePlayConnection::TImpl &Connection = *FConnection.FImpl;
     if (!Connection.Loop) {
         FImpl->Stream = nullptr;
         return;
@@ -389,7 +393,7 @@ bool TPulsePlayStream::SetCorked(bool Corked)
 {
     if (!FImpl->Stream)
         return false;
-    TPulseConnection::TImpl &Connection = *FConnection.FImpl;
+    TPulsePlayConnection::TImpl &Connection = *FConnection.FImpl;
     TLock Lock(Connection.Loop);
     return Connection.Run(
         pa_stream_cork(FImpl->Stream, Corked ? 1 : 0, OnStreamSuccess, &Connection));
@@ -399,7 +403,7 @@ bool TPulsePlayStream::Flush()
 {
     if (!FImpl->Stream)
         return false;
-    TPulseConnection::TImpl &Connection = *FConnection.FImpl;
+    TPulsePlayConnection::TImpl &Connection = *FConnection.FImpl;
     TLock Lock(Connection.Loop);
     return Connection.Run(pa_stream_flush(FImpl->Stream, OnStreamSuccess, &Connection));
 }
@@ -408,7 +412,7 @@ bool TPulsePlayStream::SetVolume(double VolumeDb)
 {
     if (!FImpl->Stream)
         return false;
-    TPulseConnection::TImpl &Connection = *FConnection.FImpl;
+    TPulsePlayConnection::TImpl &Connection = *FConnection.FImpl;
     TLock Lock(Connection.Loop);
     pa_cvolume Volume;
     pa_cvolume_set(&Volume, FImpl->Spec.channels, VolumeOf(VolumeDb));

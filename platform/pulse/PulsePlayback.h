@@ -1,8 +1,9 @@
 #pragma once
-// Playback through the sound server: one long-lived connection and the
-// playback streams made on it. A stream behaves like a running output
-// buffer: it is created paused (corked), filled by the caller, plays on
-// (silence when it runs dry) until corked again, and can drop what it holds.
+// Playback through the sound server: a connection that lives as long as
+// the chosen output and is used from several threads (unlike the short
+// exchanges of PulseConnection.h), and the playback streams made on it. A stream behaves like a
+// running output buffer: it is created paused (corked), filled by the caller, plays on (silence
+// when it runs dry) until corked again, and can drop what it holds.
 #include "platform/pulse/PulseRecord.h"
 
 #include <QString>
@@ -29,21 +30,18 @@ struct TPulseFailure
     QString Text;
 };
 
-class TPulseConnection
+class TPulsePlayConnection
 {
 public:
-    TPulseConnection();
-    ~TPulseConnection();
-    TPulseConnection(const TPulseConnection &) = delete;
-    TPulseConnection &operator=(const TPulseConnection &) = delete;
+    TPulsePlayConnection();
+    ~TPulsePlayConnection();
+    TPulsePlayConnection(const TPulsePlayConnection &) = delete;
+    TPulsePlayConnection &operator=(const TPulsePlayConnection &) = delete;
 
     // Connects to the server the environment names (never starts one);
     // waits at most TimeoutMs.
     bool Connect(int TimeoutMs, TPulseFailure &Failure);
     bool Connected() const;
-    // The sample layout of an output (the server's default for an empty
-    // name); 8-bit outputs answer 8, every other 16.
-    bool SinkFormat(const QString &SinkName, TPulseRecordFormat &Format, TPulseFailure &Failure);
 
     struct TImpl;
 
@@ -52,11 +50,17 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// The sample layout of an output (the server's default for an empty name),
+// asked in a short exchange of its own; 8-bit outputs answer 8, every other
+// 16.
+bool PulseSinkFormat(const QString &SinkName, int TimeoutMs, TPulseRecordFormat &Format,
+                     TPulseFailure &Failure);
+
 class TPulsePlayStream
 {
 public:
     // The connection outlives the stream.
-    explicit TPulsePlayStream(TPulseConnection &Connection);
+    explicit TPulsePlayStream(TPulsePlayConnection &Connection);
     ~TPulsePlayStream();
     TPulsePlayStream(const TPulsePlayStream &) = delete;
     TPulsePlayStream &operator=(const TPulsePlayStream &) = delete;
@@ -87,6 +91,6 @@ public:
 
 private:
     struct TImpl;
-    TPulseConnection &FConnection;
+    TPulsePlayConnection &FConnection;
     std::unique_ptr<TImpl> FImpl;
 };
