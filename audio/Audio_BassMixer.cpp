@@ -4,6 +4,7 @@
 #include "core/Sys_Functions.h"
 #include "core/Thread_Functions.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -19,7 +20,7 @@ bool Failed(Bass::QWORD Value)
 
 } // namespace
 
-TBassMixer::TBassMixer() : FClock(TSysUtil::GetMonotonicMSec)
+TBassMixer::TBassMixer() : FClock([] { return QDeadlineTimer::current().deadline(); })
 {
     if (IsBassLoaded())
         Api().BASS_SetConfigPtr(Bass::CONFIG_NET_AGENT, NetAgent);

@@ -2,11 +2,22 @@
 
 #include "audio/Audio_MixerLine.h"
 #include "core/Exception.h"
-#include "core/Sys_Functions.h"
+
+#include <QDeadlineTimer>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+namespace {
+
+// A clock that the wall clock's changes do not move.
+qint64 ClockMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+} // namespace
 
 TBassRelayMixer::TBassRelayMixer()
 {
@@ -180,7 +191,7 @@ void TBassRelayMixer::Play()
             FStatus = TPlayStatus::psStop;
             return;
         }
-        FStartTimeMs = TSysUtil::GetMonotonicMSec();
+        FStartTimeMs = ClockMs();
     }
     FStatus = TPlayStatus::psPlay;
 }
@@ -304,7 +315,7 @@ void TBassRelayMixer::GetMeter(qint32 &Left, qint32 &Right)
 TDurationMs TBassRelayMixer::GetPositionMs()
 {
     const qint64 Start = FStartTimeMs;
-    return Start == 0 ? 0 : TSysUtil::GetMonotonicMSec() - Start;
+    return Start == 0 ? 0 : ClockMs() - Start;
 }
 
 qint32 TBassRelayMixer::GetVolume()

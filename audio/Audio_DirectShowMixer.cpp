@@ -4,6 +4,7 @@
 #include "audio/DirectShowFileReader.h"
 #include "core/Sys_Functions.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -141,7 +142,7 @@ TDirectShowChannel::~TDirectShowChannel()
 
 qint64 TDirectShowChannel::SystemTimeMSec()
 {
-    return TSysUtil::GetMonotonicMSec();
+    return QDeadlineTimer::current().deadline();
 }
 
 QString TDirectShowChannel::MediaName() const

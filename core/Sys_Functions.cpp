@@ -224,13 +224,6 @@ qint64 TSysUtil::GetTimeMSec()
     return DateTimeEpoch().daysTo(now.date()) * kMsPerDay + now.time().msecsSinceStartOfDay();
 }
 
-qint64 TSysUtil::GetMonotonicMSec()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 QString TSysUtil::EnvironmentVariable(TRegRootKey ARootKey, const QString &VariableName,
                                       const QString &DefaultValue)
 {

@@ -72,9 +72,6 @@ public:
     static bool IsMainThread();
     // The local date and time in whole milliseconds since 30 December 1899.
     static qint64 GetTimeMSec();
-    // Milliseconds of a clock that never jumps (the wall clock may be set):
-    // for measuring how long something lasts.
-    static qint64 GetMonotonicMSec();
 
     // System queries.
 
