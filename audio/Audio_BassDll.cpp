@@ -28,6 +28,7 @@ namespace {
     X(BASS_PluginLoad)                                                                             \
     X(BASS_StreamCreateFile)                                                                       \
     X(BASS_StreamCreateURL)                                                                        \
+    X(BASS_StreamCreate)                                                                           \
     X(BASS_StreamFree)                                                                             \
     X(BASS_StreamPutData)                                                                          \
     X(BASS_StreamGetFilePosition)                                                                  \

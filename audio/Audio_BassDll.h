@@ -47,6 +47,7 @@ using DOWNLOADPROC = void(const void *buffer, DWORD length, void *user);
 using DSPPROC = void(HDSP handle, DWORD channel, void *buffer, DWORD length, void *user);
 using SYNCPROC = void(HSYNC handle, DWORD channel, DWORD data, void *user);
 using RECORDPROC = BOOL(HRECORD handle, const void *buffer, DWORD length, void *user);
+using STREAMPROC = DWORD(HSTREAM handle, void *buffer, DWORD length, void *user);
 
 inline constexpr DWORD DEVICE_ENABLED = 1;
 inline constexpr DWORD DEVICE_DEFAULT = 2;
@@ -56,6 +57,25 @@ inline constexpr DWORD UNICODE_NAMES = 0x80000000;
 inline constexpr DWORD POS_BYTE = 0;
 inline constexpr DWORD TAG_MF = 13;
 inline constexpr DWORD CTYPE_STREAM_MF = 0x10008;
+// A stream fed with BASS_StreamPutData instead of a procedure.
+inline STREAMPROC *const STREAMPROC_PUSH = reinterpret_cast<STREAMPROC *>(-1);
+inline constexpr DWORD CONFIG_BUFFER = 0;
+inline constexpr DWORD CONFIG_NET_AGENT = 16;
+inline constexpr DWORD CONFIG_REC_BUFFER = 19;
+inline constexpr DWORD CONFIG_NET_PREBUF_WAIT = 60;
+inline constexpr DWORD STREAM_STATUS_BLOCK = 0x900000;
+inline constexpr DWORD RECORD_PAUSE = 0x8000;
+inline constexpr DWORD SYNC_META = 4;
+inline constexpr DWORD TAG_META = 5;
+inline constexpr DWORD ATTRIB_VOL = 2;
+inline constexpr DWORD ATTRIB_PAN = 3;
+inline constexpr DWORD FILEPOS_END = 2;
+inline constexpr DWORD FILEPOS_DOWNLOAD = 5;
+inline constexpr DWORD DATA_AVAILABLE = 0;
+inline constexpr DWORD ACTIVE_STOPPED = 0;
+inline constexpr DWORD ACTIVE_PLAYING = 1;
+inline constexpr DWORD ACTIVE_STALLED = 2;
+inline constexpr DWORD ACTIVE_PAUSED = 3;
 } // namespace Bass
 
 // Every function the program calls in the core library.
@@ -73,6 +93,8 @@ struct TBassCoreApi
                                            Bass::QWORD length, Bass::DWORD flags);
     Bass::HSTREAM (*BASS_StreamCreateURL)(const char *url, Bass::DWORD offset, Bass::DWORD flags,
                                           Bass::DOWNLOADPROC *proc, void *user);
+    Bass::HSTREAM (*BASS_StreamCreate)(Bass::DWORD freq, Bass::DWORD chans, Bass::DWORD flags,
+                                       Bass::STREAMPROC *proc, void *user);
     Bass::BOOL (*BASS_StreamFree)(Bass::HSTREAM handle);
     Bass::DWORD (*BASS_StreamPutData)(Bass::HSTREAM handle, const void *buffer, Bass::DWORD length);
     Bass::QWORD (*BASS_StreamGetFilePosition)(Bass::HSTREAM handle, Bass::DWORD mode);

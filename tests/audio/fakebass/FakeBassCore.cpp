@@ -36,6 +36,7 @@ FAKEBASS_EXPORT int BASS_GetDeviceInfo(DWORD, void *) { return 0; }
 FAKEBASS_EXPORT int BASS_SetDevice(DWORD) { return 1; }
 FAKEBASS_EXPORT DWORD BASS_StreamCreateFile(int, const void *, QWORD, QWORD, DWORD) { return 1; }
 FAKEBASS_EXPORT DWORD BASS_StreamCreateURL(const char *, DWORD, DWORD, void *, void *) { return 2; }
+FAKEBASS_EXPORT DWORD BASS_StreamCreate(DWORD, DWORD, DWORD, void *, void *) { return 3; }
 FAKEBASS_EXPORT int BASS_StreamFree(DWORD) { return 1; }
 FAKEBASS_EXPORT DWORD BASS_StreamPutData(DWORD, const void *, DWORD) { return 0; }
 FAKEBASS_EXPORT QWORD BASS_StreamGetFilePosition(DWORD, DWORD) { return 0; }
