@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // What a list-mode parser needs of the list it reads and writes. The owning
@@ -50,6 +53,15 @@ public:
 class TKeyLineCutter
 {
 public:
+    // How many kept values a key remembers: enough for one file's values, the
+    // cache of a single read.
+    static constexpr int FileValues = 256;
+    // Enough for the values of a station's library that recur over many
+    // files, the cache of a cutter lent to every read of a run of files.
+    static constexpr int RunValues = 4096;
+
+    explicit TKeyLineCutter(int ACachedValues = FileValues) : FCachedValues(ACachedValues) {}
+
     // Cuts Line at its first "="; false for an empty key (a skipped line).
     bool Cut(const QString &Line);
     const QString &Key() const { return *FKey; }
@@ -57,8 +69,13 @@ public:
     // After the key and value were handed over: notes a value that was kept.
     void Handed();
 
+    // The cutter a read on this thread uses: the one lent to the thread
+    // (TKeyLineCutters) when there is one and no other read holds it, else a
+    // cutter of the read's own. A read nested in a reader's work (a hook that
+    // loads another file) thus never cuts with the texts its caller is using.
+    class TBorrowed;
+
 private:
-    static constexpr int CachedValues = 256;
     struct TRecent
     {
         QString Key;
@@ -73,9 +90,56 @@ private:
     qsizetype FSlot = -1; // the current key's entry, -1 for none
     qsizetype FGuess = 0; // the entry after the last key found
     int FValueSlot = 0;   // the current value's place in its key's cache
+    int FCachedValues;
 
     qsizetype FindRecent(QStringView Key);
-    static int ValueSlot(QStringView Value);
+    int ValueSlot(QStringView Value) const;
+};
+
+class TKeyLineCutter::TBorrowed
+{
+public:
+    TBorrowed();
+    ~TBorrowed();
+    TBorrowed(const TBorrowed &) = delete;
+    TBorrowed &operator=(const TBorrowed &) = delete;
+    TKeyLineCutter &operator*() { return FLent ? *FLent : FOwn; }
+
+private:
+    TKeyLineCutter *FLent;
+    TKeyLineCutter FOwn;
+};
+
+// One cutter for each thread that reads while this lives, lent to every read
+// on that thread (TLend): a value equal to one kept from an earlier file of
+// the run is then shared too, not only one kept from the same file. The
+// values stay shared after the run; the cutters and their caches go with it.
+class TKeyLineCutters
+{
+public:
+    TKeyLineCutters() = default;
+    ~TKeyLineCutters();
+    TKeyLineCutters(const TKeyLineCutters &) = delete;
+    TKeyLineCutters &operator=(const TKeyLineCutters &) = delete;
+
+    // Lends the calling thread's cutter to the reads on it while it lives.
+    class TLend
+    {
+    public:
+        explicit TLend(TKeyLineCutters &Cutters);
+        ~TLend();
+        TLend(const TLend &) = delete;
+        TLend &operator=(const TLend &) = delete;
+
+    private:
+        TKeyLineCutter *FBefore;
+    };
+
+private:
+    std::mutex FLock;
+    std::vector<std::pair<std::thread::id, std::unique_ptr<TKeyLineCutter>>> FCutters;
+
+    TKeyLineCutter &OfThisThread();
 };
 
 // The part of the parser that does not depend on the element class: the
@@ -231,7 +295,8 @@ template <class T> bool TIniParser<T>::DataLoadFromStrings(const QStringList &AS
 
 template <class T> void TIniParser<T>::DataReadStrings(const QStringList &AStrings)
 {
-    TKeyLineCutter Cutter;
+    TKeyLineCutter::TBorrowed Borrowed;
+    TKeyLineCutter &Cutter = *Borrowed;
     for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
         const QString &Line = AStrings.at(I);
         if (EndsBody(Line))
@@ -288,7 +353,8 @@ template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrin
     CheckIniFormat();
     FList->Clear();
     T *Current = nullptr;
-    TKeyLineCutter Cutter;
+    TKeyLineCutter::TBorrowed Borrowed;
+    TKeyLineCutter &Cutter = *Borrowed;
     for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
         const QString &Line = AStrings.at(I);
         if (EndsBody(Line))
