@@ -147,11 +147,13 @@ private:
 class TIniParserFormat
 {
 public:
-    bool IgnoreID = false;
     // The first key is written; every one of them starts an item when read.
     QStringList ItemIDs;
     // The whole section line, brackets included.
     QString Section;
+    // Last, so that the parser's own flag fits in the space after it: every
+    // data object holds a parser, and a year of play logs is many objects.
+    bool IgnoreID = false;
 
     void Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID);
     void Setup(const QString &ASection, const QString &AItemID, bool AIgnoreID);
@@ -189,8 +191,8 @@ protected:
 template <class T> class TIniParser : public TIniParserFormat
 {
 public:
-    explicit TIniParser(T *AData) : FData(AData) {}
-    explicit TIniParser(IIniParserList<T> *AList) : FList(AList) {}
+    explicit TIniParser(T *AData) : FIsList(false), FOwner(AData) {}
+    explicit TIniParser(IIniParserList<T> *AList) : FIsList(true), FOwner(AList) {}
     TIniParser(const TIniParser &) = delete;
     TIniParser &operator=(const TIniParser &) = delete;
 
@@ -216,8 +218,15 @@ public:
     QString ListToString();
 
 private:
-    T *FData = nullptr;
-    IIniParserList<T> *FList = nullptr;
+    // The object (data mode) or the list (list mode) in one pointer.
+    bool FIsList;
+    void *FOwner;
+
+    T *Data() const { return FIsList ? nullptr : static_cast<T *>(FOwner); }
+    IIniParserList<T> *List() const
+    {
+        return FIsList ? static_cast<IIniParserList<T> *>(FOwner) : nullptr;
+    }
 
     // The guarded step of a read or write: when Body throws, After still runs
     // before the exception passes on. An exception from After wins, as the
@@ -243,8 +252,8 @@ template <class T> void TIniParser<T>::CheckIniFormat()
 {
     if (IsIniFormatSet())
         return;
-    if (FList)
-        FList->SetDefaultIni();
+    if (List())
+        List()->SetDefaultIni();
     if (!IsIniFormatSet())
         throw Exception(T::StaticClassName() + QStringLiteral(" Ini paramters are not set"));
 }
@@ -284,13 +293,13 @@ bool TIniParser<T>::LoadFromStrings(Owner *AOwner, const QStringList &AStrings)
 template <class T> bool TIniParser<T>::DataLoadFromFile()
 {
     QStringList Lines;
-    LoadLines(Lines, FData->DataFile);
+    LoadLines(Lines, Data()->DataFile);
     return DataLoadFromStrings(Lines);
 }
 
 template <class T> bool TIniParser<T>::DataLoadFromStrings(const QStringList &AStrings)
 {
-    return LoadFromStrings(FData, AStrings);
+    return LoadFromStrings(Data(), AStrings);
 }
 
 template <class T> void TIniParser<T>::DataReadStrings(const QStringList &AStrings)
@@ -303,17 +312,17 @@ template <class T> void TIniParser<T>::DataReadStrings(const QStringList &AStrin
             break;
         if (!Cutter.Cut(Line))
             continue;
-        FData->Read(Cutter.Key(), Cutter.Value());
+        Data()->Read(Cutter.Key(), Cutter.Value());
         Cutter.Handed();
     }
 }
 
 template <class T> void TIniParser<T>::DataSaveToStrings(QStringList &SL, bool AddSection)
 {
-    FData->OnCheckBeforeWrite();
+    Data()->OnCheckBeforeWrite();
     CheckIniFormat();
-    FData->OnBeforeWrite(SL);
-    Guarded([&] { FData->Write(SL, AddSection); }, [&] { FData->OnAfterWrite(SL); });
+    Data()->OnBeforeWrite(SL);
+    Guarded([&] { Data()->Write(SL, AddSection); }, [&] { Data()->OnAfterWrite(SL); });
 }
 
 template <class T> QString TIniParser<T>::DataToString()
@@ -327,31 +336,31 @@ template <class T> void TIniParser<T>::DataSaveToFile(bool Append)
 {
     QStringList Lines;
     bool AddSection = true;
-    if (Append && FData->DataFile.Exists()) {
+    if (Append && Data()->DataFile.Exists()) {
         // One more item in the existing file's section.
         AddSection = false;
         Lines.append(QString());
     }
     DataSaveToStrings(Lines, AddSection);
-    SaveLines(Lines, FData->DataFile, Append);
+    SaveLines(Lines, Data()->DataFile, Append);
 }
 
 template <class T> bool TIniParser<T>::ListLoadFromFile()
 {
     QStringList Lines;
-    LoadLines(Lines, FList->ListDataFile());
+    LoadLines(Lines, List()->ListDataFile());
     return ListLoadFromStrings(Lines);
 }
 
 template <class T> bool TIniParser<T>::ListLoadFromStrings(const QStringList &AStrings)
 {
-    return LoadFromStrings(FList, AStrings);
+    return LoadFromStrings(List(), AStrings);
 }
 
 template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrings)
 {
     CheckIniFormat();
-    FList->Clear();
+    List()->Clear();
     T *Current = nullptr;
     TKeyLineCutter::TBorrowed Borrowed;
     TKeyLineCutter &Cutter = *Borrowed;
@@ -362,11 +371,11 @@ template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrin
         if (!Cutter.Cut(Line))
             continue;
         if (IsItemID(Cutter.Key())) {
-            std::unique_ptr<T> Item = FList->NewItem();
+            std::unique_ptr<T> Item = List()->NewItem();
             Item->Read(Cutter.Key(), Cutter.Value());
             // A refused item takes its lines with it, up to the next item.
             Current =
-                FList->IsDuplicate(Item.get()) ? nullptr : FList->Add(std::move(Item), false, -1);
+                List()->IsDuplicate(Item.get()) ? nullptr : List()->Add(std::move(Item), false, -1);
         } else if (Current) {
             Current->Read(Cutter.Key(), Cutter.Value());
         }
@@ -377,23 +386,23 @@ template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrin
 template <class T>
 void TIniParser<T>::ListSaveToStrings(QStringList &AStrings, bool AddSection, bool IDOnly)
 {
-    FList->OnCheckBeforeWrite();
+    List()->OnCheckBeforeWrite();
     CheckIniFormat();
-    FList->OnBeforeWrite(AStrings);
+    List()->OnBeforeWrite(AStrings);
     Guarded(
         [&] {
             WriteSection(AStrings, AddSection);
-            for (int I = 0, N = FList->Count(); I < N; ++I) {
+            for (int I = 0, N = List()->Count(); I < N; ++I) {
                 if (AddSection && I > 0)
                     AStrings.append(QString());
-                T *Item = FList->Items(I);
+                T *Item = List()->Items(I);
                 if (IDOnly)
                     Item->WriteID(AStrings, false);
                 else
                     Item->Write(AStrings, false);
             }
         },
-        [&] { FList->OnAfterWrite(AStrings); });
+        [&] { List()->OnAfterWrite(AStrings); });
 }
 
 template <class T> void TIniParser<T>::ListSaveToFile(bool Append)
@@ -401,7 +410,7 @@ template <class T> void TIniParser<T>::ListSaveToFile(bool Append)
     // Appended, the list is one more complete section after the old text.
     QStringList Lines;
     ListSaveToStrings(Lines, true, false);
-    SaveLines(Lines, FList->ListDataFile(), Append);
+    SaveLines(Lines, List()->ListDataFile(), Append);
 }
 
 template <class T> QString TIniParser<T>::ListToString()
