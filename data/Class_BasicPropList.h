@@ -440,9 +440,11 @@ template <class T> bool TBasicPropList<T>::AppendFromFile(const QString &AFileNa
 template <class T> int TBasicPropList<T>::AppendFromFiles(const QStringList &FileNames, int Threads)
 {
     int Read = 0;
+    TKeyLineCutters Cutters;
     ReadListFiles<TBasicPropList<T>>(
         FileNames, Threads,
-        [](const QString &FileName) {
+        [&Cutters](const QString &FileName) {
+            const TKeyLineCutters::TLend Lend(Cutters);
             auto Loaded = std::make_unique<TBasicPropList<T>>(true);
             if (!Loaded->LoadFromFile(FileName))
                 Loaded.reset();

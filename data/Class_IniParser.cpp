@@ -3,6 +3,7 @@
 #include "core/Type_Functions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -117,17 +118,19 @@ bool TKeyLineCutter::Cut(const QString &Line)
     return true;
 }
 
-int TKeyLineCutter::ValueSlot(QStringView Value)
+int TKeyLineCutter::ValueSlot(QStringView Value) const
 {
-    // The length and three units tell most values of a key apart; two that
-    // meet in a place take turns there.
+    // The length and a few units spread over the text tell most values of a
+    // key apart (paths of one folder differ near their end, titles anywhere);
+    // two that meet in a place take turns there.
     const qsizetype n = Value.size();
     if (n == 0)
         return 0;
     const char16_t *p = Value.utf16();
-    const unsigned Hash =
-        (unsigned(n) * 0x9E3779B1u ^ p[0]) * 0x85EBCA77u ^ p[n / 2] * 31u ^ p[n - 1] * 0xC2B2AE3Du;
-    return int((Hash ^ Hash >> 16) % CachedValues);
+    unsigned Hash = unsigned(n) * 0x9E3779B1u;
+    for (const qsizetype At : {qsizetype(0), n / 4, n / 2, n - 1 - n / 4, n - 1 - n / 8, n - 1})
+        Hash = (Hash ^ p[At]) * 0x85EBCA77u;
+    return int((Hash ^ Hash >> 15) % unsigned(FCachedValues));
 }
 
 qsizetype TKeyLineCutter::FindRecent(QStringView Key)
@@ -154,10 +157,43 @@ void TKeyLineCutter::Handed()
         return;
     TRecent &Recent = FRecent[size_t(FSlot)];
     if (!Recent.Values) {
-        Recent.Values = std::make_unique<QString[]>(CachedValues);
+        Recent.Values = std::make_unique<QString[]>(size_t(FCachedValues));
         FValueSlot = ValueSlot(FScratch);
     }
     Recent.Values[FValueSlot] = FScratch;
+}
+
+namespace {
+thread_local TKeyLineCutter *LentCutter = nullptr;
+} // namespace
+
+TKeyLineCutter::TBorrowed::TBorrowed() : FLent(std::exchange(LentCutter, nullptr)) {}
+
+TKeyLineCutter::TBorrowed::~TBorrowed()
+{
+    LentCutter = FLent;
+}
+
+TKeyLineCutters::~TKeyLineCutters() = default;
+
+TKeyLineCutter &TKeyLineCutters::OfThisThread()
+{
+    const std::thread::id Me = std::this_thread::get_id();
+    std::lock_guard Lock(FLock);
+    for (auto &[Thread, Cutter] : FCutters)
+        if (Thread == Me)
+            return *Cutter;
+    FCutters.emplace_back(Me, std::make_unique<TKeyLineCutter>(TKeyLineCutter::RunValues));
+    return *FCutters.back().second;
+}
+
+TKeyLineCutters::TLend::TLend(TKeyLineCutters &Cutters)
+    : FBefore(std::exchange(LentCutter, &Cutters.OfThisThread()))
+{}
+
+TKeyLineCutters::TLend::~TLend()
+{
+    LentCutter = FBefore;
 }
 
 void TIniParserFormat::Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID)

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // What a list-mode parser needs of the list it reads and writes. The owning
@@ -50,6 +53,15 @@ public:
 class TKeyLineCutter
 {
 public:
+    // How many kept values a key remembers: enough for one file's values, the
+    // cache of a single read.
+    static constexpr int FileValues = 256;
+    // Enough for the values of a station's library that recur over many
+    // files, the cache of a cutter lent to every read of a run of files.
+    static constexpr int RunValues = 4096;
+
+    explicit TKeyLineCutter(int ACachedValues = FileValues) : FCachedValues(ACachedValues) {}
+
     // Cuts Line at its first "="; false for an empty key (a skipped line).
     bool Cut(const QString &Line);
     const QString &Key() const { return *FKey; }
@@ -57,8 +69,13 @@ public:
     // After the key and value were handed over: notes a value that was kept.
     void Handed();
 
+    // The cutter a read on this thread uses: the one lent to the thread
+    // (TKeyLineCutters) when there is one and no other read holds it, else a
+    // cutter of the read's own. A read nested in a reader's work (a hook that
+    // loads another file) thus never cuts with the texts its caller is using.
+    class TBorrowed;
+
 private:
-    static constexpr int CachedValues = 256;
     struct TRecent
     {
         QString Key;
@@ -73,9 +90,56 @@ private:
     qsizetype FSlot = -1; // the current key's entry, -1 for none
     qsizetype FGuess = 0; // the entry after the last key found
     int FValueSlot = 0;   // the current value's place in its key's cache
+    int FCachedValues;
 
     qsizetype FindRecent(QStringView Key);
-    static int ValueSlot(QStringView Value);
+    int ValueSlot(QStringView Value) const;
+};
+
+class TKeyLineCutter::TBorrowed
+{
+public:
+    TBorrowed();
+    ~TBorrowed();
+    TBorrowed(const TBorrowed &) = delete;
+    TBorrowed &operator=(const TBorrowed &) = delete;
+    TKeyLineCutter &operator*() { return FLent ? *FLent : FOwn; }
+
+private:
+    TKeyLineCutter *FLent;
+    TKeyLineCutter FOwn;
+};
+
+// One cutter for each thread that reads while this lives, lent to every read
+// on that thread (TLend): a value equal to one kept from an earlier file of
+// the run is then shared too, not only one kept from the same file. The
+// values stay shared after the run; the cutters and their caches go with it.
+class TKeyLineCutters
+{
+public:
+    TKeyLineCutters() = default;
+    ~TKeyLineCutters();
+    TKeyLineCutters(const TKeyLineCutters &) = delete;
+    TKeyLineCutters &operator=(const TKeyLineCutters &) = delete;
+
+    // Lends the calling thread's cutter to the reads on it while it lives.
+    class TLend
+    {
+    public:
+        explicit TLend(TKeyLineCutters &Cutters);
+        ~TLend();
+        TLend(const TLend &) = delete;
+        TLend &operator=(const TLend &) = delete;
+
+    private:
+        TKeyLineCutter *FBefore;
+    };
+
+private:
+    std::mutex FLock;
+    std::vector<std::pair<std::thread::id, std::unique_ptr<TKeyLineCutter>>> FCutters;
+
+    TKeyLineCutter &OfThisThread();
 };
 
 // The part of the parser that does not depend on the element class: the
@@ -83,11 +147,13 @@ private:
 class TIniParserFormat
 {
 public:
-    bool IgnoreID = false;
     // The first key is written; every one of them starts an item when read.
     QStringList ItemIDs;
     // The whole section line, brackets included.
     QString Section;
+    // Last, so that the parser's own flag fits in the space after it: every
+    // data object holds a parser, and a year of play logs is many objects.
+    bool IgnoreID = false;
 
     void Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID);
     void Setup(const QString &ASection, const QString &AItemID, bool AIgnoreID);
@@ -125,8 +191,8 @@ protected:
 template <class T> class TIniParser : public TIniParserFormat
 {
 public:
-    explicit TIniParser(T *AData) : FData(AData) {}
-    explicit TIniParser(IIniParserList<T> *AList) : FList(AList) {}
+    explicit TIniParser(T *AData) : FIsList(false), FOwner(AData) {}
+    explicit TIniParser(IIniParserList<T> *AList) : FIsList(true), FOwner(AList) {}
     TIniParser(const TIniParser &) = delete;
     TIniParser &operator=(const TIniParser &) = delete;
 
@@ -152,8 +218,15 @@ public:
     QString ListToString();
 
 private:
-    T *FData = nullptr;
-    IIniParserList<T> *FList = nullptr;
+    // The object (data mode) or the list (list mode) in one pointer.
+    bool FIsList;
+    void *FOwner;
+
+    T *Data() const { return FIsList ? nullptr : static_cast<T *>(FOwner); }
+    IIniParserList<T> *List() const
+    {
+        return FIsList ? static_cast<IIniParserList<T> *>(FOwner) : nullptr;
+    }
 
     // The guarded step of a read or write: when Body throws, After still runs
     // before the exception passes on. An exception from After wins, as the
@@ -179,8 +252,8 @@ template <class T> void TIniParser<T>::CheckIniFormat()
 {
     if (IsIniFormatSet())
         return;
-    if (FList)
-        FList->SetDefaultIni();
+    if (List())
+        List()->SetDefaultIni();
     if (!IsIniFormatSet())
         throw Exception(T::StaticClassName() + QStringLiteral(" Ini paramters are not set"));
 }
@@ -220,35 +293,36 @@ bool TIniParser<T>::LoadFromStrings(Owner *AOwner, const QStringList &AStrings)
 template <class T> bool TIniParser<T>::DataLoadFromFile()
 {
     QStringList Lines;
-    LoadLines(Lines, FData->DataFile);
+    LoadLines(Lines, Data()->DataFile);
     return DataLoadFromStrings(Lines);
 }
 
 template <class T> bool TIniParser<T>::DataLoadFromStrings(const QStringList &AStrings)
 {
-    return LoadFromStrings(FData, AStrings);
+    return LoadFromStrings(Data(), AStrings);
 }
 
 template <class T> void TIniParser<T>::DataReadStrings(const QStringList &AStrings)
 {
-    TKeyLineCutter Cutter;
+    TKeyLineCutter::TBorrowed Borrowed;
+    TKeyLineCutter &Cutter = *Borrowed;
     for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
         const QString &Line = AStrings.at(I);
         if (EndsBody(Line))
             break;
         if (!Cutter.Cut(Line))
             continue;
-        FData->Read(Cutter.Key(), Cutter.Value());
+        Data()->Read(Cutter.Key(), Cutter.Value());
         Cutter.Handed();
     }
 }
 
 template <class T> void TIniParser<T>::DataSaveToStrings(QStringList &SL, bool AddSection)
 {
-    FData->OnCheckBeforeWrite();
+    Data()->OnCheckBeforeWrite();
     CheckIniFormat();
-    FData->OnBeforeWrite(SL);
-    Guarded([&] { FData->Write(SL, AddSection); }, [&] { FData->OnAfterWrite(SL); });
+    Data()->OnBeforeWrite(SL);
+    Guarded([&] { Data()->Write(SL, AddSection); }, [&] { Data()->OnAfterWrite(SL); });
 }
 
 template <class T> QString TIniParser<T>::DataToString()
@@ -262,33 +336,34 @@ template <class T> void TIniParser<T>::DataSaveToFile(bool Append)
 {
     QStringList Lines;
     bool AddSection = true;
-    if (Append && FData->DataFile.Exists()) {
+    if (Append && Data()->DataFile.Exists()) {
         // One more item in the existing file's section.
         AddSection = false;
         Lines.append(QString());
     }
     DataSaveToStrings(Lines, AddSection);
-    SaveLines(Lines, FData->DataFile, Append);
+    SaveLines(Lines, Data()->DataFile, Append);
 }
 
 template <class T> bool TIniParser<T>::ListLoadFromFile()
 {
     QStringList Lines;
-    LoadLines(Lines, FList->ListDataFile());
+    LoadLines(Lines, List()->ListDataFile());
     return ListLoadFromStrings(Lines);
 }
 
 template <class T> bool TIniParser<T>::ListLoadFromStrings(const QStringList &AStrings)
 {
-    return LoadFromStrings(FList, AStrings);
+    return LoadFromStrings(List(), AStrings);
 }
 
 template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrings)
 {
     CheckIniFormat();
-    FList->Clear();
+    List()->Clear();
     T *Current = nullptr;
-    TKeyLineCutter Cutter;
+    TKeyLineCutter::TBorrowed Borrowed;
+    TKeyLineCutter &Cutter = *Borrowed;
     for (qsizetype I = BodyStart(AStrings), N = AStrings.size(); I < N; ++I) {
         const QString &Line = AStrings.at(I);
         if (EndsBody(Line))
@@ -296,11 +371,11 @@ template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrin
         if (!Cutter.Cut(Line))
             continue;
         if (IsItemID(Cutter.Key())) {
-            std::unique_ptr<T> Item = FList->NewItem();
+            std::unique_ptr<T> Item = List()->NewItem();
             Item->Read(Cutter.Key(), Cutter.Value());
             // A refused item takes its lines with it, up to the next item.
             Current =
-                FList->IsDuplicate(Item.get()) ? nullptr : FList->Add(std::move(Item), false, -1);
+                List()->IsDuplicate(Item.get()) ? nullptr : List()->Add(std::move(Item), false, -1);
         } else if (Current) {
             Current->Read(Cutter.Key(), Cutter.Value());
         }
@@ -311,23 +386,23 @@ template <class T> void TIniParser<T>::ListReadStrings(const QStringList &AStrin
 template <class T>
 void TIniParser<T>::ListSaveToStrings(QStringList &AStrings, bool AddSection, bool IDOnly)
 {
-    FList->OnCheckBeforeWrite();
+    List()->OnCheckBeforeWrite();
     CheckIniFormat();
-    FList->OnBeforeWrite(AStrings);
+    List()->OnBeforeWrite(AStrings);
     Guarded(
         [&] {
             WriteSection(AStrings, AddSection);
-            for (int I = 0, N = FList->Count(); I < N; ++I) {
+            for (int I = 0, N = List()->Count(); I < N; ++I) {
                 if (AddSection && I > 0)
                     AStrings.append(QString());
-                T *Item = FList->Items(I);
+                T *Item = List()->Items(I);
                 if (IDOnly)
                     Item->WriteID(AStrings, false);
                 else
                     Item->Write(AStrings, false);
             }
         },
-        [&] { FList->OnAfterWrite(AStrings); });
+        [&] { List()->OnAfterWrite(AStrings); });
 }
 
 template <class T> void TIniParser<T>::ListSaveToFile(bool Append)
@@ -335,7 +410,7 @@ template <class T> void TIniParser<T>::ListSaveToFile(bool Append)
     // Appended, the list is one more complete section after the old text.
     QStringList Lines;
     ListSaveToStrings(Lines, true, false);
-    SaveLines(Lines, FList->ListDataFile(), Append);
+    SaveLines(Lines, List()->ListDataFile(), Append);
 }
 
 template <class T> QString TIniParser<T>::ListToString()

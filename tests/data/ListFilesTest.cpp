@@ -147,4 +147,81 @@ TEST(ListFilesIndex, TheLowestFailureWins)
     EXPECT_EQ(Failed, 0);
 }
 
+// Values that recur over the files of one run share one text, as equal
+// values of one file do; each item's text still changes on its own.
+TEST_F(ListFilesTest, ValuesRecurringOverTheFilesOfARunAreShared)
+{
+    TBasicPropList<TLogItem> List;
+    List.AppendFromFiles(Files, 1);
+    ASSERT_GT(List.Count(), 300);
+    const TLogItem *First = List.Items(0);
+    QStringList Copies;
+    for (TLogItem *Item : List)
+        if (Item->Artist == First->Artist && Item->Artist.constData() != First->Artist.constData())
+            Copies.append(Item->Path);
+    EXPECT_EQ(Copies, QStringList());
+    const QString Artist = First->Artist;
+    List.Items(List.Count() - 1)->Artist += u'!';
+    EXPECT_EQ(List.Items(0)->Artist, Artist);
+}
+
+// An item that reads another file in the middle of its own, as a hook that
+// loads what a line names does.
+class TIncludingItem : public TLogItem
+{
+    TALLYVOX_DATA_CLASS(TIncludingItem)
+
+public:
+    QStringList Included;
+    QString IncludeKey, IncludeValue; // as the reader saw them after the inner read
+
+    using TLogItem::Read;
+    bool Read(const QString &P, const QString &V) override
+    {
+        if (P != QLatin1String("Include"))
+            return TLogItem::Read(P, V);
+        TBasicPropList<TLogItem> Inner;
+        Inner.LoadFromFile(V);
+        for (const TLogItem *Item : Inner)
+            Included.append(Item->Path + u'|' + Item->Title);
+        IncludeKey = P;
+        IncludeValue = V;
+        return true;
+    }
+};
+
+// A read nested in a reader's work during a run cuts its lines on its own:
+// the key and value the outer reader holds stay what its line says, and
+// reading after the run (also after a run that failed) is plain reading.
+TEST_F(ListFilesTest, AReadInsideAReaderLeavesTheOuterLineAlone)
+{
+    const QString Inner = Dir.filePath(QStringLiteral("inner.log"));
+    testutil::WriteBytes(Inner, "[Files]\r\nPath=i1\r\nTitle=Ветер\r\nInclude=x\r\n"
+                                "Path=i2\r\nTitle=Море\r\n");
+    QStringList Outer;
+    for (int Day = 0; Day < 6; ++Day) {
+        Outer.append(Dir.filePath(QStringLiteral("outer%1.log").arg(Day)));
+        testutil::WriteBytes(Outer.last(), "[Files]\r\nPath=o" + QByteArray::number(Day) +
+                                               "\r\nInclude=" + Inner.toUtf8() +
+                                               "\r\nTitle=Небо\r\n");
+    }
+    for (const int Threads : {1, 3}) {
+        TBasicPropList<TIncludingItem> List;
+        EXPECT_EQ(List.AppendFromFiles(Outer, Threads), 6);
+        ASSERT_EQ(List.Count(), 6);
+        for (const TIncludingItem *Item : List) {
+            EXPECT_EQ(Item->IncludeKey, "Include");
+            EXPECT_EQ(Item->IncludeValue, Inner);
+            EXPECT_EQ(Item->Included, QStringList({"i1|Ветер", "i2|Море"}));
+            EXPECT_EQ(Item->Title, "Небо");
+        }
+    }
+    testutil::WriteBytes(Files.at(2), Log(2, 3) + "Fail=2");
+    TBasicPropList<TFailingItem> Failed;
+    EXPECT_THROW(Failed.AppendFromFiles(Files, 1), Exception);
+    TBasicPropList<TLogItem> After;
+    ASSERT_TRUE(After.LoadFromFile(Inner));
+    EXPECT_EQ(Paths(After), QStringList({"i1|Ветер|", "i2|Море|"}));
+}
+
 } // namespace
