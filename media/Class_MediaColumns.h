@@ -17,6 +17,8 @@
 #include <vector>
 
 class TMedia;
+class TOVCellParams;
+class TOVListView;
 
 // The ordinals are the column sets' identity: never reorder. The history
 // kinds are the last three.
@@ -58,4 +60,30 @@ public:
     // Ascending order of Left against Right by the column ATag: below 0, 0 or above 0.
     static int Compare(int ATag, TMedia &Left, TMedia &Right);
     static bool IsSortable(int ATag);
+
+    // Widget side (Class_MediaColumnsWidgets): builds the view's columns of the
+    // set; an embedded list only gets its columns made, its owner lays them out.
+    static void Update(TOVListView *ListView, TMediaColumnsType AType);
+    // Fills the colours, font style, text and pictures of one cell; nothing
+    // without an item or while the settings object is shutting down.
+    static void OnCellData(TMedia *Media, int ARow, int ACol, int ATag, TOVCellParams &Params,
+                           const TMedia *CurrentMedia, TPlayStatus PlayStatus, bool ShowPlayPos,
+                           bool ShowPlayType);
+    // The same for row ARow of a list of items (anything with Count() and
+    // Items(int)); nothing for a row outside the list.
+    template <typename TList>
+    static void OnCellData(TList &Media, int ARow, int ACol, int ATag, TOVCellParams &Params,
+                           const TMedia *CurrentMedia, TPlayStatus PlayStatus, bool ShowPlayPos,
+                           bool ShowPlayType);
 };
+
+template <typename TList>
+void TMediaColumns::OnCellData(TList &Media, int ARow, int ACol, int ATag, TOVCellParams &Params,
+                               const TMedia *CurrentMedia, TPlayStatus PlayStatus,
+                               bool ShowPlayPos, bool ShowPlayType)
+{
+    if (ARow < 0 || ARow >= Media.Count())
+        return;
+    OnCellData(Media.Items(ARow), ARow, ACol, ATag, Params, CurrentMedia, PlayStatus, ShowPlayPos,
+               ShowPlayType);
+}
