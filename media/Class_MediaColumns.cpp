@@ -7,6 +7,9 @@
 #include "core/Type_Functions.h"
 #include "media/Class_Media.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -350,16 +353,37 @@ const TTagTable &TagTable()
     return table;
 }
 
+// The user's locale with its two collators, made again only when the locale
+// changes: a column sort compares hundreds of thousands of texts.
+struct TLocaleTools
+{
+    QLocale Locale;
+    QString DecimalPoint;
+    QCollator IgnoreCase;
+    QCollator MatchCase;
+
+    static const TLocaleTools &Current()
+    {
+        thread_local std::unique_ptr<TLocaleTools> tools;
+        const QLocale locale = UserLocale();
+        if (!tools || tools->Locale != locale) {
+            tools.reset(new TLocaleTools{locale, locale.decimalPoint(), QCollator(locale),
+                                         QCollator(locale)});
+            tools->IgnoreCase.setCaseSensitivity(Qt::CaseInsensitive);
+            tools->MatchCase.setCaseSensitivity(Qt::CaseSensitive);
+        }
+        return *tools;
+    }
+};
+
 // A cell text as a number: the colons gone, "." and "," the user's decimal
 // separator, read in the user's locale.
-bool ReadNumber(QString Text, double &Value)
+bool ReadNumber(const TLocaleTools &Tools, QString Text, double &Value)
 {
-    const QLocale locale = UserLocale();
-    const QString decimal = locale.decimalPoint();
     Text.remove(u':');
-    Text.replace(u'.', decimal).replace(u',', decimal);
+    Text.replace(u'.', Tools.DecimalPoint).replace(u',', Tools.DecimalPoint);
     bool ok = false;
-    Value = locale.toDouble(Text, &ok);
+    Value = Tools.Locale.toDouble(Text, &ok);
     return ok;
 }
 
@@ -368,12 +392,24 @@ int CompareNumbers(double Left, double Right)
     return (Left > Right) - (Left < Right);
 }
 
+// Over the length of the shorter text, so that a text that begins with the
+// other compares equal; an empty text goes first.
+int CompareStart(const QCollator &Collator, const QString &Left, const QString &Right)
+{
+    if (Left.isEmpty() || Right.isEmpty())
+        return int(!Left.isEmpty()) - int(!Right.isEmpty());
+    const qsizetype n = std::min(Left.size(), Right.size());
+    const int result = Collator.compare(QStringView(Left).left(n), QStringView(Right).left(n));
+    return (result > 0) - (result < 0);
+}
+
 int CompareTexts(const QString &Left, const QString &Right)
 {
+    const TLocaleTools &tools = TLocaleTools::Current();
     double l = 0, r = 0;
-    if (ReadNumber(Left, l) && ReadNumber(Right, r))
+    if (ReadNumber(tools, Left, l) && ReadNumber(tools, Right, r))
         return CompareNumbers(l, r);
-    return TStringTypeHelper::CompareStart(Left, Right, true);
+    return CompareStart(tools.IgnoreCase, Left, Right);
 }
 
 int CompareColumn(int ATag, TMedia &Left, TMedia &Right)
@@ -425,10 +461,12 @@ int TMediaColumns::Compare(int ATag, TMedia &Left, TMedia &Right)
 {
     int result = CompareColumn(ATag, Left, Right);
     if (result == 0)
-        result = TStringTypeHelper::CompareStart(Left.Title(), Right.Title(), false);
-    if (result == 0)
-        result = TStringTypeHelper::CompareStart(TagTable().Find(108)->Text(Left, -1),
-                                                 TagTable().Find(108)->Text(Right, -1), false);
+        result = CompareStart(TLocaleTools::Current().MatchCase, Left.Title(), Right.Title());
+    if (result == 0) {
+        const TTagInfo *name = TagTable().Find(108);
+        result = CompareStart(TLocaleTools::Current().MatchCase, name->Text(Left, -1),
+                              name->Text(Right, -1));
+    }
     return result;
 }
 

@@ -106,7 +106,10 @@ void TMediaColumns::Update(TOVListView *ListView, TMediaColumnsType AType)
                                ColumnCaption(column.Tag));
     if (AType == TMediaColumnsType::mctEmbedded)
         return;
-    ListView->ReadColumns(true);
+    // A view that shows columns already (a stored layout, an earlier set) keeps
+    // their order and widths; a new one would lose the set's order.
+    if (ListView->Columns().Count() > 0)
+        ListView->ReadColumns(true);
     ListView->UpdateColumns();
 }
 
