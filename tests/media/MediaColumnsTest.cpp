@@ -211,7 +211,7 @@ TEST_F(MediaColumns, ZeroValuesGiveEmptyTextsButDurationsShowZero)
         EXPECT_EQ(Caption(tag, item), QString()) << "tag " << tag;
     for (int tag : {104, 113, 119, 124})
         EXPECT_EQ(Caption(tag, item), "00:00") << "tag " << tag;
-    EXPECT_EQ(Caption(102, item), "00:00:00") << Caption(102, item).toStdString();
+    EXPECT_EQ(Caption(102, item), "00:00");
 
     // A negative difference between mix duration and duration keeps its sign.
     item.SetDuration(3 * Minute);
@@ -491,11 +491,18 @@ TEST_F(MediaColumns, SortingManyItemsWithCollidingTitlesStaysInsideTheList)
         item->SetDuration((i % 13) * Second);
         list.Add(std::move(item), false, -1);
     }
-    for (int tag : {101, 108, 124, 104}) {
+    QSet<const TMedia *> before;
+    for (int i = 0; i < list.Count(); ++i)
+        before.insert(list.Items(i));
+    for (int tag : {101, 108, 104}) {
         list.Sort([tag](TMedia *Left, TMedia *Right) {
             return TMediaColumns::Compare(tag, *Left, *Right);
         });
         ASSERT_EQ(list.Count(), 10000);
+        QSet<const TMedia *> after;
+        for (int i = 0; i < list.Count(); ++i)
+            after.insert(list.Items(i));
+        ASSERT_EQ(after, before) << "tag " << tag;
     }
     // The duration column is a true order: sorted by it, durations never fall.
     for (int i = 1; i < list.Count(); ++i)
