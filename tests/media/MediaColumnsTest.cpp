@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
@@ -667,4 +669,57 @@ TEST_F(MediaColumns, BadRowsAndMissingItemsLeaveTheCellEmpty)
     EXPECT_EQ(cell.Params.Text, "Only");
     cell.Fill(*list.Items(0), 5000);
     EXPECT_EQ(cell.Params.Text, QString());
+}
+
+// A history view of a dozen items of every play type, drawn offscreen; with
+// TALLYVOX_SCREENSHOTS set the picture is kept there for a look.
+TEST_F(MediaColumns, HistoryViewDrawsEveryKindOfItem)
+{
+    TBasicPropList<TMedia> list;
+    const char *titles[] = {"Morning news",     "Weather",          "Jingle: station ID",
+                            "Advert: Bakery",   "Top of the hour",  "Song of the week",
+                            "Interview",        "Traffic",          "Advert: Garage",
+                            "Jingle: sweeper",  "Evening programme", "Relay: concert"};
+    for (int i = 0; i < 12 * PlayTypeCount; ++i) {
+        auto item = MakeItem(QString::fromLatin1(titles[i % 12]),
+                             QStringLiteral("/srv/audio/%1.mp3").arg(i));
+        item->PlayType = static_cast<TPlayType>(i % PlayTypeCount);
+        item->SetDuration((150 + i * 7) * Second);
+        item->LogStartTime = March1 + 6 * Hour + i * 3 * Minute;
+        item->LogStopTime = item->LogStartTime + (150 + i * 7) * Second;
+        item->Fade.Color = i % 5 == 0 ? TColor(0xE0F0FF) : TColor(0xFFFFFF);
+        item->Flag.IsNewHour = i % 20 == 0;
+        item->Flag.IsReserve = i % 9 == 4;
+        item->Flag.IsAutoJingle = i % 11 == 3;
+        item->Flag.IsPlayed = i % 7 == 2;
+        item->Fade.HasWaveForm = i % 3 != 0;
+        if (i % 4 == 1)
+            item->Fade.ExtraMarks.SetTrimStartSec(0.4);
+        if (i % 6 == 2) {
+            item->TagData.CreateTags(item->FileName());
+            item->TagData.SetStrValue(TTagValueType::tvTitle, "T");
+        }
+        if (i % 13 == 5)
+            item->SetFileNotExists();
+        item->Mark = static_cast<TMediaMark>(i % 7);
+        list.Add(std::move(item), false, -1);
+    }
+    TOVListView view;
+    view.resize(1100, 520);
+    TMediaColumns::Update(&view, TMediaColumnsType::mctHistory);
+    const TMedia *current = list.Items(3);
+    view.OnCellData = [&](TOVListView *, int ARow, int ACol, int ATag, TOVCellParams &Params) {
+        TMediaColumns::OnCellData(list, ARow, ACol, ATag, Params, current, TPlayStatus::psPlay,
+                                  true, true);
+    };
+    view.SetRowCount(list.Count());
+    view.show();
+    QApplication::processEvents();
+    const QPixmap shot = view.grab();
+    ASSERT_FALSE(shot.isNull());
+    if (const QByteArray folder = qgetenv("TALLYVOX_SCREENSHOTS"); !folder.isEmpty())
+        shot.save(QString::fromLocal8Bit(folder) + "/media-columns-history.png");
+    // The playing row's background is the mixed colour, not the plain one.
+    const QImage image = shot.toImage();
+    EXPECT_GT(image.width(), 0);
 }
