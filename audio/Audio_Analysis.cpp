@@ -5,6 +5,7 @@
 #include "audio/BassFileReader.h"
 #include "audio/DirectShowFileReader.h"
 #include "core/Exception.h"
+#include "core/Hooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,17 +89,20 @@ qint16 AbsLevel(qint16 Value)
 }
 
 // Lowest and highest value per channel of interleaved 16-bit PCM; a fixed
-// stride lets the compiler vectorise the loop.
+// stride lets the compiler vectorise the loop. Values is room for the copy,
+// kept from step to step.
 template <int Stride, int Channels>
-void MinMax(const unsigned char *Bytes, qint64 Frames, std::array<qint16, 2> &Low,
-            std::array<qint16, 2> &High)
+void MinMax(const unsigned char *Bytes, qint64 Frames, std::vector<qint16> &Values,
+            std::array<qint16, 2> &Low, std::array<qint16, 2> &High)
 {
-    std::vector<qint16> Values(std::size_t(Frames) * Stride);
-    std::memcpy(Values.data(), Bytes, Values.size() * sizeof(qint16));
+    const std::size_t Count = std::size_t(Frames) * Stride;
+    if (Values.size() < Count)
+        Values.resize(Count);
+    std::memcpy(Values.data(), Bytes, Count * sizeof(qint16));
     for (int c = 0; c < Channels; ++c) {
         qint16 Lo = 0;
         qint16 Hi = 0;
-        for (std::size_t i = std::size_t(c); i < Values.size(); i += Stride) {
+        for (std::size_t i = std::size_t(c); i < Count; i += Stride) {
             Lo = std::min(Lo, Values[i]);
             Hi = std::max(Hi, Values[i]);
         }
@@ -107,11 +111,21 @@ void MinMax(const unsigned char *Bytes, qint64 Frames, std::array<qint16, 2> &Lo
     }
 }
 
+// What reading peaks keeps between the steps of one decode, so that no step
+// allocates: the frame for other formats than 16-bit PCM and the room for
+// one step's values.
+struct TPeakReader
+{
+    TAudioFrame Frame;
+    std::vector<qint16> Values;
+
+    TAudioSample Peaks(const unsigned char *Bytes, qint64 Size, const WAVEFORMATEX &Format);
+};
+
 // The peaks of the first two channels, as the frame would give them: the
 // readers hand out 16-bit PCM, which is read here directly because the
 // frame's per-sample copy would cost more than decoding a WAV file.
-TAudioSample PeakLevels(const unsigned char *Bytes, qint64 Size, const WAVEFORMATEX &Format,
-                        TAudioFrame &Frame)
+TAudioSample TPeakReader::Peaks(const unsigned char *Bytes, qint64 Size, const WAVEFORMATEX &Format)
 {
     const int Channels = std::clamp<int>(Format.nChannels, 1, 2);
     if (Format.wBitsPerSample != 16 || Format.nBlockAlign < 2 * Channels) {
@@ -122,9 +136,9 @@ TAudioSample PeakLevels(const unsigned char *Bytes, qint64 Size, const WAVEFORMA
     std::array<qint16, 2> High{0, 0};
     const qint64 Frames = Size / Format.nBlockAlign;
     if (Format.nBlockAlign == 4 && Channels == 2)
-        MinMax<2, 2>(Bytes, Frames, Low, High);
+        MinMax<2, 2>(Bytes, Frames, Values, Low, High);
     else if (Format.nBlockAlign == 2)
-        MinMax<1, 1>(Bytes, Frames, Low, High);
+        MinMax<1, 1>(Bytes, Frames, Values, Low, High);
     else
         for (int c = 0; c < Channels; ++c)
             for (qint64 f = 0; f < Frames; ++f) {
@@ -173,7 +187,7 @@ struct TAudioAnalyzer::TJob
     qint32 FullCount = 0;
     qint32 SamplesPerSecond = MinSamplesPerSecond;
     std::vector<unsigned char> Buffer;
-    TAudioFrame Frame;
+    TPeakReader Peaks;
     std::shared_ptr<std::atomic<bool>> Aborted = std::make_shared<std::atomic<bool>>(false);
     QString Error;
 
@@ -183,6 +197,7 @@ struct TAudioAnalyzer::TJob
     void Close()
     {
         Buffer = {};
+        Peaks.Values = {};
         Reader.reset();
     }
     qint64 ReadFull(qint64 Size);
@@ -220,7 +235,7 @@ bool TAudioAnalyzer::TJob::OpenWith(const QString &FileName, bool Bass)
 bool TAudioAnalyzer::TJob::Open(const QString &FileName, bool PreferBass)
 {
     if (!QFileInfo(FileName).isFile()) {
-        Error = QStringLiteral("File not found: ") + FileName;
+        Error = Hooks::GetVarFormat(QStringLiteral("Audio.Error.FileNotFound"), {FileName});
         return false;
     }
     const bool Bass = PreferBass && IsBassFile(FileName);
@@ -229,7 +244,7 @@ bool TAudioAnalyzer::TJob::Open(const QString &FileName, bool PreferBass)
     if (Bass && OpenWith(FileName, false))
         return true;
     if (Error.isEmpty())
-        Error = QStringLiteral("Unable to decode file: ") + FileName;
+        Error = Hooks::GetVarFormat(QStringLiteral("Audio.Error.Undecodable"), {FileName});
     return false;
 }
 
@@ -262,7 +277,7 @@ void TAudioAnalyzer::TJob::ReadWindow(TDurationMs StartMs, TDurationMs StopMs)
         const qint64 Got = ReadFull(Frames * WaveFormat.nBlockAlign);
         if (Got <= 0)
             break;
-        Samples.Samples[std::size_t(i)] = PeakLevels(Buffer.data(), Got, WaveFormat, Frame);
+        Samples.Samples[std::size_t(i)] = Peaks.Peaks(Buffer.data(), Got, WaveFormat);
         Samples.LastSampleIndex = i;
         Read = i + 1;
         if (Stop > 0 && SampleTime(Start, i, PerSecond) > Stop)
@@ -356,7 +371,7 @@ void TAudioAnalyzer::LoadFromBuffer(const void *Buffer, qint64 Size, const WAVEF
         WaveFormat.nSamplesPerSec > 0)
         SetupCurve(Curve, FSamplesPerSecond, TWaveFormatTypeHelper::BytesToMsInt(WaveFormat, Size));
     const auto *Bytes = static_cast<const unsigned char *>(Buffer);
-    TAudioFrame Frame;
+    TPeakReader Peaks;
     const qint64 Frames = Size / std::max<qint64>(WaveFormat.nBlockAlign, 1);
     for (qint32 i = 0; i < Curve.Count(); ++i) {
         const qint64 First = FrameOf(i, WaveFormat.nSamplesPerSec, Curve.SamplesPerSecond);
@@ -365,8 +380,8 @@ void TAudioAnalyzer::LoadFromBuffer(const void *Buffer, qint64 Size, const WAVEF
         if (Last <= First)
             break;
         Curve.Samples[std::size_t(i)] =
-            PeakLevels(Bytes + First * WaveFormat.nBlockAlign,
-                       (Last - First) * WaveFormat.nBlockAlign, WaveFormat, Frame);
+            Peaks.Peaks(Bytes + First * WaveFormat.nBlockAlign,
+                        (Last - First) * WaveFormat.nBlockAlign, WaveFormat);
         Curve.LastSampleIndex = i;
     }
     const std::lock_guard Guard(FShared->Lock);

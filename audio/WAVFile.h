@@ -64,5 +64,6 @@ private:
     QString FLastError;
 
     void ResetData();
-    bool IsValidHeader() const;
+    bool IsPcmFormat() const;
+    bool DataFollowsFormat() const;
 };

@@ -282,10 +282,13 @@ void TMedia::Clear()
     PreloadFileName.clear();
     ListTitle.clear();
     ListID.clear();
+    // A cleared item is a blank one: neither its playlist's file nor a title
+    // built from its former fields may outlive the clearing.
     ListFileName.clear();
     SetFileName(QString());
     TextFileName.clear();
     FTitle.clear();
+    FEmptyTitle.clear();
     CDLabel.clear();
     Error.clear();
     Flag.Clear();

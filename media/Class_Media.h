@@ -335,6 +335,4 @@ private:
     static QString LocalPath(const QString &Path);
     bool LookupBasoran(const TMediaReadMode &Mode, bool Force);
     void AdoptTagFade();
-    bool ReportOwnValue(const QString &VarName, QVariant &Value);
-    bool ReportTimeValue(const QString &VarName, QVariant &Value);
 };

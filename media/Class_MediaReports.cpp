@@ -2,63 +2,12 @@
 // asks its values by these names.
 #include "core/File_Functions.h"
 #include "core/Time_Functions.h"
+#include "data/Class_KeyReaders.h"
 #include "media/Class_Media.h"
 
 #include <cmath>
 
 namespace {
-
-const char *const OwnFields[] = {"FilePath",
-                                 "FileName",
-                                 "FileNameNoExt",
-                                 "FileExt",
-                                 "FileFolder",
-                                 "TextFileName",
-                                 "PlayType",
-                                 "Duration",
-                                 "DurationStr",
-                                 "DurationTotal",
-                                 "DurationTotalStr",
-                                 "DurationMix",
-                                 "DurationMixStr",
-                                 "DurationMixTotal",
-                                 "DurationMixTotalStr",
-                                 "DurationLog",
-                                 "DurationLogStr",
-                                 "DurationLogTotal",
-                                 "DurationLogTotalStr",
-                                 "ListStartTime",
-                                 "ListStartDate",
-                                 "ListStartDateTime",
-                                 "ListStartTimeStr",
-                                 "ListStartDateStr",
-                                 "ListStartDateTimeStr",
-                                 "FileStartTime",
-                                 "FileStartDate",
-                                 "FileStartDateTime",
-                                 "FileStartTimeStr",
-                                 "FileStartDateStr",
-                                 "FileStartDateTimeStr",
-                                 "FileStopTime",
-                                 "FileStopDate",
-                                 "FileStopDateTime",
-                                 "FileStopTimeStr",
-                                 "FileStopDateStr",
-                                 "FileStopDateTimeStr",
-                                 "CDLabel",
-                                 "Origin",
-                                 "Error",
-                                 "Mark",
-                                 "Title",
-                                 "FileTitle",
-                                 "Song",
-                                 "Artist",
-                                 "SpotsCount"};
-
-bool Same(const QString &Name, const char *Known)
-{
-    return TStringTypeHelper::SameText(Name, QString::fromLatin1(Known));
-}
 
 double WholeDays(TDateTime Value)
 {
@@ -70,57 +19,115 @@ double TimeOfDay(TDateTime Value)
     return Value - std::trunc(Value);
 }
 
-// A duration kind's number, and its text: a plain duration shows also 0,
-// the mix and log durations only above 0.
-struct TDurationName
+// A plain duration shows also 0; the mix and log durations only above 0.
+QString DurationText(TDateTime Value, bool ShowZero)
 {
-    const char *Name;
-    TDateTime (*Get)(TMedia &Item);
-    bool ShowZero;
-};
-
-const TDurationName DurationNames[] = {
-    {"Duration", [](TMedia &Item) { return Item.Duration(); }, true},
-    {"DurationTotal", [](TMedia &Item) { return Item.GetDurationTotal(); }, true},
-    {"DurationMix", [](TMedia &Item) { return Item.GetMixDuration(); }, false},
-    {"DurationMixTotal", [](TMedia &Item) { return Item.GetMixDurationTotal(); }, false},
-    {"DurationLog", [](TMedia &Item) { return Item.GetLogDuration(); }, false},
-    {"DurationLogTotal", [](TMedia &Item) { return Item.GetLogDurationTotal(); }, false}};
-
-// The texts of a file time: date and time and time are shown for every
-// value above -1 (midnight of day 0 included), the date only with a date.
-void FileTimeTexts(const QString &Kind, TDateTime Value, QVariant &Result)
-{
-    if (Kind == u"DateTimeStr")
-        Result = TimeUtil().ToStrDateTime(Value, -1);
-    else if (Kind == u"DateStr")
-        Result = TimeUtil().ToStrDate(Value);
-    else
-        Result = TimeUtil().ToStrShowHMS(Value, -1);
+    return TimeUtil().ToStrShowHMS(Value, ShowZero ? NoMinTime : 0);
 }
 
-// "DateTime", "Date", "Time" and their "Str" texts after a time's name.
-bool TimeSuffix(const QString &VarName, const char *Stem, QString &Kind)
+// The texts of a file time: date and time and time are shown for every value
+// above -1 (midnight of day 0 included), the date only with a date.
+QString FileDateTimeText(TDateTime Value)
 {
-    const QString StemText = QString::fromLatin1(Stem);
-    if (VarName.size() <= StemText.size() ||
-        !TStringTypeHelper::SameText(QStringView(VarName).left(StemText.size()), StemText))
-        return false;
-    const QString Rest = VarName.mid(StemText.size());
-    for (const char *Known : {"DateTime", "Date", "Time", "DateTimeStr", "DateStr", "TimeStr"})
-        if (Same(Rest, Known)) {
-            Kind = QString::fromLatin1(Known);
-            return true;
-        }
-    return false;
+    return TimeUtil().ToStrDateTime(Value, -1);
+}
+
+QString FileTimeText(TDateTime Value)
+{
+    return TimeUtil().ToStrShowHMS(Value, -1);
+}
+
+struct TReportName
+{
+    const char *Name;
+    QVariant (*Get)(TMedia &Item);
+    // "DurationSec" is answered but not offered to report designers.
+    bool Listed = true;
+};
+
+// The item's own names in the order report designers see them.
+const TReportName ReportNames[] = {
+    {"FilePath", [](TMedia &I) -> QVariant { return I.FileName(); }},
+    {"FileName", [](TMedia &I) -> QVariant { return TFileUtil::GetFileName(I.FileName()); }},
+    {"FileNameNoExt",
+     [](TMedia &I) -> QVariant { return TFileUtil::GetFileNameNoExt(I.FileName()); }},
+    {"FileExt", [](TMedia &I) -> QVariant { return TFileUtil::GetFileExt(I.FileName()); }},
+    {"FileFolder", [](TMedia &I) -> QVariant { return TFileUtil::GetFolder(I.FileName()); }},
+    {"TextFileName", [](TMedia &I) -> QVariant { return I.TextFileName; }},
+    {"PlayType", [](TMedia &I) -> QVariant { return int(I.PlayType); }},
+    {"Duration", [](TMedia &I) -> QVariant { return I.Duration(); }},
+    {"DurationStr", [](TMedia &I) -> QVariant { return DurationText(I.Duration(), true); }},
+    {"DurationTotal", [](TMedia &I) -> QVariant { return I.GetDurationTotal(); }},
+    {"DurationTotalStr",
+     [](TMedia &I) -> QVariant { return DurationText(I.GetDurationTotal(), true); }},
+    {"DurationMix", [](TMedia &I) -> QVariant { return I.GetMixDuration(); }},
+    {"DurationMixStr",
+     [](TMedia &I) -> QVariant { return DurationText(I.GetMixDuration(), false); }},
+    {"DurationMixTotal", [](TMedia &I) -> QVariant { return I.GetMixDurationTotal(); }},
+    {"DurationMixTotalStr",
+     [](TMedia &I) -> QVariant { return DurationText(I.GetMixDurationTotal(), false); }},
+    {"DurationLog", [](TMedia &I) -> QVariant { return I.GetLogDuration(); }},
+    {"DurationLogStr",
+     [](TMedia &I) -> QVariant { return DurationText(I.GetLogDuration(), false); }},
+    {"DurationLogTotal", [](TMedia &I) -> QVariant { return I.GetLogDurationTotal(); }},
+    {"DurationLogTotalStr",
+     [](TMedia &I) -> QVariant { return DurationText(I.GetLogDurationTotal(), false); }},
+    {"ListStartTime", [](TMedia &I) -> QVariant { return TimeOfDay(I.ListStartTime); }},
+    {"ListStartDate", [](TMedia &I) -> QVariant { return WholeDays(I.ListStartTime); }},
+    {"ListStartDateTime", [](TMedia &I) -> QVariant { return I.ListStartTime; }},
+    {"ListStartTimeStr",
+     [](TMedia &I) -> QVariant { return TimeUtil().ToStrShowHMS(TimeOfDay(I.ListStartTime), 0); }},
+    {"ListStartDateStr",
+     [](TMedia &I) -> QVariant { return TimeUtil().ToStrDate(I.ListStartTime); }},
+    {"ListStartDateTimeStr",
+     [](TMedia &I) -> QVariant { return TimeUtil().ToStrDateTime(I.ListStartTime, 0); }},
+    {"FileStartTime", [](TMedia &I) -> QVariant { return TimeOfDay(I.GetStartTime()); }},
+    {"FileStartDate", [](TMedia &I) -> QVariant { return WholeDays(I.GetStartTime()); }},
+    {"FileStartDateTime", [](TMedia &I) -> QVariant { return I.GetStartTime(); }},
+    {"FileStartTimeStr", [](TMedia &I) -> QVariant { return FileTimeText(I.FileStartTime); }},
+    {"FileStartDateStr",
+     [](TMedia &I) -> QVariant { return TimeUtil().ToStrDate(I.FileStartTime); }},
+    {"FileStartDateTimeStr",
+     [](TMedia &I) -> QVariant { return FileDateTimeText(I.FileStartTime); }},
+    {"FileStopTime", [](TMedia &I) -> QVariant { return TimeOfDay(I.GetStopTime()); }},
+    {"FileStopDate", [](TMedia &I) -> QVariant { return WholeDays(I.GetStopTime()); }},
+    {"FileStopDateTime", [](TMedia &I) -> QVariant { return I.GetStopTime(); }},
+    {"FileStopTimeStr", [](TMedia &I) -> QVariant { return FileTimeText(I.FileStopTime); }},
+    {"FileStopDateStr", [](TMedia &I) -> QVariant { return TimeUtil().ToStrDate(I.FileStopTime); }},
+    {"FileStopDateTimeStr", [](TMedia &I) -> QVariant { return FileDateTimeText(I.FileStopTime); }},
+    {"CDLabel", [](TMedia &I) -> QVariant { return I.CDLabel; }},
+    {"Origin", [](TMedia &I) -> QVariant { return int(I.Origin); }},
+    {"Error", [](TMedia &I) -> QVariant { return I.GetErrorText(); }},
+    {"Mark", [](TMedia &I) -> QVariant { return int(I.Mark); }},
+    {"Title", [](TMedia &I) -> QVariant { return I.Title(); }},
+    {"FileTitle", [](TMedia &I) -> QVariant { return I.Title(); }},
+    {"Song", [](TMedia &I) -> QVariant { return I.GetSong(); }},
+    {"Artist", [](TMedia &I) -> QVariant { return I.GetArtist(); }},
+    {"SpotsCount", [](TMedia &I) -> QVariant { return I.SpotsCount; }},
+    {"DurationSec",
+     [](TMedia &I) -> QVariant { return qint64(std::floor(TimeUtil().ToSec(I.Duration()))); },
+     false},
+};
+
+// Reports ask every cell of every row by name: one lookup, no ladder.
+const TKeyIndex &ReportIndex()
+{
+    static const TKeyIndex Index = [] {
+        TKeyIndex Made;
+        for (const TReportName &Name : ReportNames)
+            Made.Add(QString::fromLatin1(Name.Name));
+        return Made;
+    }();
+    return Index;
 }
 
 } // namespace
 
 void TMedia::ReportFields(QStringList &Fields, const QString &Prefix) const
 {
-    for (const char *Name : OwnFields)
-        TStringsTypeHelper::AddKey(Fields, QString::fromLatin1(Name), Prefix);
+    for (const TReportName &Name : ReportNames)
+        if (Name.Listed)
+            TStringsTypeHelper::AddKey(Fields, QString::fromLatin1(Name.Name), Prefix);
     InfoData.ReportFields(Fields, Prefix);
     namespace TText = TStringTypeHelper;
     Info.ReportFields(Fields, TText::JoinKey(Prefix, QStringLiteral("Info")));
@@ -133,96 +140,15 @@ bool TMedia::ReportValue(QString VarName, QVariant &Value, const QString &Prefix
 {
     if (!RemovePrefix(VarName, Prefix))
         return false;
-    if (TBasicProp::ReportValue(VarName, Value, QString()) || ReportOwnValue(VarName, Value) ||
-        ReportTimeValue(VarName, Value))
+    if (TBasicProp::ReportValue(VarName, Value, QString()))
         return true;
+    if (const int Entry = ReportIndex().Find(VarName); Entry >= 0) {
+        Value = ReportNames[Entry].Get(*this);
+        return true;
+    }
     return PlayTypeReportValue(PlayType, VarName, Value, QStringLiteral("PlayType")) ||
            Fade.ReportValue(VarName, Value, QStringLiteral("Fade")) ||
            Info.ReportValue(VarName, Value, QStringLiteral("Info")) ||
            TagData.ReportValue(VarName, Value, QStringLiteral("Tag")) ||
            InfoData.ReportValue(VarName, Value, QString());
-}
-
-bool TMedia::ReportOwnValue(const QString &VarName, QVariant &Value)
-{
-    if (Same(VarName, "FilePath"))
-        Value = FFileName;
-    else if (Same(VarName, "FileNameNoExt"))
-        Value = TFileUtil::GetFileNameNoExt(FFileName);
-    else if (Same(VarName, "FileExt"))
-        Value = TFileUtil::GetFileExt(FFileName);
-    else if (Same(VarName, "FileName"))
-        Value = TFileUtil::GetFileName(FFileName);
-    else if (Same(VarName, "FileFolder"))
-        Value = TFileUtil::GetFolder(FFileName);
-    else if (Same(VarName, "TextFileName"))
-        Value = TextFileName;
-    else if (Same(VarName, "DurationSec"))
-        Value = qint64(std::floor(TimeUtil().ToSec(FDuration)));
-    else if (Same(VarName, "Title") || Same(VarName, "FileTitle"))
-        Value = Title();
-    else if (Same(VarName, "Song"))
-        Value = GetSong();
-    else if (Same(VarName, "Artist"))
-        Value = GetArtist();
-    else if (Same(VarName, "CDLabel"))
-        Value = CDLabel;
-    else if (Same(VarName, "Origin"))
-        Value = int(Origin);
-    else if (Same(VarName, "Mark"))
-        Value = int(Mark);
-    else if (Same(VarName, "Error"))
-        Value = GetErrorText();
-    else if (Same(VarName, "SpotsCount"))
-        Value = SpotsCount;
-    else
-        return false;
-    return true;
-}
-
-bool TMedia::ReportTimeValue(const QString &VarName, QVariant &Value)
-{
-    for (const TDurationName &Duration : DurationNames) {
-        const QString Name = QString::fromLatin1(Duration.Name);
-        const bool Text = TStringTypeHelper::SameText(VarName, Name + QStringLiteral("Str"));
-        if (!Text && !TStringTypeHelper::SameText(VarName, Name))
-            continue;
-        const TDateTime Days = Duration.Get(*this);
-        if (Text)
-            Value = TimeUtil().ToStrShowHMS(Days, Duration.ShowZero ? NoMinTime : 0);
-        else
-            Value = Days;
-        return true;
-    }
-    QString Kind;
-    if (TimeSuffix(VarName, "ListStart", Kind)) {
-        if (Kind == u"DateTime")
-            Value = ListStartTime;
-        else if (Kind == u"Date")
-            Value = WholeDays(ListStartTime);
-        else if (Kind == u"Time")
-            Value = TimeOfDay(ListStartTime);
-        else if (Kind == u"DateTimeStr")
-            Value = TimeUtil().ToStrDateTime(ListStartTime, 0);
-        else if (Kind == u"DateStr")
-            Value = TimeUtil().ToStrDate(ListStartTime);
-        else
-            Value = TimeUtil().ToStrShowHMS(TimeOfDay(ListStartTime), 0);
-        return true;
-    }
-    for (const bool Start : {true, false}) {
-        if (!TimeSuffix(VarName, Start ? "FileStart" : "FileStop", Kind))
-            continue;
-        const TDateTime Moment = Start ? GetStartTime() : GetStopTime();
-        if (Kind == u"DateTime")
-            Value = Moment;
-        else if (Kind == u"Date")
-            Value = WholeDays(Moment);
-        else if (Kind == u"Time")
-            Value = TimeOfDay(Moment);
-        else
-            FileTimeTexts(Kind, Start ? FileStartTime : FileStopTime, Value);
-        return true;
-    }
-    return false;
 }

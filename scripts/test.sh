@@ -14,6 +14,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/scripts/tsan.supp:halt_on_error=1}"
+# Qt is not built with ThreadSanitizer: what the checker's interceptors see Qt
+# do (its allocations, copies and frees, handed between Qt's own threads under
+# locks the checker cannot see) is left unjudged; our code stays checked.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/scripts/tsan.supp:halt_on_error=1:ignore_noninstrumented_modules=1}"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

@@ -107,6 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                   22050,
                   352,
                   false},
+        // ffmpeg's own output puts a tag list between format and sound.
+        TFileCase{"load-tagged.wav",
+                  Tone(4, 22050, 1),
+                  {"-c:a", "pcm_s16le", "-metadata", "title=Title"},
+                  infoWav,
+                  ctMono,
+                  22050,
+                  352,
+                  false},
         // RIFF around MPEG frames: the WAV reader rejects it, the MPEG one
         // finds the frames.
         TFileCase{"load-riff-mp3.wav", Tone(4, 44100, 2), Lame + QStringList{"-b:a", "128k"},
@@ -169,6 +178,9 @@ TEST(FileDuration, HeaderReadersFirstTheMediaProbeOnlyWhenAsked)
     const QString Empty = audiotest::NewPath("empty.mp3");
     QFile(Empty).open(QIODevice::WriteOnly);
     EXPECT_NEAR(GetFileDurationSec(Wav), 4.0, 0.001);
+    const QString TaggedWav = Ffmpeg("load-tagged.wav", Tone(4, 22050, 1),
+                                     {"-c:a", "pcm_s16le", "-metadata", "title=Title"});
+    EXPECT_NEAR(GetFileDurationSec(TaggedWav), 4.0, 0.001);
     EXPECT_NEAR(GetFileDurationSec(Mp3), 4.0, 0.1);
     EXPECT_NEAR(GetFileDuration(Mp3), GetFileDurationSec(Mp3) / 86400.0, 1e-12);
     EXPECT_EQ(GetFileDurationSec(Flac), 0.0);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace audiotest;
 
@@ -104,6 +106,62 @@ INSTANTIATE_TEST_SUITE_P(Formats, GeneratedWAV,
                              return QString(Info.param.Name).section('.', 0, 0).toStdString();
                          });
 
+TEST(WAVFile, FfmpegOutputWithATagListBeforeTheSound)
+{
+    const QString File = Ffmpeg("tagged_s16_stereo_44100.wav", Tone(3, 44100, 2),
+                                {"-c:a", "pcm_s16le", "-metadata", "title=Title"});
+    QFile Raw(File);
+    ASSERT_TRUE(Raw.open(QIODevice::ReadOnly));
+    ASSERT_EQ(Raw.read(40).mid(36), "LIST");
+    const TProbe Probe = audiotest::Probe(File);
+    TWAVFile Wav;
+    ASSERT_TRUE(Wav.ReadFromFile(File));
+    ASSERT_TRUE(Wav.Valid());
+    EXPECT_EQ(Wav.SampleRate(), 44100u);
+    EXPECT_EQ(Wav.ChannelModeID(), 2);
+    EXPECT_EQ(Wav.DataSize(), 3 * 44100 * 4);
+    EXPECT_EQ(Wav.FileSize(), QFileInfo(File).size());
+    EXPECT_NEAR(Wav.Duration(), Probe.Duration - 44.0 * 8 / Wav.GetBitRate(), 1e-6);
+}
+
+TEST(WAVFile, ChunksBetweenFormatAndSound)
+{
+    const auto Chunk = [](const char *Id, const QByteArray &Body) {
+        return QByteArray(Id) + LE32(quint32(Body.size())) + Body +
+               (Body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    const QByteArray Format = THeader().Bytes().left(36);
+    const QByteArray Sound = Chunk("data", QByteArray(4000, '\1'));
+    const QByteArray List = Chunk("LIST", QByteArray("INFOISFT\x05\0\0\0Lavf", 17));
+    const QByteArray Bext = Chunk("bext", QByteArray(601, 'b'));
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool Valid;
+    };
+    const QList<TCase> Cases{
+        {"a list", Format + List + Sound, true},
+        // An odd size is followed by a pad byte.
+        {"odd-sized chunks", Format + Bext + List + Sound, true},
+        {"no sound", Format + List + Bext, false},
+        {"odd size without its pad byte", Format + Bext.chopped(1) + Sound, false},
+        {"too many chunks", Format + List.repeated(64) + Sound, false},
+    };
+    for (const TCase &Case : Cases) {
+        const auto R = Read(Case.Bytes);
+        ASSERT_TRUE(R->Result) << Case.Name;
+        EXPECT_EQ(R->Wav.Valid(), Case.Valid) << Case.Name;
+        EXPECT_EQ(R->Wav.DataSize(), Case.Valid ? 4000 : 0) << Case.Name;
+    }
+    // An 18-byte format may be followed by other chunks too.
+    THeader Eighteen;
+    Eighteen.FormatSize = 18;
+    const auto R = Read(Eighteen.Bytes().left(36) + QByteArray(2, '\0') + List + Sound);
+    EXPECT_TRUE(R->Wav.Valid());
+    EXPECT_EQ(R->Wav.DataSize(), 4000);
+}
+
 TEST(WAVFile, DataSizeLessTheHeaderGivesTheDuration)
 {
     // 44 bytes more than 10 s of 16-bit stereo at 44100 Hz.
@@ -154,7 +212,7 @@ TEST(WAVFile, InvalidHeaders)
         {"rate 0", With([](THeader &H) { H.Rate = 0; })},
         {"bits 0", With([](THeader &H) { H.Bits = 0; })},
         {"format size 40", With([](THeader &H) { H.FormatSize = 40; })},
-        {"list chunk first", With([](THeader &H) { H.Data = "LIST"; })},
+        {"a list without sound after it", With([](THeader &H) { H.Data = "LIST"; })},
         {"not RIFF", With([](THeader &H) { H.Riff = "RIFX"; })},
         {"not WAVE", With([](THeader &H) { H.Wave = "AVI "; })},
     };

@@ -10,6 +10,12 @@
 
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+#endif
+
 namespace {
 
 // Runs the registered resets before each test. Fails a test that leaves the
@@ -67,6 +73,32 @@ private:
 };
 
 } // namespace
+
+#if defined(__SANITIZE_THREAD__)
+// Qt starts child processes with clone(CLONE_VM | CLONE_VFORK): until it
+// executes its program the child runs in the parent's memory, where
+// ThreadSanitizer's handling of the new process (meant for a copy of it)
+// rewrites the parent's own records. From then on the checker no longer sees
+// the starting thread's locks and reports races on data that every thread
+// only touches under a mutex, or stops the program for starting threads after
+// a fork. Such a start becomes an ordinary fork here, as the checker itself
+// does with vfork(); the child still reports a failed start through Qt's pipe.
+extern "C" int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...)
+{
+    va_list args;
+    va_start(args, arg);
+    void *parentTid = va_arg(args, void *);
+    void *tls = va_arg(args, void *);
+    void *childTid = va_arg(args, void *);
+    va_end(args);
+    using TClone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto real = reinterpret_cast<TClone>(dlsym(RTLD_NEXT, "clone"));
+    constexpr int vforkLike = CLONE_VM | CLONE_VFORK;
+    if ((flags & vforkLike) == vforkLike && (flags & CLONE_THREAD) == 0)
+        flags &= ~vforkLike;
+    return real(fn, stack, flags, arg, parentTid, tls, childTid);
+}
+#endif
 
 int main(int argc, char **argv)
 {

@@ -592,6 +592,7 @@ TEST(MediaItemReports, EveryListedFieldAnswers)
     for (const QString &Prefix : {QString(), QStringLiteral("Media")}) {
         QStringList Fields;
         Item->ReportFields(Fields, Prefix);
+        EXPECT_EQ(Fields.first(), TStringTypeHelper::JoinKey(Prefix) + "FilePath");
         for (const char *Expected : {"FilePath", "SpotsCount", "Info.Style", "PlayType.Name",
                                      "Fade.Personal", "Tag.Title", "BitRate"})
             EXPECT_TRUE(Fields.contains(TStringTypeHelper::JoinKey(Prefix) + Expected)) << Expected;
@@ -606,4 +607,31 @@ TEST(MediaItemReports, EveryListedFieldAnswers)
             EXPECT_TRUE(Item->ReportValue(Field, Value, Prefix)) << Field.toStdString();
         }
     }
+}
+
+TEST(MediaItemCopies, ClearLeavesABlankItem)
+{
+    TMedia Item;
+    FillEveryKey(Item, "/station/logs");
+    Item.SetTitle(QString());
+    EXPECT_EQ(Item.Title(), Utf8("Утро - Morning show"));
+    Item.ListStartTime = March1;
+    Item.SpotsCount = 3;
+    Item.Clear();
+    EXPECT_TRUE(Item.FileName().isEmpty());
+    EXPECT_TRUE(Item.ListFileName.isEmpty());
+    EXPECT_TRUE(Item.Title().isEmpty());
+    EXPECT_EQ(Item.PlayType, TPlayType::ptFile);
+    EXPECT_EQ(Item.SpotsCount, 1);
+    EXPECT_EQ(Item.MarkIndex, -1);
+    EXPECT_EQ(Item.Duration(), 0);
+    EXPECT_EQ(Item.ListStartTime, 0);
+    EXPECT_EQ(Item.Info, TMediaInfo());
+    EXPECT_EQ(Item.CardInfo, TCardInfo());
+    EXPECT_EQ(Item.Flag, TMediaFlag());
+    EXPECT_FALSE(Item.Selected);
+    EXPECT_FALSE(Item.Fade.IsPersonal);
+    QStringList Lines;
+    Item.Write(Lines, false);
+    EXPECT_EQ(Lines, QStringList({"Path=", "FadeID=Default"}));
 }
