@@ -1,14 +1,25 @@
 // Scrolling a list view of a year of play logs (200,000 rows, six columns)
 // page by page offscreen: the time of one repaint after each page step, with
 // every visible cell asked of its owner as the program's lists do.
+//
+// The same year as media items in the history view (about fifteen visible
+// columns with time texts, colours and pictures) against that plain view in
+// the same run, and the history view's "fit column widths" over every row.
+#include "data/Class_BasicPropList.h"
 #include "framework/OVListView.h"
+#include "media/Class_Media.h"
+#include "media/Class_MediaColumns.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QString>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -70,9 +81,8 @@ void FillCell(int Row, int Tag, TOVCellParams &Params)
         Params.BGColor = 0xF4F4F4;
 }
 
-void BM_ScrollPageByPage(benchmark::State &state)
+void SetUpPlainView(TOVListView &view)
 {
-    TOVListView view;
     view.resize(900, 700);
     const char *captions[] = {"No", "Start", "Title", "Artist", "Length", "Type"};
     const int widths[] = {60, 80, 300, 200, 70, 50};
@@ -83,22 +93,138 @@ void BM_ScrollPageByPage(benchmark::State &state)
     view.OnCellData = [](TOVListView *, int ARow, int, int ATag, TOVCellParams &Params) {
         FillCell(ARow, ATag, Params);
     };
+}
+
+// The same year as loaded media items: titles, files, play types, log times,
+// durations, fades with a level curve now and then, tags on some.
+TBasicPropList<TMedia> &MediaYear()
+{
+    static const std::unique_ptr<TBasicPropList<TMedia>> list = [] {
+        auto result = std::make_unique<TBasicPropList<TMedia>>();
+        const TDateTime start = 45292; // 1 January 2024
+        for (int i = 0; i < Rows; ++i) {
+            const TPlayLogRow &row = PlayLog()[static_cast<std::size_t>(i)];
+            auto item = std::make_unique<TMedia>();
+            item->SetTitle(row.Artist + QStringLiteral(" - ") + row.Title);
+            item->SetFileName(QStringLiteral("/srv/audio/%1/%2.mp3").arg(i % 40).arg(i));
+            item->PlayType = static_cast<TPlayType>(1 + i % (PlayTypeCount - 1));
+            item->SetDuration((180 + i % 120) / 86400.0);
+            item->LogStartTime = start + i * 157.0 / 86400.0;
+            item->LogStopTime = item->LogStartTime + (170 + i % 120) / 86400.0;
+            item->Fade.HasWaveForm = i % 3 == 0;
+            item->Flag.IsNewHour = i % 23 == 0;
+            item->Flag.IsPlayed = i % 5 == 0;
+            item->ListTitle = QStringLiteral("List %1").arg(i / 30);
+            item->CardInfo.AdvertiserID = i % 4 == 0 ? QStringLiteral("ADV%1").arg(i % 17) : "";
+            result->Add(std::move(item), false, -1);
+        }
+        return result;
+    }();
+    return *list;
+}
+
+void SetUpMediaView(TOVListView &view)
+{
+    view.resize(900, 700);
+    TMediaColumns::Update(&view, TMediaColumnsType::mctHistory);
+    TBasicPropList<TMedia> *items = &MediaYear();
+    view.OnCellData = [items](TOVListView *, int ARow, int ACol, int ATag,
+                              TOVCellParams &Params) {
+        TMediaColumns::OnCellData(*items, ARow, ACol, ATag, Params, items->Items(5),
+                                  TPlayStatus::psPlay, true, true);
+    };
+}
+
+void ShowRows(TOVListView &view)
+{
     view.SetMultiSelect(true);
     view.show();
     view.SetRowCount(Rows);
     view.SelectRange(1000, 150000);
     QApplication::processEvents();
     view.viewport()->repaint();
+}
+
+void PageDown(TOVListView &view)
+{
     QScrollBar *bar = view.verticalScrollBar();
-    for (auto _ : state) {
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        view.viewport()->repaint();
-    }
+    const int next = bar->value() + bar->pageStep();
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    view.viewport()->repaint();
+}
+
+void ScrollBenchmark(benchmark::State &state, void (*SetUp)(TOVListView &))
+{
+    TOVListView view;
+    SetUp(view);
+    ShowRows(view);
+    for (auto _ : state)
+        PageDown(view);
     state.counters["rows_per_page"] = view.VisibleRowCount();
+    state.counters["columns"] = view.Columns().Count();
+}
+
+void BM_ScrollPageByPage(benchmark::State &state)
+{
+    ScrollBenchmark(state, SetUpPlainView);
+}
+
+void BM_ScrollMediaHistory(benchmark::State &state)
+{
+    ScrollBenchmark(state, SetUpMediaView);
+}
+
+// Median milliseconds of one page step with its repaint, over Steps steps.
+double MedianRepaintMs(void (*SetUp)(TOVListView &), int Steps)
+{
+    TOVListView view;
+    SetUp(view);
+    ShowRows(view);
+    std::vector<double> times;
+    for (int i = 0; i < Steps; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        PageDown(view);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double AutoSizeSeconds(void (*SetUp)(TOVListView &))
+{
+    TOVListView view;
+    SetUp(view);
+    ShowRows(view);
+    QElapsedTimer timer;
+    timer.start();
+    view.AutoSizeColumns();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The figures of the goals: media repaint against plain repaint in this run
+// (goal at most 3x, below 16 ms), and fitting the history view's columns over
+// every row (goal below 0.5 s).
+void PrintGoals()
+{
+    const int steps = 300;
+    const double plain = MedianRepaintMs(SetUpPlainView, steps);
+    const double media = MedianRepaintMs(SetUpMediaView, steps);
+    std::printf("repaint median: plain %.2f ms, media history %.2f ms, ratio %.2f "
+                "(goal: at most 3.00, media below 16 ms)\n",
+                plain, media, media / plain);
+    const double plainFit = AutoSizeSeconds(SetUpPlainView);
+    const double mediaFit = AutoSizeSeconds(SetUpMediaView);
+    std::printf("fit column widths over %d rows: plain %.3f s, media history %.3f s "
+                "(goal: below 0.500 s)\n",
+                Rows, plainFit, mediaFit);
 }
 
 BENCHMARK(BM_ScrollPageByPage)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollMediaHistory)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
@@ -112,7 +238,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     PlayLog();
+    MediaYear();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintGoals();
     return 0;
 }

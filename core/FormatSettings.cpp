@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@ constexpr double MaxDays = 2958466.0;
 
 std::mutex gLocaleMutex;
 std::optional<QLocale> gUserLocale;
+std::atomic<int> gLocaleGeneration{0};
 
 TFormatSettings MakeStorageFormatSettings()
 {
@@ -274,17 +276,34 @@ void SetUserLocale(const QLocale &locale)
 {
     std::lock_guard lock(gLocaleMutex);
     gUserLocale = locale;
+    ++gLocaleGeneration;
 }
 
 void ResetUserLocale()
 {
     std::lock_guard lock(gLocaleMutex);
     gUserLocale.reset();
+    ++gLocaleGeneration;
 }
 
 TFormatSettings UserFormatSettings()
 {
-    return FormatSettingsOf(UserLocale());
+    // Building the settings reads every name of the locale; list views ask for
+    // them for each time text they draw or sort, so each thread keeps the last.
+    // A locale set by hand counts as new even when it equals the system's by
+    // name (the system's may carry the user's own formats).
+    struct TLast
+    {
+        int Generation;
+        QLocale Locale;
+        TFormatSettings Settings;
+    };
+    thread_local std::optional<TLast> last;
+    const int generation = gLocaleGeneration.load();
+    const QLocale locale = UserLocale();
+    if (!last || last->Generation != generation || last->Locale != locale)
+        last.emplace(TLast{generation, locale, FormatSettingsOf(locale)});
+    return last->Settings;
 }
 
 TFormatSettings FormatSettingsOf(const QLocale &locale)

@@ -297,6 +297,7 @@ private:
     void DrawFocusFrame(QPainter &Painter, const QRect &RowRect) const;
     int CellMargin() const;
     int CellWidth(const TOVCellParams &Params) const;
+    int CellWidth(const TOVCellParams &Params, int TextWidth) const;
     void ReadLayoutColumns(TIniFile32 &IniFile, const QString &Section, bool AllowDelete, int N);
     TFont ListFont() const;
     void SetListFont(const TFont &Font);
