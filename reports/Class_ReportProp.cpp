@@ -45,9 +45,10 @@ bool UseRecycleBin()
     return Settings && Settings->Mode_UseRecycleBin();
 }
 
+// The name with its extension replaced (added when it has none).
 QString WithExt(const QString &FileName, const QString &Ext)
 {
-    return TFileUtil::SetExt(FileName, Ext);
+    return FileName.isEmpty() ? QString() : TFileUtil::RemoveExt(FileName) + Ext;
 }
 
 // A base name whose layout, settings file and preview are all free: copying
