@@ -210,7 +210,12 @@ bool TReportProp::LoadFromFile(const QString &AFileName)
     if (Name.isEmpty() || !TFileUtil::FileExists(GetReportFile(Name)) ||
         !TFileUtil::FileExists(GetSettingsFile(Name)))
         return false;
-    SetDataFileName(GetSettingsFile(Name));
+    const QString Settings = GetSettingsFile(Name);
+    // A reload of the same file: the settings object would keep its buffer.
+    const bool Reload = SettingsIni->FileName() == Settings;
+    SetDataFileName(Settings);
+    if (Reload)
+        SettingsIni->LoadFromFile();
     DataFile.ReadFileCreateTime();
     TfrxReport Layout;
     Layout.IniFile = SettingsFolder(&TCommonSettingsReports::Ini_FastReport);
@@ -285,17 +290,29 @@ bool TReportProp::CopyToDisk(const QString &ToFolder)
     if (!TFileUtil::FolderExists(Folder))
         TFileUtil::CreateFolder(Folder);
     const QString Target = FreeTemplateName(Folder + DataFile.FileNameOnly);
-    bool Copied = CopyOne(GetReportFile(), GetReportFile(Target));
-    Copied = CopyOne(GetSettingsFile(), GetSettingsFile(Target)) && Copied;
-    if (TFileUtil::FileExists(GetPreviewFile()))
-        CopyOne(GetPreviewFile(), GetPreviewFile(Target));
+    QStringList Made;
+    const auto Copy = [&](const QString &From, const QString &To) {
+        if (!CopyOne(From, To))
+            return false;
+        Made << To;
+        return true;
+    };
+    if (!Copy(GetReportFile(), GetReportFile(Target)) ||
+        !Copy(GetSettingsFile(), GetSettingsFile(Target)) ||
+        (TFileUtil::FileExists(GetPreviewFile()) &&
+         !Copy(GetPreviewFile(), GetPreviewFile(Target)))) {
+        // Half a template would show up as a broken one: none is left.
+        for (const QString &File : std::as_const(Made))
+            TFileUtil::DeleteFile(File);
+        return false;
+    }
     const QString Parent = GetParentReportFile();
     if (!Parent.isEmpty() &&
         !TFileUtil::FileExists(TFileUtil::FindPathIgnoreCase(Folder + ParentFileName)) &&
         TFileUtil::FileExists(Parent))
         CopyOne(Parent, Folder + ParentFileName);
     SetDataFileName(Target);
-    return Copied;
+    return true;
 }
 
 void TReportProp::DeleteFromDisk()

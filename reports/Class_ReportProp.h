@@ -116,8 +116,8 @@ public:
     bool CheckReport();
     // Copies the template's files under the first name free for all three
     // of them in ToFolder, and its parent when ToFolder lacks one; the
-    // template then describes the copy. False when the layout or the
-    // settings file could not be copied.
+    // template then describes the copy. False, with no file of the copy
+    // left and the template unchanged, when a file could not be copied.
     bool CopyToDisk(const QString &ToFolder);
     void DeleteFromDisk();
     // Moves the template's files to the base name of NewFileName (an existing

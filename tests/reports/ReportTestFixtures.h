@@ -74,6 +74,8 @@ inline QString KeyLookup(const QString &Key)
         "Export_Report_Success", "Export_Report_Fail",         "Import_Report_Fail",
         "FileNotFound",          "WarningParentReportNoFound", "WarningReportNotFound",
         "QuestionDeleteReport"};
+    if (Key == u"WarningReportCopyFail")
+        return Key + QStringLiteral(":%s>%s");
     return Formatted.contains(Key) ? Key + QStringLiteral(":%s") : Key;
 }
 
