@@ -42,9 +42,9 @@ constexpr std::array<TFirmField, 19> FirmFields{{
 
 // The order in which layouts are offered the fields.
 constexpr std::array<const char *, 20> ReportFieldNames{
-    "FirmName", "Address", "AddressPost", "Phone", "Email", "Director", "Cashier",
-    "Accountant", "Person", "Bank", "INN", "KPP", "OKPO", "OGRN", "OKONH", "Account",
-    "BIK", "BankAccount", "Logo", "Info"};
+    "FirmName",   "Address", "AddressPost", "Phone",       "Email", "Director", "Cashier",
+    "Accountant", "Person",  "Bank",        "INN",         "KPP",   "OKPO",     "OGRN",
+    "OKONH",      "Account", "BIK",         "BankAccount", "Logo",  "Info"};
 
 const QString KeyInfo = QStringLiteral("Info");
 const QString KeyChief = QStringLiteral("Chief");

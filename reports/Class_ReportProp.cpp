@@ -455,10 +455,10 @@ bool TReportPropList::ExportReport(TReportProp *AReport)
         return false;
     IReportPropDialogs &Dialogs = ReportPropDialogs::Get();
     TCommonSettingsReports *Settings = ReportPropHooks::Settings();
-    const QString ZipFileName = Dialogs.SaveArchiveName(
-        Hooks::GetVar(QStringLiteral("Export_Report")),
-        WithExt(AReport->DataFile.FileNameOnly, QStringLiteral(".zip")),
-        Settings ? Settings->Folder_Report_LastExport : QString());
+    const QString ZipFileName =
+        Dialogs.SaveArchiveName(Hooks::GetVar(QStringLiteral("Export_Report")),
+                                WithExt(AReport->DataFile.FileNameOnly, QStringLiteral(".zip")),
+                                Settings ? Settings->Folder_Report_LastExport : QString());
     if (ZipFileName.isEmpty())
         return false;
     if (Settings)
@@ -511,10 +511,10 @@ TReportProp *TReportPropList::ImportReport()
     return ImportReportFrom(ZipFileName);
 }
 
-QStringList TReportPropList::UnpackTemplates(const QString &TempFolder,
-                                             const QString &ZipFileName)
+QStringList TReportPropList::UnpackTemplates(const QString &TempFolder, const QString &ZipFileName)
 {
-    if (!TZipUtil::UnpackFiles(TempFolder, ZipFileName, TReportProp::FilePrefix + QStringLiteral("*.*"), false))
+    if (!TZipUtil::UnpackFiles(TempFolder, ZipFileName,
+                               TReportProp::FilePrefix + QStringLiteral("*.*"), false))
         return {};
     // A parent may be named freely (a letterhead): the layouts say which
     // further entries belong to the package.
@@ -533,14 +533,15 @@ QStringList TReportPropList::UnpackTemplates(const QString &TempFolder,
         TZipUtil::UnpackFiles(TempFolder, ZipFileName, Parent, false);
     }
     TFileFind Found;
-    Found.FindFiles(TempFolder, TReportProp::FilePrefix + QStringLiteral("*.*"), TFileFind::ToOptions(false, false));
+    Found.FindFiles(TempFolder, TReportProp::FilePrefix + QStringLiteral("*.*"),
+                    TFileFind::ToOptions(false, false));
     return Found.FoundFiles;
 }
 
 TReportProp *TReportPropList::ImportReportFrom(const QString &ZipFileName)
 {
-    const QString TempFolder = TFileUtil::AddSlash(TFileUtil::GetTempFile(
-        TFileUtil::GetTempFolder(), TReportProp::FilePrefix, 10));
+    const QString TempFolder = TFileUtil::AddSlash(
+        TFileUtil::GetTempFile(TFileUtil::GetTempFolder(), TReportProp::FilePrefix, 10));
     if (!TFileUtil::CreateFolder(TempFolder) || !TFileUtil::FolderExists(TempFolder))
         return nullptr;
     TTempFolder Remove(TempFolder);

@@ -56,8 +56,7 @@ public:
 namespace ReportFormFactory {
 // Makes the window of a kind with AOwner as its owner; null for a kind
 // without window.
-using TCreate =
-    std::function<std::unique_ptr<IReportForm>(TReportFormType AType, QWidget *AOwner)>;
+using TCreate = std::function<std::unique_ptr<IReportForm>(TReportFormType AType, QWidget *AOwner)>;
 // An empty function removes the factory.
 void Set(TCreate Create);
 // Null while no factory is installed and always for trtUnknown.

@@ -99,9 +99,8 @@ TEST_F(TTemplateTest, LoadsOnlyCompleteTemplatesOfAKnownKind)
     MakeTemplate(Reports(), "Report_NotLayout", "x");
     WriteBytes(Reports() + "Report_NotLayout.fr3", "<Other/>");
     MakeTemplate(Reports(), "Report_Kind", "x", QString(), "Invoice");
-    for (const char *Base :
-         {"Report_NoLayout", "Report_NoSettings", "Report_Broken", "Report_NotLayout",
-          "Report_Kind"}) {
+    for (const char *Base : {"Report_NoLayout", "Report_NoSettings", "Report_Broken",
+                             "Report_NotLayout", "Report_Kind"}) {
         TReportProp Broken;
         EXPECT_FALSE(Broken.LoadFromFile(Reports() + Base + ".ini")) << Base;
         EXPECT_TRUE(Broken.DataFile.FileName().isEmpty() ||
@@ -436,8 +435,8 @@ TEST_F(ReportPackages, TemplateWithLetterheadExportsAndImportsIntoAnEmptyFolder)
     EXPECT_EQ(Imported->Title, "Certificate");
     EXPECT_EQ(Imported->DataFile.FileName(), Reports() + "Report_Act.ini");
     EXPECT_EQ(Reports_.Count(), 1);
-    EXPECT_EQ(Files(Reports()), QStringList({"Letterhead.fr3", "Report_Act.fr3",
-                                             "Report_Act.ini", "Report_Act.jpg"}));
+    EXPECT_EQ(Files(Reports()), QStringList({"Letterhead.fr3", "Report_Act.fr3", "Report_Act.ini",
+                                             "Report_Act.jpg"}));
     EXPECT_TRUE(Imported->CheckReport());
     EXPECT_EQ(Log.Infos.last(), "Import_Report_Success");
 

@@ -70,10 +70,10 @@ private:
 // test sees which message came with which file; other keys answer themselves.
 inline QString KeyLookup(const QString &Key)
 {
-    static const QStringList Formatted{
-        "Export_Report_Success", "Export_Report_Fail",         "Import_Report_Fail",
-        "FileNotFound",          "WarningParentReportNoFound", "WarningReportNotFound",
-        "QuestionDeleteReport"};
+    static const QStringList Formatted{"Export_Report_Success",      "Export_Report_Fail",
+                                       "Import_Report_Fail",         "FileNotFound",
+                                       "WarningParentReportNoFound", "WarningReportNotFound",
+                                       "QuestionDeleteReport"};
     if (Key == u"WarningReportCopyFail")
         return Key + QStringLiteral(":%s>%s");
     return Formatted.contains(Key) ? Key + QStringLiteral(":%s") : Key;

@@ -36,9 +36,8 @@ TStates States(std::initializer_list<bool> Flags)
 std::string Describe(const TStates &S)
 {
     std::string Text;
-    for (bool Flag : {S.Add, S.Copy, S.Delete, S.Edit_FileName, S.Export, S.Import,
-                      S.Report_Create, S.Report_Edit, S.Report_EditParent, S.Report_ScreenShot,
-                      S.Refresh})
+    for (bool Flag : {S.Add, S.Copy, S.Delete, S.Edit_FileName, S.Export, S.Import, S.Report_Create,
+                      S.Report_Edit, S.Report_EditParent, S.Report_ScreenShot, S.Refresh})
         Text += Flag ? '1' : '0';
     return Text;
 }
@@ -76,15 +75,16 @@ TEST_F(ReportsPageTest, ButtonsFollowSelectionRightsAndParent)
         TUserAccessSet Rights;
         TStates Expected;
     } Cases[] = {
-        {"nothing selected, all rights", nullptr, All,
-         States({1, 0, 0, 0, 0, 1, 0, 0, 0, 0})},
+        {"nothing selected, all rights", nullptr, All, States({1, 0, 0, 0, 0, 1, 0, 0, 0, 0})},
         {"nothing selected, no rights", nullptr, {}, States({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"child, all rights", Child, All, States({1, 1, 1, 1, 1, 1, 1, 1, 1, 1})},
         {"no parent", Plain, All, States({1, 1, 1, 1, 1, 1, 1, 1, 0, 1})},
         {"parent missing", Orphan, All, States({1, 1, 1, 1, 1, 1, 1, 1, 0, 1})},
         {"child, no rights", Child, {}, States({0, 0, 0, 0, 1, 0, 1, 0, 0, 0})},
         {"child, add only", Child, {UA::uaAddReports}, States({1, 1, 0, 0, 1, 1, 1, 0, 0, 0})},
-        {"child, delete only", Child, {UA::uaDeleteReports},
+        {"child, delete only",
+         Child,
+         {UA::uaDeleteReports},
          States({0, 0, 1, 0, 1, 0, 1, 0, 0, 0})},
         {"child, edit only", Child, {UA::uaEditReports}, States({0, 0, 0, 1, 1, 0, 1, 1, 1, 1})},
     };
@@ -147,8 +147,8 @@ TEST_F(ReportsPageTest, AddingAFactoryTemplateTwiceGivesABracketedSecondName)
     auto Lost = std::make_unique<TReportProp>();
     Lost->Assign(static_cast<const TBasicProp &>(*Defaults[0]));
     EXPECT_EQ(ReportsPage::AddReport(List, std::move(Lost), Reports()), nullptr);
-    EXPECT_EQ(Log.Errors, QStringList({"WarningReportNotFound:" +
-                                       Settings.Folder_Default_Reports + "Report_Act.fr3"}));
+    EXPECT_EQ(Log.Errors, QStringList({"WarningReportNotFound:" + Settings.Folder_Default_Reports +
+                                       "Report_Act.fr3"}));
     EXPECT_EQ(List.Count(), 3);
 }
 
