@@ -42,6 +42,20 @@ public:
             FOptions = AOptions;
         UpdateData(-1);
     }
+    // The same for a list seen through the common class of its items:
+    // ANewItem makes the All and None entries, ADefault answers the item
+    // selected when nothing else is.
+    void SetData(IPropList *ADataList, std::function<std::unique_ptr<TBasicProp>()> ANewItem,
+                 std::function<TBasicProp *()> ADefault, TDataComboBoxOptions AOptions)
+    {
+        FDataList = ADataList;
+        FNewItem = std::move(ANewItem);
+        FDefault = std::move(ADefault);
+        FIsIDData = ADataList && ADataList->AsIDList() != nullptr;
+        if (!AOptions.IsEmpty())
+            FOptions = AOptions;
+        UpdateData(-1);
+    }
     IPropList *DataList() const { return FDataList; }
 
     TDataComboBoxOptions Options() const { return FOptions; }
