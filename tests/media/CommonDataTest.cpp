@@ -1,4 +1,5 @@
 #include "BoxAnswers.h"
+#include "FakeCommonData.h"
 #include "audio/Class_Fade.h"
 #include "common/ErrorRecorder.h"
 #include "common/TempHome.h"
@@ -20,68 +21,9 @@ using testutil::ReadBytes;
 using testutil::TBoxAnswers;
 using testutil::TTempHome;
 using testutil::WriteBytes;
+using namespace testutil;
 
 namespace {
-
-QString IDOf(const TBasicProp *Value)
-{
-    const TBasicIDProp *Identified = Value ? const_cast<TBasicProp *>(Value)->AsIDProp() : nullptr;
-    return Identified ? Identified->ID() : QStringLiteral("-");
-}
-
-// A registry whose dialog is scripted: every call takes the next step, which
-// edits the object and answers whether the dialog was confirmed; without a
-// step left the dialog is cancelled. The hooks write what they were told.
-class TFakeData : public TCommonDataMedia
-{
-public:
-    using TDialogStep = std::function<bool(TBasicProp *Value)>;
-    std::deque<TDialogStep> Dialogs;
-    int DialogCalls = 0;
-    QStringList Log;
-
-    using TCommonData::Update;
-    void Update(TDataType DataType) override { Log << "Update " + DataTypeName(DataType); }
-
-protected:
-    bool DoDialog(QWidget *, TDataType, bool AllowSave, TBasicProp *Value) override
-    {
-        ++DialogCalls;
-        Log << QStringLiteral("Dialog %1 %2").arg(IDOf(Value)).arg(AllowSave);
-        if (Dialogs.empty())
-            return false;
-        TDialogStep Step = std::move(Dialogs.front());
-        Dialogs.pop_front();
-        return Step(Value);
-    }
-    void DoAdded(TDataType, TBasicProp *Value) override { Log << "Added " + IDOf(Value); }
-    void DoChanged(TDataType, TBasicProp *Value) override { Log << "Changed " + IDOf(Value); }
-    void DoEdited(TDataType, TBasicProp *Value) override { Log << "Edited " + IDOf(Value); }
-    void DoLoaded(TDataType DataType) override { Log << "Loaded " + DataTypeName(DataType); }
-    void DoNewItem(TDataType, TBasicProp *Value) override { Log << "New " + IDOf(Value); }
-    void DoBeforeEdit(TDataType, TBasicProp *Value) override { Log << "BeforeEdit " + IDOf(Value); }
-    void DoBeforeDelete(TDataType, TBasicProp *Value) override
-    {
-        Log << "BeforeDelete " + IDOf(Value);
-    }
-    void DoIDChanged(TDataType, const TDataID &OldID, const TDataID &NewID) override
-    {
-        Log << "IDChanged " + OldID + ">" + NewID;
-    }
-};
-
-TFakeData::TDialogStep Rename(const QString &ID)
-{
-    return [ID](TBasicProp *Value) {
-        Value->AsIDProp()->SetID(ID);
-        return true;
-    };
-}
-
-TFakeData::TDialogStep Cancel()
-{
-    return [](TBasicProp *) { return false; };
-}
 
 // An item that tells when it is freed.
 class TTrackedUser : public TUserProp
