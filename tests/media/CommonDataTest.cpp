@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 #include <deque>
 #include <memory>
@@ -436,4 +438,22 @@ TEST_F(CommonDataTest, HooksOfTheMediaLibraryFollowTheRegistry)
     Registry.reset();
     EXPECT_EQ(CommonData(), nullptr);
     EXPECT_EQ(FadeHooks::Presets(), nullptr);
+}
+
+TEST_F(CommonDataTest, ListLoadedOnAWorkerHandsItsHooksToTheMainThread)
+{
+    Start();
+    TTestList Reports;
+    WriteBytes(Data + "Ini/Reports.ini", "[Items]\r\nID=One\r\n\r\nID=Two\r\n");
+    Registry->AddDataList(TDataType::dtReports, Reports, true, Data + "Ini/Reports.ini");
+    Registry->Log.clear();
+    Registry->LoadedOnMainThread.clear();
+
+    EXPECT_TRUE(Registry->Load(TDataType::dtReports));
+    QDeadlineTimer Deadline(5000);
+    while (!Registry->Log.contains("Update dtReports") && !Deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(Registry->Log, QStringList({"Loaded dtReports", "Update dtReports"}));
+    EXPECT_EQ(Registry->LoadedOnMainThread, std::vector<bool>({true}));
+    EXPECT_EQ(Reports.GetIDList(","), "One,Two");
 }

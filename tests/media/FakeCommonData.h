@@ -1,12 +1,14 @@
 #pragma once
 // A data registry whose dialog is scripted, for the tests of the registry's
 // flows.
+#include "core/Thread_Functions.h"
 #include "media/Class_CommonData.h"
 
 #include <QStringList>
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace testutil {
 
@@ -26,6 +28,7 @@ public:
     std::deque<TDialogStep> Dialogs;
     int DialogCalls = 0;
     QStringList Log;
+    std::vector<bool> LoadedOnMainThread;
 
     using TCommonData::Update;
     void Update(TDataType DataType) override { Log << "Update " + DataTypeName(DataType); }
@@ -44,7 +47,11 @@ protected:
     void DoAdded(TDataType, TBasicProp *Value) override { Log << "Added " + IDOf(Value); }
     void DoChanged(TDataType, TBasicProp *Value) override { Log << "Changed " + IDOf(Value); }
     void DoEdited(TDataType, TBasicProp *Value) override { Log << "Edited " + IDOf(Value); }
-    void DoLoaded(TDataType DataType) override { Log << "Loaded " + DataTypeName(DataType); }
+    void DoLoaded(TDataType DataType) override
+    {
+        Log << "Loaded " + DataTypeName(DataType);
+        LoadedOnMainThread.push_back(TThreadUtil::IsMainThread());
+    }
     void DoNewItem(TDataType, TBasicProp *Value) override { Log << "New " + IDOf(Value); }
     void DoBeforeEdit(TDataType, TBasicProp *Value) override { Log << "BeforeEdit " + IDOf(Value); }
     void DoBeforeDelete(TDataType, TBasicProp *Value) override
