@@ -230,7 +230,7 @@ void TCommonData::SetupDataCombo(TDataType DataType, TDataComboBox *Combo,
     TDataListAccess *Access = Data.Access.get();
     Combo->SetData(
         Data.List, [Access] { return Access->NewItem(); }, [Access] { return Access->Default(); },
-        ComboOptions);
+        Access->Default() && Access->Default()->AsIDProp(), ComboOptions);
     if (AddButton)
         QObject::connect(AddButton, &QAbstractButton::clicked, Combo, [this, DataType, Combo] {
             if (TBasicProp *Added = Add(Combo, DataType))
