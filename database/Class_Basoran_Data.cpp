@@ -163,8 +163,7 @@ bool BasoranEditData(QWidget *AOwner, TBasoranData *AData)
     throw Exception(QStringLiteral("BasoranEditData ins not implemented"));
 }
 
-bool BasoranDataListDetail::NameMatches(const QString &RowName, const QString &Name,
-                                        bool Substring)
+bool BasoranDataListDetail::NameMatches(const QString &RowName, const QString &Name, bool Substring)
 {
     if (TStringTypeHelper::SameText(RowName, Name))
         return true;

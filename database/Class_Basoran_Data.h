@@ -187,10 +187,7 @@ public:
     {
         return this->FindByID(TBasoranData::DBIDToID(ADBID), false);
     }
-    bool HasDBID(const TInteger &ADBID) const
-    {
-        return this->HasID(TBasoranData::DBIDToID(ADBID));
-    }
+    bool HasDBID(const TInteger &ADBID) const { return this->HasID(TBasoranData::DBIDToID(ADBID)); }
     // The first row from StartIndex on whose name matches; without one
     // after a StartIndex above 0 the search starts again at 0. -1 for none.
     int IndexOfName(const QString &AName, int StartIndex, bool Substring) const

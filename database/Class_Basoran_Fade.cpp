@@ -167,7 +167,8 @@ void TBasoranFade::FromFade()
 
 QString TBasoranFadeList::GetSelectSQL()
 {
-    return QStringLiteral("SELECT * FROM `:Table` WHERE `Fade_Personal` is Null ORDER BY `Fade_Id`");
+    return QStringLiteral(
+        "SELECT * FROM `:Table` WHERE `Fade_Personal` is Null ORDER BY `Fade_Id`");
 }
 
 TInteger TBasoranFadeList::GetDefaultFadeID() const

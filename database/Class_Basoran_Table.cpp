@@ -11,13 +11,24 @@ struct TTableEntry
     const char *SqlName;
 };
 
-constexpr TTableEntry Tables[] = {
-    {"tblNone", ""},          {"tblFile", "File"},         {"tblArtist", "Artist"},
-    {"tblAlbum", "Album"},    {"tblMood", "Mood"},         {"tblTemp", "Temp"},
-    {"tblRate", "Rate"},      {"tblStyle", "Style"},       {"tblType", "Type"},
-    {"tblCountry", "Country"}, {"tblSex", "Sex"},          {"tblFade", "Fade"},
-    {"tblComposer", "Composer"}, {"tblTextAuthor", "TextAuthor"}, {"tblInfo", "Info"},
-    {"tblPartition", "Partition"}, {"tblUser", "User"},    {"tblProducer", "Producer"}};
+constexpr TTableEntry Tables[] = {{"tblNone", ""},
+                                  {"tblFile", "File"},
+                                  {"tblArtist", "Artist"},
+                                  {"tblAlbum", "Album"},
+                                  {"tblMood", "Mood"},
+                                  {"tblTemp", "Temp"},
+                                  {"tblRate", "Rate"},
+                                  {"tblStyle", "Style"},
+                                  {"tblType", "Type"},
+                                  {"tblCountry", "Country"},
+                                  {"tblSex", "Sex"},
+                                  {"tblFade", "Fade"},
+                                  {"tblComposer", "Composer"},
+                                  {"tblTextAuthor", "TextAuthor"},
+                                  {"tblInfo", "Info"},
+                                  {"tblPartition", "Partition"},
+                                  {"tblUser", "User"},
+                                  {"tblProducer", "Producer"}};
 
 constexpr int TableCount = int(std::size(Tables));
 

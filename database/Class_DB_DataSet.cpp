@@ -60,7 +60,7 @@ std::optional<TDBField> TMemDataSet::FindField(const QString &Name) const
 {
     for (int i = 0; i < FColumns.size(); ++i)
         if (FColumns[i].compare(Name, Qt::CaseInsensitive) == 0)
-            return TDBField{FColumns[i], Eof() ? QVariant::fromValue(nullptr)
-                                              : FRecords[size_t(FRecNo)][i]};
+            return TDBField{FColumns[i],
+                            Eof() ? QVariant::fromValue(nullptr) : FRecords[size_t(FRecNo)][i]};
     return std::nullopt;
 }

@@ -362,7 +362,8 @@ std::optional<QVariant> PresentValue(const TDataSet &DataSet, const QString &Fie
 // A value that does not convert (text in a number column of a database that
 // another program filled) reads like a missing one instead of raising.
 template <typename R>
-R Converted(const TDataSet &DataSet, const QString &FieldName, R Default, R (*Convert)(const QVariant &))
+R Converted(const TDataSet &DataSet, const QString &FieldName, R Default,
+            R (*Convert)(const QVariant &))
 {
     const std::optional<QVariant> value = PresentValue(DataSet, FieldName);
     if (!value)
@@ -413,8 +414,7 @@ QString DBPasswordHash(const QString &Password)
 {
     if (Password.isEmpty())
         return {};
-    const QByteArray stage1 =
-        QCryptographicHash::hash(Password.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray stage1 = QCryptographicHash::hash(Password.toUtf8(), QCryptographicHash::Sha1);
     const QByteArray stage2 = QCryptographicHash::hash(stage1, QCryptographicHash::Sha1);
     return u'*' + QString::fromLatin1(stage2.toHex().toUpper());
 }

@@ -24,8 +24,8 @@
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 #include "core/Sets.h"
-#include "database/Class_DB_DataSet.h"
 #include "data/Class_BasicIDPropList.h"
+#include "database/Class_DB_DataSet.h"
 #include "platform/db/MariaDB.h"
 
 #include <QString>

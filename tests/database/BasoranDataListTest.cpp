@@ -133,15 +133,14 @@ TEST(BasoranDataList, FindsByNameFromAPositionWrappingToTheStart)
         bool Substring;
         int Expected;
     } const Cases[] = {
-        {"alpha", 3, false, 1},    // only match before the start: found after wrapping
-        {"ALPHA", 0, false, 1},    // A to Z ignoring case
-        {"nobody", 0, false, -1},  // no wrap from 0
-        {"nobody", 3, false, -1},  // wrapped and still nothing
-        {"alp", 0, false, -1},     // whole names only without Substring
-        {"LT", 0, true, 4},        // inside "Delta", other case
-        {"", 0, true, 0},          // an empty name matches only the empty name
-        {"", 2, true, 0},
-        {"charlie", -5, false, 3}, // a negative start counts as 0
+        {"alpha", 3, false, 1},   // only match before the start: found after wrapping
+        {"ALPHA", 0, false, 1},   // A to Z ignoring case
+        {"nobody", 0, false, -1}, // no wrap from 0
+        {"nobody", 3, false, -1}, // wrapped and still nothing
+        {"alp", 0, false, -1},    // whole names only without Substring
+        {"LT", 0, true, 4},       // inside "Delta", other case
+        {"", 0, true, 0},         // an empty name matches only the empty name
+        {"", 2, true, 0},         {"charlie", -5, false, 3}, // a negative start counts as 0
     };
     for (const TCase &Case : Cases)
         EXPECT_EQ(List.IndexOfName(Case.Name, Case.StartIndex, Case.Substring), Case.Expected)

@@ -75,9 +75,9 @@ TEST_F(BasoranRowsOnServer, FadesKeepTheirValuesAndPersonalOnesAreNotListed)
                          .arg(Personal.DBID.AsInteger()))
                   .toInt(),
               1);
-    EXPECT_TRUE(Scalar(QString("SELECT `Fade_Personal` FROM `%1`.`Fade` WHERE `Fade_Id` = 3")
-                           .arg(Name))
-                    .isNull());
+    EXPECT_TRUE(
+        Scalar(QString("SELECT `Fade_Personal` FROM `%1`.`Fade` WHERE `Fade_Id` = 3").arg(Name))
+            .isNull());
 
     TBasoranFadeList List;
     Load(List);

@@ -82,8 +82,8 @@ TEST(BasoranData, IdentifierIsTheKeyAndZeroOrNullIsEmpty)
     {
         const char *Text;
         QVariant Key;
-    } const Cases[] = {{"12", 12}, {"-7", -7}, {"abc", Null}, {"", Null},
-                       {"4294967296", Null}, {"1.5", Null}};
+    } const Cases[] = {{"12", 12}, {"-7", -7},           {"abc", Null},
+                       {"", Null}, {"4294967296", Null}, {"1.5", Null}};
     for (const TCase &Case : Cases) {
         Row.SetID(Case.Text);
         if (IsNullValue(Case.Key))
@@ -117,8 +117,8 @@ TEST(BasoranData, ColumnsAreNamedAfterTheTableAndListedOnce)
 
     TBasoranArtist Artist;
     Artist.FillFields();
-    EXPECT_EQ(Artist.Fields.Names(), QStringList({"Artist_Id", "Artist_Name", "Country_Id",
-                                                  "Sex_Id", "Artist_Comment"}));
+    EXPECT_EQ(Artist.Fields.Names(),
+              QStringList({"Artist_Id", "Artist_Name", "Country_Id", "Sex_Id", "Artist_Comment"}));
 }
 
 TEST(BasoranData, ParametersKeepNullsExceptAValue)
@@ -189,8 +189,8 @@ TEST(BasoranData, BadRecordsReadAsNullOrDefaultWithoutRaising)
     EXPECT_FALSE(Fade.Fade.Simple.UseAutoFade);
     EXPECT_EQ(Fade.Fade.Color, 0xFFFFFFu);
 
-    TMemDataSet Users = Record({"User_Id", "User_Name", "Admin", "Allow_Add_Files"},
-                               {2, "u", "yes", Null});
+    TMemDataSet Users =
+        Record({"User_Id", "User_Name", "Admin", "Allow_Add_Files"}, {2, "u", "yes", Null});
     TBasoranUser User;
     ASSERT_NO_THROW(User.ParseDataSet(Users));
     EXPECT_FALSE(User.IsAdmin);
@@ -245,9 +245,9 @@ TEST_F(BasoranFadeRow, EveryMissingColumnReadsItsDefault)
     EXPECT_EQ(Fade.Name.AsString(), "Default");
     EXPECT_TRUE(Fade.DBID.IsNull());
     EXPECT_EQ(Simple.GetValue(TWaveMarkType::wmVolume), WaveMarkVolumeMax);
-    for (TWaveMarkType Mark : {TWaveMarkType::wmInLength, TWaveMarkType::wmAutoDelay,
-                               TWaveMarkType::wmAutoLength, TWaveMarkType::wmAutoVolume,
-                               TWaveMarkType::wmStopMix})
+    for (TWaveMarkType Mark :
+         {TWaveMarkType::wmInLength, TWaveMarkType::wmAutoDelay, TWaveMarkType::wmAutoLength,
+          TWaveMarkType::wmAutoVolume, TWaveMarkType::wmStopMix})
         EXPECT_EQ(Simple.GetValue(Mark), 0) << int(Mark);
     EXPECT_EQ(Fade.Fade.Color, 0xFFFFFFu);
     EXPECT_FALSE(Fade.Fade.IsPersonal);
@@ -257,8 +257,8 @@ TEST_F(BasoranFadeRow, EveryMissingColumnReadsItsDefault)
 
 TEST_F(BasoranFadeRow, TheTagFadeSwitchComesFromItsOwnColumn)
 {
-    TMemDataSet Data = Record({"Fade_Id", "Fade_Name", "Fade_UseFile", "Fade_TagFade"},
-                              {2, "A", 1, 0});
+    TMemDataSet Data =
+        Record({"Fade_Id", "Fade_Name", "Fade_UseFile", "Fade_TagFade"}, {2, "A", 1, 0});
     TBasoranFade Fade;
     Fade.ParseDataSet(Data);
     EXPECT_FALSE(Fade.Fade.Simple.UseTagFade);
@@ -298,15 +298,14 @@ TEST_F(BasoranFadeRow, ColumnsAndTheAutoFadeDelayColumn)
 {
     TBasoranFade Fade;
     Fade.FillFields();
-    EXPECT_EQ(Fade.Fields.Names(),
-              QStringList({"Fade_Id",         "Fade_Name",     "Fade_UseFile",
-                           "Fade_Volume",     "Fade_InStart",  "Fade_InLength",
-                           "Fade_InVolume",   "Fade_InMix",    "Fade_OutStart",
-                           "Fade_OutLength",  "Fade_OutVolume", "Fade_OutMix",
-                           "Fade_StopLength", "Fade_StopVolume", "Fade_StopMix",
-                           "Fade_AFSTart",    "Fade_AFVolume", "Fade_AFLength",
-                           "Fade_AFUse",      "Fade_Color",    "Fade_DeviceNumber",
-                           "Fade_Personal",   "Fade_NoPlugin", "Fade_TagFade"}));
+    EXPECT_EQ(
+        Fade.Fields.Names(),
+        QStringList({"Fade_Id",           "Fade_Name",       "Fade_UseFile",   "Fade_Volume",
+                     "Fade_InStart",      "Fade_InLength",   "Fade_InVolume",  "Fade_InMix",
+                     "Fade_OutStart",     "Fade_OutLength",  "Fade_OutVolume", "Fade_OutMix",
+                     "Fade_StopLength",   "Fade_StopVolume", "Fade_StopMix",   "Fade_AFSTart",
+                     "Fade_AFVolume",     "Fade_AFLength",   "Fade_AFUse",     "Fade_Color",
+                     "Fade_DeviceNumber", "Fade_Personal",   "Fade_NoPlugin",  "Fade_TagFade"}));
 
     Fade.Fade.Simple.SetValue(TWaveMarkType::wmAutoDelay, 111);
     Fade.Fade.Simple.SetValue(TWaveMarkType::wmAutoDelayOn, 222);
@@ -509,9 +508,8 @@ TEST(BasoranUsers, RightsColumnsInOrder)
     EXPECT_EQ(User.Fields.Names().mid(2),
               QStringList({"Password", "Admin", "Allow_Add_Files", "Allow_Delete_Files",
                            "Allow_Edit_Files", "Allow_Add_Objects", "Allow_Delete_Objects",
-                           "Allow_Edit_Objects", "Allow_Add_Partitions",
-                           "Allow_Delete_Partitions", "Allow_Edit_Partitions",
-                           "Allow_Settings"}));
+                           "Allow_Edit_Objects", "Allow_Add_Partitions", "Allow_Delete_Partitions",
+                           "Allow_Edit_Partitions", "Allow_Settings"}));
     User.Rights = {TBasoranUserRight::urDelFile, TBasoranUserRight::urSettings};
     const QVariantMap Values = Parameters(User);
     EXPECT_EQ(Values["Allow_Delete_Files"].toInt(), 1);

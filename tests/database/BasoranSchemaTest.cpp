@@ -111,8 +111,7 @@ TTableLines ExpectedColumns()
     Tables["User"] = User;
     Tables["Partition"] = {Key("Partition"), Int("Partition_FId"),
                            Opt("Partition_Name", "varchar(255)"),
-                           Opt("Partition_Folder", "varchar(255)"),
-                           Flag("Partition_Synch", "0")};
+                           Opt("Partition_Folder", "varchar(255)"), Flag("Partition_Synch", "0")};
     Tables["Ini"] = {"Name varchar(64) NO -", Opt("Value", "text")};
     return Tables;
 }
@@ -121,23 +120,26 @@ TTableLines ExpectedColumns()
 TTableLines ExpectedIndexes()
 {
     TTableLines Tables;
-    for (const char *Table : {"Album", "Artist", "Composer", "Country", "Info", "Producer",
-                              "TextAuthor", "Sex", "Style", "Type", "Mood", "Rate", "Temp", "Fade",
-                              "File", "Partition"})
+    for (const char *Table :
+         {"Album", "Artist", "Composer", "Country", "Info", "Producer", "TextAuthor", "Sex",
+          "Style", "Type", "Mood", "Rate", "Temp", "Fade", "File", "Partition"})
         Tables[Table] << QString("PRIMARY unique %1_Id").arg(Table);
     Tables["Album"] << "AlbumName multiple Album_Name(10)";
     Tables["Artist"] << "ArtistName multiple Artist_Name(10)"
                      << "Fk_Artist_Sex_Id multiple Sex_Id"
                      << "Fk_Artist_Country_Id multiple Country_Id";
-    Tables["File"] << "FileName multiple File_Name(10)" << "Filepartition multiple Partition_Id"
-                   << "Filetitle multiple File_Title(10)" << "Filetime multiple File_Time"
+    Tables["File"] << "FileName multiple File_Name(10)"
+                   << "Filepartition multiple Partition_Id"
+                   << "Filetitle multiple File_Title(10)"
+                   << "Filetime multiple File_Time"
                    << "Fileintrotime multiple File_Intro_Time"
                    << "Fileoutrotime multiple File_Outro_Time";
     for (const char *Column :
          {"Type_Id", "Fade_Id", "Temp_Id", "Artist_Id", "Album_Id", "Style_Id", "Mood_Id",
           "Rate_Id", "Composer_Id", "Text_Author_Id", "Producer_Id", "Info_Id"})
         Tables["File"] << QString("Fk_File_%1 multiple %1").arg(Column);
-    Tables["User"] << "PRIMARY unique User_Id" << "User_Id unique User_Id"
+    Tables["User"] << "PRIMARY unique User_Id"
+                   << "User_Id unique User_Id"
                    << "User_X_Name unique User_Name";
     Tables["Ini"] << "PRIMARY unique Name";
     for (QStringList &Lines : Tables)
@@ -151,9 +153,8 @@ TTableLines ExpectedForeignKeys()
     TTableLines Tables;
     Tables["Artist"] << "Fk_Artist_Sex_Id Sex_Id -> Sex.Sex_Id"
                      << "Fk_Artist_Country_Id Country_Id -> Country.Country_Id";
-    for (const char *Table :
-         {"Info", "Album", "Artist", "Composer", "Fade", "Mood", "Partition", "Rate", "Style",
-          "Temp", "Type"})
+    for (const char *Table : {"Info", "Album", "Artist", "Composer", "Fade", "Mood", "Partition",
+                              "Rate", "Style", "Temp", "Type"})
         Tables["File"] << QString("Fk_File_%1_Id %1_Id -> %1.%1_Id").arg(Table);
     Tables["File"] << "Fk_File_Text_Author_Id Text_Author_Id -> TextAuthor.TextAuthor_Id"
                    << "Fk_File_Producer Producer_Id -> Producer.Producer_Id";
@@ -288,21 +289,21 @@ TEST_F(BasoranSchema, TheLayoutMatchesTheSuitesMediaDatabase)
     Track(Name);
     NewBasoran()->CreateSchema(nullptr, Name);
 
-    const TTableLines Columns = Describe(
-        Name, "SELECT `TABLE_NAME`, `COLUMN_NAME`, `COLUMN_TYPE`, `IS_NULLABLE`, "
-              "`COLUMN_DEFAULT`, `EXTRA` FROM `information_schema`.`COLUMNS` "
-              "WHERE `TABLE_SCHEMA` = :Base ORDER BY `TABLE_NAME`, `ORDINAL_POSITION`");
+    const TTableLines Columns =
+        Describe(Name, "SELECT `TABLE_NAME`, `COLUMN_NAME`, `COLUMN_TYPE`, `IS_NULLABLE`, "
+                       "`COLUMN_DEFAULT`, `EXTRA` FROM `information_schema`.`COLUMNS` "
+                       "WHERE `TABLE_SCHEMA` = :Base ORDER BY `TABLE_NAME`, `ORDINAL_POSITION`");
     const TTableLines Expected = ExpectedColumns();
     EXPECT_EQ(Columns.keys(), Expected.keys());
     EXPECT_EQ(Columns.size(), 19);
     for (const QString &Table : Expected.keys())
         EXPECT_EQ(Columns.value(Table), Expected[Table]) << Table.toStdString();
 
-    TTableLines Indexes = Describe(
-        Name, "SELECT `TABLE_NAME`, `INDEX_NAME`, "
-              "IF(`NON_UNIQUE` = 0, 'unique', 'multiple'), "
-              "CONCAT(`COLUMN_NAME`, IFNULL(CONCAT('(', `SUB_PART`, ')'), '')) "
-              "FROM `information_schema`.`STATISTICS` WHERE `TABLE_SCHEMA` = :Base");
+    TTableLines Indexes =
+        Describe(Name, "SELECT `TABLE_NAME`, `INDEX_NAME`, "
+                       "IF(`NON_UNIQUE` = 0, 'unique', 'multiple'), "
+                       "CONCAT(`COLUMN_NAME`, IFNULL(CONCAT('(', `SUB_PART`, ')'), '')) "
+                       "FROM `information_schema`.`STATISTICS` WHERE `TABLE_SCHEMA` = :Base");
     for (QStringList &Lines : Indexes)
         Lines.sort();
     const TTableLines ExpectedIdx = ExpectedIndexes();
@@ -315,11 +316,11 @@ TEST_F(BasoranSchema, TheLayoutMatchesTheSuitesMediaDatabase)
     for (const QStringList &Kinds : Types)
         EXPECT_EQ(Kinds, QStringList{"BTREE"});
 
-    TTableLines Keys = Describe(
-        Name, "SELECT `TABLE_NAME`, `CONSTRAINT_NAME`, `COLUMN_NAME`, '->', "
-              "CONCAT(`REFERENCED_TABLE_NAME`, '.', `REFERENCED_COLUMN_NAME`) "
-              "FROM `information_schema`.`KEY_COLUMN_USAGE` "
-              "WHERE `TABLE_SCHEMA` = :Base AND `REFERENCED_TABLE_NAME` IS NOT NULL");
+    TTableLines Keys =
+        Describe(Name, "SELECT `TABLE_NAME`, `CONSTRAINT_NAME`, `COLUMN_NAME`, '->', "
+                       "CONCAT(`REFERENCED_TABLE_NAME`, '.', `REFERENCED_COLUMN_NAME`) "
+                       "FROM `information_schema`.`KEY_COLUMN_USAGE` "
+                       "WHERE `TABLE_SCHEMA` = :Base AND `REFERENCED_TABLE_NAME` IS NOT NULL");
     for (QStringList &Lines : Keys)
         Lines.sort();
     EXPECT_EQ(Keys, ExpectedForeignKeys());
@@ -404,7 +405,7 @@ TEST_F(BasoranSchema, VersionsFromThreeZeroToThreeOneAreAccepted)
     {
         const char *Version;
         bool Accepted;
-    } Cases[] = {{"3.0.0", true}, {"3.0.5", true}, {"3.1.0", true}, {"3.1", true},
+    } Cases[] = {{"3.0.0", true}, {"3.0.5", true}, {"3.1.0", true},  {"3.1", true},
                  {"3", true},     {"", true},      {"2.9.9", false}, {"3.1.1", false}};
     for (const auto &Case : Cases) {
         Creator->SetVersion(Case.Version);
