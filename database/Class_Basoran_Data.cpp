@@ -7,32 +7,32 @@ QVariant NullVariant()
     return QVariant::fromValue(nullptr);
 }
 
+// The column converted; missing, NULL or not convertible: NULL.
+template <class R, class V>
+R ReadNullable(const TDataSet &AData, const QString &Column, V (*Convert)(const QVariant &))
+{
+    const QVariant value = GetFieldValue(AData, Column, QVariant());
+    if (!value.isValid())
+        return R(NullVariant());
+    try {
+        return R(Convert(value));
+    } catch (const EVariantTypeCastError &) {
+        return R(NullVariant());
+    }
+}
+
 } // namespace
 
 // ---- reading columns --------------------------------------------------------
 
 TInteger BasoranDataRead::Integer(const TDataSet &AData, const QString &Column)
 {
-    const QVariant value = GetFieldValue(AData, Column, QVariant());
-    if (!value.isValid())
-        return TInteger(NullVariant());
-    try {
-        return TInteger(VarToInt32(value));
-    } catch (const EVariantTypeCastError &) {
-        return TInteger(NullVariant());
-    }
+    return ReadNullable<TInteger>(AData, Column, VarToInt32);
 }
 
 TString BasoranDataRead::Text(const TDataSet &AData, const QString &Column)
 {
-    const QVariant value = GetFieldValue(AData, Column, QVariant());
-    if (!value.isValid())
-        return TString(NullVariant());
-    try {
-        return TString(VarToText(value));
-    } catch (const EVariantTypeCastError &) {
-        return TString(NullVariant());
-    }
+    return ReadNullable<TString>(AData, Column, VarToText);
 }
 
 // ---- TBasoranData -----------------------------------------------------------
