@@ -19,7 +19,6 @@
 // be put back on undo (its copy is kept and named in the message).
 TALLYVOX_DECLARE_EXCEPTION(EUndoError, EFileError)
 
-// The ordinals follow the suite's other programs: never reorder.
 enum class TUndoType : std::uint8_t
 {
     // A file was created: undo deletes it.
