@@ -34,6 +34,14 @@ public:
     // same wherever it is pasted.
     QString ToString() override;
 
+    // --- import ---------------------------------------------------------------
+    // Appends FileName (else the template's file or text file) as a copy of
+    // Media (else DefaultMedia); a list file is expanded into its items when
+    // ImportMode says so or the user answers so. Answers whether the list
+    // holds any item afterwards.
+    bool ImportFile(const TMedia *Media, QString FileName, TMediaImportMode ImportMode);
+    void ImportFiles(const QStringList &Files, TMediaImportMode ImportMode);
+
     // --- list files -----------------------------------------------------------
     // Appends the items of an ".m3u" or ".pls" file, each a copy of
     // DefaultMedia; what cannot be read adds nothing and raises nothing.
@@ -101,6 +109,11 @@ private:
     // Reverse negates the whole comparison, tie-breaks included.
     void SortWith(const TComparison &Compare, bool Reverse);
     void GroupEqualSpots(const QStringList &Names);
+    // The template of the import under way.
+    const TMedia *FDefMedia = nullptr;
+
+    void ImportOne(const QString &FileName);
+    void ExpandListFile(const QString &FileName);
     TMedia *AddFromTemplate(const QString &FileName, TDateTime Duration, const QString &Title);
     void ReadM3U(const QStringList &Lines, const QString &Folder);
     void ReadPLS(const QStringList &Lines, const QString &Folder);

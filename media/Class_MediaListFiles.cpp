@@ -1,11 +1,14 @@
 // The list files that carry media lists to and from ordinary players:
 // extended M3U and PLS.
 #include "core/Exception.h"
+#include "core/Extension_Functions.h"
 #include "core/File_Functions.h"
 #include "core/Time_Functions.h"
 #include "core/Type_Functions.h"
 #include "media/Class_MediaList.h"
 #include "media/Class_ProList.h"
+#include "framework/Language_Functions.h"
+#include "framework/MessageBox_Functions.h"
 
 namespace {
 
@@ -44,6 +47,73 @@ QString KeyWithoutNumber(const QString &Key)
 }
 
 } // namespace
+
+bool TMediaList::ImportFile(const TMedia *Media, QString FileName, TMediaImportMode ImportMode)
+{
+    FDefMedia = Media ? Media : &DefaultMedia();
+    struct TForget
+    {
+        const TMedia *&Template;
+        ~TForget() { Template = nullptr; }
+    } Forget{FDefMedia};
+    if (FileName.isEmpty())
+        FileName = FDefMedia->FileName().isEmpty() ? FDefMedia->TextFileName : FDefMedia->FileName();
+    if (FileName.isEmpty())
+        return false;
+    const bool IsList = TExtension::FileIn(FileName, {TExtensionType::extPlayList});
+    if (!IsList)
+        ImportMode = TMediaImportMode::mimDoNotExpand;
+    if (ImportMode == TMediaImportMode::mimAsk)
+        ImportMode = TMessageBox::YesNo(nullptr, GetVar(QStringLiteral("PlayListRead")) +
+                                                     QStringLiteral("\n\r") + FileName)
+                         ? TMediaImportMode::mimExpand
+                         : TMediaImportMode::mimDoNotExpand;
+    if (ImportMode == TMediaImportMode::mimExpand && IsList)
+        ExpandListFile(FileName);
+    else
+        ImportOne(FileName);
+    return !IsEmpty();
+}
+
+void TMediaList::ImportFiles(const QStringList &Files, TMediaImportMode ImportMode)
+{
+    for (const QString &FileName : Files)
+        ImportFile(nullptr, FileName, ImportMode);
+}
+
+void TMediaList::ImportOne(const QString &FileName)
+{
+    static const TExtensionTypes Importable{TExtensionType::extMedia, TExtensionType::extPlayList,
+                                            TExtensionType::extText};
+    if (!TExtension::FileIn(FileName, Importable))
+        return;
+    auto Item = std::make_unique<TMedia>();
+    Item->Assign(static_cast<const TBasicProp &>(*FDefMedia));
+    if (TExtension::FileIn(FileName, {TExtensionType::extText}))
+        Item->TextFileName = FileName;
+    else
+        Item->SetFileName(FileName);
+    Add(std::move(Item), false, -1);
+}
+
+void TMediaList::ExpandListFile(const QString &FileName)
+{
+    if (TExtension::FileIn(FileName, {TExtensionType::extWinampList})) {
+        ImportWinampList(FileName);
+        return;
+    }
+    if (!TExtension::FileIn(FileName, {TExtensionType::extProList})) {
+        // The playout program's own playlists are read by the playlist
+        // model, which is not part of this library yet.
+        return;
+    }
+    TProList List;
+    if (List.LoadFromFile(FileName))
+        AddListCopy(List.Medias());
+    // A list that names itself would otherwise be expanded again and again
+    // by whoever expands this list.
+    RemoveWhere([&FileName](const TMedia &Item) { return Item.FileName() == FileName; });
+}
 
 TMedia *TMediaList::AddFromTemplate(const QString &FileName, TDateTime Duration,
                                     const QString &Title)

@@ -247,3 +247,52 @@ TEST(MediaListPro, HeaderKeysAreWrittenOnlyWhenSetAndReadIgnoringCase)
     EXPECT_EQ(Copy.ListTopItem, -1);
     EXPECT_TRUE(Copy.Title.isEmpty());
 }
+
+TEST(MediaListImport, FilesAreTakenAsTheirKindAndListsExpandOnRequest)
+{
+    QTemporaryDir Dir;
+    const QString M3U = Dir.filePath("list.m3u");
+    WriteFile(M3U, "#EXTINF:3,A\r\nD:/a.mp3\r\n");
+
+    TMediaList Plain;
+    Plain.ImportFiles({Dir.filePath("song.mp3"), Dir.filePath("news.txt"),
+                       Dir.filePath("picture.png"), M3U},
+                      TMediaImportMode::mimDoNotExpand);
+    ASSERT_EQ(Plain.Count(), 3) << "a picture is not imported";
+    EXPECT_EQ(Plain.Items(0)->FileName(), Dir.filePath("song.mp3"));
+    EXPECT_EQ(Plain.Items(1)->TextFileName, Dir.filePath("news.txt"));
+    EXPECT_TRUE(Plain.Items(1)->FileName().isEmpty());
+    EXPECT_EQ(Plain.Items(2)->FileName(), M3U) << "the list itself, not expanded";
+
+    TMediaList Expanded;
+    EXPECT_TRUE(Expanded.ImportFile(nullptr, M3U, TMediaImportMode::mimExpand));
+    ASSERT_EQ(Expanded.Count(), 1);
+    EXPECT_EQ(Expanded.Items(0)->FileName(), "D:/a.mp3");
+
+    // No file name and a template without one imports nothing.
+    TMediaList None;
+    EXPECT_FALSE(None.ImportFile(nullptr, QString(), TMediaImportMode::mimExpand));
+
+    // A template's fields are copied, its file name used when none is given.
+    TMedia Template;
+    Template.SetFileName(Dir.filePath("from-template.mp3"));
+    Template.PlayType = TPlayType::ptNews;
+    TMediaList FromTemplate;
+    EXPECT_TRUE(FromTemplate.ImportFile(&Template, QString(), TMediaImportMode::mimAsk));
+    ASSERT_EQ(FromTemplate.Count(), 1) << "a media file is never asked about";
+    EXPECT_EQ(FromTemplate.Items(0)->PlayType, TPlayType::ptNews);
+}
+
+// A list that names itself is expanded once, without its own entries.
+TEST(MediaListImport, ProListNamingItselfDropsThoseItems)
+{
+    QTemporaryDir Dir;
+    const QString Self = Dir.filePath("self.pro");
+    WriteFile(Self, "[Header]\r\n[Files]\r\nPath=a.mp3\r\n\r\nPath=self.pro\r\n\r\n"
+                    "Path=b.mp3\r\n");
+    TMediaList List;
+    EXPECT_TRUE(List.ImportFile(nullptr, Self, TMediaImportMode::mimExpand));
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.Items(0)->FileName(), Dir.filePath("a.mp3"));
+    EXPECT_EQ(List.Items(1)->FileName(), Dir.filePath("b.mp3"));
+}
