@@ -307,23 +307,30 @@ void TMediaList::SortByReportValue(const QString &SortBy, bool GroupSpots)
         GroupEqualSpots(Names);
 }
 
+// One pass over the sorted items: each run of equal items folds into its
+// first item; removing them one by one would look each up again.
 void TMediaList::GroupEqualSpots(const QStringList &Names)
 {
-    for (int I = Count() - 1; I >= 1; --I) {
-        TMedia *Item = Items(I);
-        TMedia *Previous = Items(I - 1);
-        if (CompareByReportValues(Names, Previous, Item) != 0)
+    std::vector<std::unique_ptr<TMedia>> Kept;
+    std::vector<std::unique_ptr<TMedia>> Gone;
+    for (auto &Item : TakeItems()) {
+        TMedia *Previous = Kept.empty() ? nullptr : Kept.back().get();
+        if (!Previous || CompareByReportValues(Names, Previous, Item.get()) != 0) {
+            Kept.push_back(std::move(Item));
             continue;
+        }
         const int Spots = Previous->SpotsCount + Item->SpotsCount;
-        // A sum of no spots keeps the predecessor's duration rather than
+        // A sum of no spots keeps the first item's duration rather than
         // dividing by zero.
         if (Spots != 0)
             Previous->SetDuration((Previous->Duration() * Previous->SpotsCount +
                                    Item->Duration() * Item->SpotsCount) /
                                   Spots);
         Previous->SpotsCount = Spots;
-        Remove(Item);
+        Gone.push_back(std::move(Item));
     }
+    PutItems(std::move(Kept));
+    DisposeAll(Gone);
 }
 
 void TMediaList::SortRandom()

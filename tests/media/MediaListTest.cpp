@@ -248,6 +248,18 @@ TEST(MediaListSort, ReportValuesDescendingThenAscendingAndGroupedSpots)
     ASSERT_EQ(Mixed.Count(), 1);
     EXPECT_EQ(Mixed.Items(0)->SpotsCount, 3);
     EXPECT_EQ(Mixed.Items(0)->GetDurationMs(), 50000);
+
+    // Items that count no spot merge without a division by zero.
+    TMediaList NoSpots;
+    for (int I = 0; I < 2; ++I) {
+        TMedia *Item = AddItem(NoSpots, "Spot");
+        Item->SetDuration(40 * Second);
+        Item->SpotsCount = 0;
+    }
+    NoSpots.SortByReportValue(QStringLiteral("Title"), true);
+    ASSERT_EQ(NoSpots.Count(), 1);
+    EXPECT_EQ(NoSpots.Items(0)->SpotsCount, 0);
+    EXPECT_EQ(NoSpots.Items(0)->GetDurationMs(), 40000);
 }
 
 TEST(MediaListSort, RandomKeepsEveryItem)
