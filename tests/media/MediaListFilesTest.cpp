@@ -6,9 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Dialog_Message.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -295,4 +304,50 @@ TEST(MediaListImport, ProListNamingItselfDropsThoseItems)
     ASSERT_EQ(List.Count(), 2);
     EXPECT_EQ(List.Items(0)->FileName(), Dir.filePath("a.mp3"));
     EXPECT_EQ(List.Items(1)->FileName(), Dir.filePath("b.mp3"));
+}
+
+namespace {
+
+// Runs Act on the question box once it is shown (polled from the event loop).
+void OnBox(std::function<void(TDialogMessage &)> Act)
+{
+    auto *Poll = new QTimer;
+    Poll->setInterval(5);
+    QObject::connect(Poll, &QTimer::timeout, [Poll, Act] {
+        auto *Box = qobject_cast<TDialogMessage *>(QApplication::activeModalWidget());
+        if (!Box || !Box->isVisible())
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        Act(*Box);
+    });
+    Poll->start();
+}
+
+} // namespace
+
+// Asked about a list file, Yes takes its items and No the list file itself.
+TEST(MediaListImport, AskingAboutAListFileFollowsTheAnswer)
+{
+    QTemporaryDir Dir;
+    const QString M3U = Dir.filePath("list.m3u");
+    WriteFile(M3U, "#EXTINF:3,A\r\nD:/a.mp3\r\n");
+
+    QString Shown;
+    OnBox([&Shown](TDialogMessage &Box) {
+        if (auto *Label = Box.findChild<QLabel *>(QStringLiteral("Label_Message")))
+            Shown = Label->text();
+        Box.ButtonList().front()->click();
+    });
+    TMediaList Yes;
+    EXPECT_TRUE(Yes.ImportFile(nullptr, M3U, TMediaImportMode::mimAsk));
+    ASSERT_EQ(Yes.Count(), 1);
+    EXPECT_EQ(Yes.Items(0)->FileName(), "D:/a.mp3");
+    EXPECT_TRUE(Shown.endsWith("\n\r" + M3U)) << Shown.toStdString();
+
+    OnBox([](TDialogMessage &Box) { QTest::keyClick(&Box, Qt::Key_Escape); });
+    TMediaList No;
+    EXPECT_TRUE(No.ImportFile(nullptr, M3U, TMediaImportMode::mimAsk));
+    ASSERT_EQ(No.Count(), 1);
+    EXPECT_EQ(No.Items(0)->FileName(), M3U);
 }
