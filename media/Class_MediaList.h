@@ -112,6 +112,9 @@ public:
     void SortDuration(bool Reverse);
     // Items logged at the same time keep their order.
     void SortLogTime(bool Reverse);
+    // By the value shown in the media column ColumnTag, then log time. Each
+    // item's column key is taken once before sorting.
+    void SortByTag(int ColumnTag, bool ReverseSort);
     // SortBy: report variable names separated by ";", a leading "-" sorting
     // that name descending. GroupSpots merges runs of equal items into one
     // item whose spot count is their sum. The list's own variant with a
