@@ -200,3 +200,41 @@ TEST(MediaListReImport, ItemsComeBackAsTheModeSays)
     EXPECT_EQ(Expanded.Items(1)->FileName(), "D:/x.mp3");
     EXPECT_EQ(Expanded.Items(1)->Title(), "In list");
 }
+
+// A playlist file lasts as long as the files of its items together; lists
+// that reach each other are each summed once.
+TEST(MediaListDurations, PlaylistFilesSumTheirItemsEachListOnce)
+{
+    QTemporaryDir Dir;
+    QDir(Dir.path()).mkpath("Sub");
+    testutil::WriteBytes(Dir.filePath("a.wav"), SilentWav(2));
+    testutil::WriteBytes(Dir.filePath("Sub/b.wav"), SilentWav(3));
+    testutil::WriteBytes(Dir.filePath("c.wav"), SilentWav(1));
+    // A names B, B names A by another spelling of its path.
+    testutil::WriteBytes(Dir.filePath("A.pro"),
+                         "[Header]\r\n[Files]\r\nPath=a.wav\r\n\r\nPath=Sub/B.pro\r\n");
+    testutil::WriteBytes(Dir.filePath("Sub/B.pro"),
+                         "[Header]\r\n[Files]\r\nPath=b.wav\r\n\r\nPath=../Sub/../A.pro\r\n");
+    // An M3U naming both lists and a file: each list of its own branch once.
+    testutil::WriteBytes(Dir.filePath("all.m3u"), "A.pro\r\nSub/B.pro\r\nc.wav\r\n");
+    testutil::WriteBytes(Dir.filePath("self.m3u"), "self.m3u\r\nc.wav\r\n");
+
+    auto Ms = [](TDateTime Days) { return TimeUtil().ToMSecInt(Days); };
+    struct TCase
+    {
+        const char *Name;
+        qint64 Expected;
+    } Cases[] = {
+        {"A.pro", 5000}, {"Sub/B.pro", 5000}, {"all.m3u", 11000}, {"self.m3u", 1000},
+        {"missing.pro", 0},
+    };
+    for (const TCase &Case : Cases)
+        EXPECT_NEAR(Ms(TMedia::DurationFromFile(Dir.filePath(Case.Name))), Case.Expected, 20)
+            << Case.Name;
+
+    // An item naming a list takes that sum as its duration.
+    TMedia Item;
+    Item.SetFileName(Dir.filePath("A.pro"));
+    Item.UpdateDuration(true);
+    EXPECT_NEAR(Item.GetDurationMs(), 5000, 20);
+}
