@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -123,6 +124,63 @@ inline double Median(std::vector<double> Values)
 {
     std::sort(Values.begin(), Values.end());
     return Values.empty() ? 0 : Values[Values.size() / 2];
+}
+
+// The value of the option Name (removed from Args with its value), Default
+// when it is not given.
+inline int TakeOption(QStringList &Args, const QString &Name, int Default)
+{
+    const qsizetype At = Args.indexOf(Name);
+    if (At < 0 || At + 1 >= Args.size())
+        return Default;
+    const int Value = Args.at(At + 1).toInt();
+    Args.remove(At, 2);
+    return Value;
+}
+
+// The files as the baselines take them: a list file for the Python parser,
+// one argument each for cat.
+struct TBaselineFiles
+{
+    QTemporaryFile ListFile;
+    std::vector<std::string> Cat{"cat"};
+
+    explicit TBaselineFiles(const QStringList &Files)
+    {
+        if (!ListFile.open())
+            qFatal("cannot write the file list");
+        for (const QString &File : Files) {
+            ListFile.write(File.toUtf8() + '\n');
+            Cat.push_back(File.toStdString());
+        }
+        ListFile.flush();
+    }
+};
+
+struct TPhase
+{
+    const char *Name;
+    bool AllCpus; // else pinned to the one CPU of the round
+    std::function<void()> Work;
+    std::vector<double> Wall, Cpu;
+};
+
+// Every phase once a round, one after the other; After runs after each phase
+// outside its time (to free what it loaded).
+inline void RunRounds(std::vector<TPhase> &Phases, int Rounds, int Cpu,
+                      const std::function<void()> &After)
+{
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (TPhase &Phase : Phases) {
+            if (Phase.AllCpus)
+                UseAllCpus();
+            else
+                PinTo(Cpu);
+            const TCost Cost = Measure(Phase.Work);
+            Phase.Wall.push_back(Cost.Wall);
+            Phase.Cpu.push_back(Cost.Cpu);
+            After();
+        }
 }
 
 } // namespace benchprocess

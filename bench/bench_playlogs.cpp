@@ -142,13 +142,6 @@ int MemoryMode(const QString &Folder, int Threads)
     return 0;
 }
 
-struct TPhase
-{
-    const char *Name;
-    std::function<void()> Work;
-    std::vector<double> Wall, Cpu;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,12 +149,7 @@ int main(int argc, char **argv)
     QCoreApplication App(argc, argv);
     QStringList Args = App.arguments();
     auto Option = [&Args](const QString &Name, int Default) {
-        const qsizetype At = Args.indexOf(Name);
-        if (At < 0 || At + 1 >= Args.size())
-            return Default;
-        const int Value = Args.at(At + 1).toInt();
-        Args.remove(At, 2);
-        return Value;
+        return TakeOption(Args, Name, Default);
     };
     const int Rounds = Option(QStringLiteral("--rounds"), 7);
     const int Cpu = Option(QStringLiteral("--cpu"), sched_getcpu());
@@ -177,33 +165,26 @@ int main(int argc, char **argv)
     const QStringList Files = FindLogs(Folder);
     const qint64 Size = TotalSize(Files);
     const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
-    QTemporaryFile ListFile;
-    if (!ListFile.open())
-        qFatal("cannot write the file list");
-    for (const QString &File : Files)
-        ListFile.write(File.toUtf8() + '\n');
-    ListFile.flush();
-
-    std::vector<std::string> Cat{"cat"};
-    for (const QString &File : Files)
-        Cat.push_back(File.toStdString());
+    const TBaselineFiles Baseline(Files);
     const std::string Python = TALLYVOX_BENCH_DIR "/parse_playlogs.py";
     const int Expected = LoadYear(Files, 1)->Count(); // also warms the page cache
     // What a phase loaded is freed after its time was taken.
     std::unique_ptr<TPlayLog> Loaded;
 
     std::vector<TPhase> Phases{
-        {"cat", [&] { RunProgram(Cat, true); }, {}, {}},
+        {"cat", false, [&] { RunProgram(Baseline.Cat, true); }, {}, {}},
         {"python",
+         false,
          [&] {
              const std::string Out =
-                 RunProgram({"python3", Python, ListFile.fileName().toStdString()});
+                 RunProgram({"python3", Python, Baseline.ListFile.fileName().toStdString()});
              if (std::stoi(Out) != Expected)
                  qFatal("python read %s items, the program %d", Out.c_str(), Expected);
          },
          {},
          {}},
         {"program, 1 core",
+         false,
          [&] {
              Loaded = LoadYear(Files, 1);
              if (Loaded->Count() != Expected)
@@ -212,6 +193,7 @@ int main(int argc, char **argv)
          {},
          {}},
         {"program, all cores",
+         true,
          [&] {
              Loaded = LoadYear(Files, Cores);
              if (Loaded->Count() != Expected)
@@ -226,17 +208,7 @@ int main(int argc, char **argv)
     std::printf("%lld files, %d items, %.1f MB; %d cores online, pinned to CPU %d; %d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
-    for (int Round = 0; Round < Rounds; ++Round)
-        for (TPhase &Phase : Phases) {
-            if (std::strstr(Phase.Name, "all cores"))
-                UseAllCpus();
-            else
-                PinTo(Cpu);
-            const TCost Cost = Measure(Phase.Work);
-            Phase.Wall.push_back(Cost.Wall);
-            Phase.Cpu.push_back(Cost.Cpu);
-            Loaded.reset();
-        }
+    RunRounds(Phases, Rounds, Cpu, [&Loaded] { Loaded.reset(); });
     double LoadAfter = 0;
     getloadavg(&LoadAfter, 1);
 

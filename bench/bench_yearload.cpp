@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstring>
@@ -45,30 +44,14 @@ QByteArray Fingerprint(const TMediaList &List)
     return Text;
 }
 
-struct TPhase
-{
-    const char *Name;
-    bool AllCpus;
-    std::function<void()> Work;
-    std::vector<double> Wall, Cpu;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
     QStringList Args = App.arguments();
-    auto Option = [&Args](const QString &Name, int Default) {
-        const qsizetype At = Args.indexOf(Name);
-        if (At < 0 || At + 1 >= Args.size())
-            return Default;
-        const int Value = Args.at(At + 1).toInt();
-        Args.remove(At, 2);
-        return Value;
-    };
-    const int Rounds = Option(QStringLiteral("--rounds"), 5);
-    const int Cpu = Option(QStringLiteral("--cpu"), sched_getcpu());
+    const int Rounds = TakeOption(Args, QStringLiteral("--rounds"), 5);
+    const int Cpu = TakeOption(Args, QStringLiteral("--cpu"), sched_getcpu());
     if (Args.size() < 2) {
         std::fprintf(stderr, "usage: bench_yearload FOLDER [--rounds N] [--cpu K]\n");
         return 2;
@@ -84,15 +67,7 @@ int main(int argc, char **argv)
     const qint64 Size = TotalSize(Files);
     const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
 
-    QTemporaryFile ListFile;
-    if (!ListFile.open())
-        qFatal("cannot write the file list");
-    for (const QString &File : Files)
-        ListFile.write(File.toUtf8() + '\n');
-    ListFile.flush();
-    std::vector<std::string> Cat{"cat"};
-    for (const QString &File : Files)
-        Cat.push_back(File.toStdString());
+    const TBaselineFiles Baseline(Files);
 
     // Also warms the page cache. Reading in parallel must give the list a
     // sequential read gives, item for item.
@@ -110,12 +85,12 @@ int main(int argc, char **argv)
         };
     };
     std::vector<TPhase> Phases{
-        {"cat", false, [&] { RunProgram(Cat, true); }, {}, {}},
+        {"cat", false, [&] { RunProgram(Baseline.Cat, true); }, {}, {}},
         {"python",
          false,
          [&] {
              const std::string Out = RunProgram(
-                 {"python3", BenchDir + "/parse_playlogs.py", ListFile.fileName().toStdString()});
+                 {"python3", BenchDir + "/parse_playlogs.py", Baseline.ListFile.fileName().toStdString()});
              if (std::stoi(Out) != Expected)
                  qFatal("python read %s items, the program %d", Out.c_str(), Expected);
          },
@@ -131,17 +106,7 @@ int main(int argc, char **argv)
                 "%d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
-    for (int Round = 0; Round < Rounds; ++Round)
-        for (TPhase &Phase : Phases) {
-            if (Phase.AllCpus)
-                UseAllCpus();
-            else
-                PinTo(Cpu);
-            const TCost Cost = Measure(Phase.Work);
-            Phase.Wall.push_back(Cost.Wall);
-            Phase.Cpu.push_back(Cost.Cpu);
-            Loaded.reset();
-        }
+    RunRounds(Phases, Rounds, Cpu, [&Loaded] { Loaded.reset(); });
     double LoadAfter = 0;
     getloadavg(&LoadAfter, 1);
 
