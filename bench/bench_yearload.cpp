@@ -59,10 +59,9 @@ int main(int argc, char **argv)
     const QString Folder = Args.at(1);
     const std::string BenchDir = TALLYVOX_BENCH_DIR;
     if (FindLogs(Folder).isEmpty())
-        std::printf("generator: %s",
-                    RunProgram({"python3", BenchDir + "/gen_playlogs.py", "--archive",
-                                Folder.toStdString()})
-                        .c_str());
+        std::printf("generator: %s", RunProgram({"python3", BenchDir + "/gen_playlogs.py",
+                                                 "--archive", Folder.toStdString()})
+                                         .c_str());
     const QStringList Files = FindLogs(Folder);
     const qint64 Size = TotalSize(Files);
     const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
@@ -89,8 +88,8 @@ int main(int argc, char **argv)
         {"python",
          false,
          [&] {
-             const std::string Out = RunProgram(
-                 {"python3", BenchDir + "/parse_playlogs.py", Baseline.ListFile.fileName().toStdString()});
+             const std::string Out = RunProgram({"python3", BenchDir + "/parse_playlogs.py",
+                                                 Baseline.ListFile.fileName().toStdString()});
              if (std::stoi(Out) != Expected)
                  qFatal("python read %s items, the program %d", Out.c_str(), Expected);
          },

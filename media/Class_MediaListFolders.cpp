@@ -21,9 +21,12 @@ QStringList MediaFilesOf(const QString &Folder, bool Recurse)
 // False when the user skips the folder; Recurse takes the user's choice.
 bool AskRecurse(QWidget *AOwner, const QString &Folder, bool &Recurse)
 {
-    const QVariantList Buttons{GetVar(QStringLiteral("Option.Subfolders")), mrYes,
-                               GetVar(QStringLiteral("Option.NoSubfolders")), mrNo,
-                               GetVar(QStringLiteral("Skip")), mrCancel};
+    const QVariantList Buttons{GetVar(QStringLiteral("Option.Subfolders")),
+                               mrYes,
+                               GetVar(QStringLiteral("Option.NoSubfolders")),
+                               mrNo,
+                               GetVar(QStringLiteral("Skip")),
+                               mrCancel};
     const int Answer = TMessageBox::Custom(
         AOwner, GetVarFormat(QStringLiteral("FolderRecurseQuestion"), {Folder}), Buttons,
         TMessageBoxIcon::mbiQuestion, {}, QString(), Recurse ? mrYes : mrNo);

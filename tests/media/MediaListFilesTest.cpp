@@ -2,8 +2,8 @@
 #include "media/Class_MediaList.h"
 #include "media/Class_ProList.h"
 
-#include "common/TestUtil.h"
 #include "QuestionBox.h"
+#include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -149,8 +149,8 @@ TEST_F(MediaListFolder, ExpandFoldersReplacesFolderItemsByTheirFiles)
     List.ExpandFolders(nullptr);
     // Walked from the end: the last folder's files are appended first; a
     // folder that does not exist is an ordinary item and stays.
-    EXPECT_EQ(Names(List, Root), QStringList({"first.mp3", "last.mp3", "Gone", "Other/d.flac"}) +
-                                     Deep);
+    EXPECT_EQ(Names(List, Root),
+              QStringList({"first.mp3", "last.mp3", "Gone", "Other/d.flac"}) + Deep);
 }
 
 TEST_F(MediaListFolder, LoadFromFolderMakesPlainItemsWithFadeAndDuration)
@@ -225,8 +225,8 @@ TEST(MediaListDurations, PlaylistFilesSumTheirItemsEachListOnce)
         const char *Name;
         qint64 Expected;
     } Cases[] = {
-        {"A.pro", 5000}, {"Sub/B.pro", 5000}, {"all.m3u", 11000}, {"self.m3u", 1000},
-        {"missing.pro", 0},
+        {"A.pro", 5000},    {"Sub/B.pro", 5000}, {"all.m3u", 11000},
+        {"self.m3u", 1000}, {"missing.pro", 0},
     };
     for (const TCase &Case : Cases)
         EXPECT_NEAR(Ms(TMedia::DurationFromFile(Dir.filePath(Case.Name))), Case.Expected, 20)
