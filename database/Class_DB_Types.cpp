@@ -5,6 +5,7 @@
 #include "core/Type_Functions.h"
 #include "platform/db/SqlText.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -125,41 +126,11 @@ void TDBFields::Append(const QStringList &Names)
         Add(name);
 }
 
-// ---- TDBParam and TDBField --------------------------------------------------
+// ---- TDBParam ----------------------------------------------------------
 
 void TDBParam::SetAsDateTime(TDateTime AValue)
 {
     FValue = DateTimeToVariant(AValue);
-}
-
-QString TDBField::AsString() const
-{
-    return IsNull() ? QString() : VarToText(Value);
-}
-
-qint64 TDBField::AsLargeInt() const
-{
-    return IsNull() ? 0 : VarToInt64(Value);
-}
-
-int TDBField::AsInteger() const
-{
-    return IsNull() ? 0 : VarToInt32(Value);
-}
-
-bool TDBField::AsBoolean() const
-{
-    return !IsNull() && VarToBool(Value);
-}
-
-double TDBField::AsFloat() const
-{
-    return IsNull() ? 0 : VarToDouble(Value);
-}
-
-TDateTime TDBField::AsDateTime() const
-{
-    return VariantToDateTime(Value);
 }
 
 // ---- TDBQuery ---------------------------------------------------------------
@@ -380,7 +351,7 @@ void TDBTransactor::Rollback()
 namespace {
 
 // The column's value, or nothing when it is missing or NULL.
-std::optional<QVariant> PresentValue(const TDBQuery &DataSet, const QString &FieldName)
+std::optional<QVariant> PresentValue(const TDataSet &DataSet, const QString &FieldName)
 {
     const std::optional<TDBField> field = DataSet.FindField(FieldName);
     if (!field || field->IsNull())
@@ -388,38 +359,62 @@ std::optional<QVariant> PresentValue(const TDBQuery &DataSet, const QString &Fie
     return field->Value;
 }
 
+// A value that does not convert (text in a number column of a database that
+// another program filled) reads like a missing one instead of raising.
+template <typename R>
+R Converted(const TDataSet &DataSet, const QString &FieldName, R Default,
+            R (*Convert)(const QVariant &))
+{
+    const std::optional<QVariant> value = PresentValue(DataSet, FieldName);
+    if (!value)
+        return Default;
+    try {
+        return Convert(*value);
+    } catch (const EVariantTypeCastError &) {
+        return Default;
+    }
+}
+
 } // namespace
 
-QVariant GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, const QVariant &Default)
+QVariant GetFieldValue(const TDataSet &DataSet, const QString &FieldName, const QVariant &Default)
 {
     return PresentValue(DataSet, FieldName).value_or(Default);
 }
 
-int GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, int Default)
+int GetFieldValue(const TDataSet &DataSet, const QString &FieldName, int Default)
 {
-    const std::optional<QVariant> value = PresentValue(DataSet, FieldName);
-    return value ? VarToInt32(*value) : Default;
+    return Converted(DataSet, FieldName, Default, VarToInt32);
 }
 
-bool GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, bool Default)
+bool GetFieldValue(const TDataSet &DataSet, const QString &FieldName, bool Default)
 {
-    const std::optional<QVariant> value = PresentValue(DataSet, FieldName);
-    return value ? VarToBool(*value) : Default;
+    return Converted(DataSet, FieldName, Default, VarToBool);
 }
 
-QString GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, const QString &Default)
+QString GetFieldValue(const TDataSet &DataSet, const QString &FieldName, const QString &Default)
 {
     const std::optional<QVariant> value = PresentValue(DataSet, FieldName);
     return value ? VarToText(*value) : Default;
 }
 
-QString GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, const char *Default)
+QString GetFieldValue(const TDataSet &DataSet, const QString &FieldName, const char *Default)
 {
     return GetFieldValue(DataSet, FieldName, QString::fromUtf8(Default));
 }
 
-double GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, double Default)
+double GetFieldValue(const TDataSet &DataSet, const QString &FieldName, double Default)
 {
-    const std::optional<QVariant> value = PresentValue(DataSet, FieldName);
-    return value ? VarToDouble(*value) : Default;
+    return Converted(DataSet, FieldName, Default, VarToDouble);
+}
+
+// ---- passwords --------------------------------------------------------------
+
+QString DBPasswordHash(const QString &Password)
+{
+    if (Password.isEmpty())
+        return {};
+    const QByteArray stage1 = QCryptographicHash::hash(Password.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray stage2 = QCryptographicHash::hash(stage1, QCryptographicHash::Sha1);
+    return u'*' + QString::fromLatin1(stage2.toHex().toUpper());
 }

@@ -25,6 +25,7 @@
 #include "core/FormatSettings.h"
 #include "core/Sets.h"
 #include "data/Class_BasicIDPropList.h"
+#include "database/Class_DB_DataSet.h"
 #include "platform/db/MariaDB.h"
 
 #include <QString>
@@ -157,28 +158,11 @@ private:
     QVariant FValue;
 };
 
-// A column of the current record.
-struct TDBField
-{
-    QString Name;
-    // A NULL is QVariant::fromValue(nullptr).
-    QVariant Value;
-
-    bool IsNull() const { return !Value.isValid() || Value.isNull(); }
-    // NULL reads as the empty text, 0 or false.
-    QString AsString() const;
-    qint64 AsLargeInt() const;
-    int AsInteger() const;
-    bool AsBoolean() const;
-    double AsFloat() const;
-    TDateTime AsDateTime() const;
-};
-
 class TDBConnection;
 
 // A statement on a connection, with ":Name" parameters and a result read
 // whole into memory.
-class TDBQuery
+class TDBQuery : public TDataSet
 {
 public:
     explicit TDBQuery(TDBConnection *AConnection);
@@ -197,16 +181,16 @@ public:
     void Close();
     // The result has at least one column (an empty result set too).
     bool HasData() const { return FResult.HasColumns(); }
-    bool Eof() const { return FRecNo >= RecordCount(); }
+    bool Eof() const override { return FRecNo >= RecordCount(); }
     void First() { FRecNo = 0; }
-    void Next();
+    void Next() override;
     int RecordCount() const { return int(FResult.Rows.size()); }
     qint64 RowsAffected() const { return qint64(FResult.AffectedRows); }
 
     int FieldCount() const { return int(FResult.Names.size()); }
     // The column of the current record (NULL after the last record).
     TDBField Fields(int Index) const;
-    std::optional<TDBField> FindField(const QString &Name) const;
+    std::optional<TDBField> FindField(const QString &Name) const override;
     // Raises when the result has no column of that name (case ignored).
     TDBField FieldByName(const QString &Name) const;
 
@@ -438,14 +422,20 @@ private:
 };
 
 // A column of the current record of a data set, or Default when the data
-// set has no such column (name compared ignoring case) or its value is NULL.
-QVariant GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, const QVariant &Default);
-int GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, int Default);
-bool GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, bool Default);
-QString GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, const QString &Default);
-QString GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, const char *Default);
-double GetFieldValue(const TDBQuery &DataSet, const QString &FieldName, double Default);
+// set has no such column (name compared ignoring case) or its value is NULL;
+// a number or a switch also reads as Default when the value does not convert.
+QVariant GetFieldValue(const TDataSet &DataSet, const QString &FieldName, const QVariant &Default);
+int GetFieldValue(const TDataSet &DataSet, const QString &FieldName, int Default);
+bool GetFieldValue(const TDataSet &DataSet, const QString &FieldName, bool Default);
+QString GetFieldValue(const TDataSet &DataSet, const QString &FieldName, const QString &Default);
+QString GetFieldValue(const TDataSet &DataSet, const QString &FieldName, const char *Default);
+double GetFieldValue(const TDataSet &DataSet, const QString &FieldName, double Default);
 
 // A date-time as the wall-clock value a DATETIME column holds, and back.
 QVariant DateTimeToVariant(TDateTime Value);
 TDateTime VariantToDateTime(const QVariant &Value);
+
+// What the server's PASSWORD() stores (its native password hashing): "*"
+// and the upper-case hex of SHA-1 over the SHA-1 digest of the UTF-8 bytes;
+// the empty text for an empty password.
+QString DBPasswordHash(const QString &Password);
