@@ -101,6 +101,23 @@ private:
     std::vector<TCandidate> FCandidates;
 };
 
+// A cell's width besides its text: margin, colour box, pictures. The margin
+// follows the screen's DPI, which takes a while to ask: it is asked once per fit.
+int CellExtent(const TOVCellParams &Params, int Margin, int RowHeight)
+{
+    int box = Params.BoxWidth;
+    if (box == -1)
+        box = !Params.Text.isEmpty() && Params.BoxColor != clNone ? std::max(RowHeight, 0) : 0;
+    int width = Margin + box;
+    for (int i = 0; i < TOVCellParams::ImageSlots; ++i) {
+        if (Params.Image[i])
+            width += Params.Image[i]->width() + Margin / 2;
+        if (Params.ImageList[i] && Params.ImageIndex[i] != -1)
+            width += Params.ImageList[i]->Width() + Margin / 2;
+    }
+    return width;
+}
+
 } // namespace
 
 int TOVListView::CellWidth(const TOVCellParams &Params) const
@@ -110,18 +127,7 @@ int TOVListView::CellWidth(const TOVCellParams &Params) const
 
 int TOVListView::CellWidth(const TOVCellParams &Params, int TextWidth) const
 {
-    const int m = CellMargin();
-    int box = Params.BoxWidth;
-    if (box == -1)
-        box = !Params.Text.isEmpty() && Params.BoxColor != clNone ? std::max(FRowHeight, 0) : 0;
-    int width = TextWidth + m + box;
-    for (int i = 0; i < TOVCellParams::ImageSlots; ++i) {
-        if (Params.Image[i])
-            width += Params.Image[i]->width() + m / 2;
-        if (Params.ImageList[i] && Params.ImageIndex[i] != -1)
-            width += Params.ImageList[i]->Width() + m / 2;
-    }
-    return width;
+    return TextWidth + CellExtent(Params, CellMargin(), FRowHeight);
 }
 
 void TOVListView::AutoSizeColumns()
@@ -132,7 +138,7 @@ void TOVListView::AutoSizeColumns()
     for (int c = 0; c < count; ++c)
         fits[std::size_t(c)].Width = ControlTextWidth(this, FListColumns.Items(c)->Caption) + m;
     // Row by row, so that each row's item is read once while it is at hand.
-    const auto fitRows = [this, count](TCellFonts &Fonts, std::vector<TColumnFit> &Fits,
+    const auto fitRows = [this, count, m](TCellFonts &Fonts, std::vector<TColumnFit> &Fits,
                                        const std::vector<bool> &Columns) {
         for (int row = 0; row < RowCount(); ++row)
             for (int c = 0; c < count; ++c) {
@@ -146,7 +152,7 @@ void TOVListView::AutoSizeColumns()
                 if (!summed)
                     textWidth = widths.Width(FCellParams.Text);
                 Fits[std::size_t(c)].Offer(FCellParams.Text, widths, summed,
-                                           CellWidth(FCellParams, 0), textWidth);
+                                           CellExtent(FCellParams, m, FRowHeight), textWidth);
             }
     };
     if (OnCellData) {

@@ -34,6 +34,8 @@ int TableSize()
 
 int TableIndex(char16_t Code)
 {
+    if (Code < Blocks[0].To)
+        return Code >= Blocks[0].From ? Code - Blocks[0].From : -1;
     int offset = 0;
     for (const TBlock &block : Blocks) {
         if (Code >= block.From && Code < block.To)
