@@ -1,4 +1,5 @@
 #include "core/FormatSettings.h"
+#include "core/FormatSettingsCache.h"
 
 #include <QDate>
 

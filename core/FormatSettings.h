@@ -51,9 +51,6 @@ void ResetUserLocale();
 
 // The user's format settings, built from UserLocale() at the time of the call.
 TFormatSettings UserFormatSettings();
-// The same without a copy, for texts made in bulk: valid on this thread until
-// its next call. Serial, when given, changes whenever the settings were built anew.
-const TFormatSettings &UserFormatSettingsRef(unsigned *Serial = nullptr);
 TFormatSettings FormatSettingsOf(const QLocale &locale);
 
 // Calendar arithmetic on TDateTime. Years 1..9999.

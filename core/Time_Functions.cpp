@@ -1,6 +1,7 @@
 #include "core/Time_Functions.h"
 
 #include "core/Exception.h"
+#include "core/FormatSettingsCache.h"
 
 #include <array>
 #include <cmath>
