@@ -315,8 +315,8 @@ const TFormatSettings &UserFormatSettingsRef(unsigned *Serial)
         }
         const QLocale locale = byHand ? *byHand : QLocale::system();
         if (!last || last->Generation != generation || last->Locale != locale)
-            last.emplace(TLast{generation, byHand.has_value(), locale, FormatSettingsOf(locale),
-                               ++serial});
+            last.emplace(
+                TLast{generation, byHand.has_value(), locale, FormatSettingsOf(locale), ++serial});
         else
             last->SetByHand = byHand.has_value();
     }

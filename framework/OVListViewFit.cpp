@@ -66,19 +66,26 @@ public:
     void Offer(const QString &Text, TTextWidths &Widths, bool Summed, int Extra, int TextWidth)
     {
         const int width = Extra + TextWidth;
-        if (width > Width) {
+        const bool widest = width > Width;
+        if (widest) {
             Width = width;
             std::erase_if(FCandidates, [this](const TCandidate &Candidate) {
-                return Candidate.Extra + Candidate.TextWidth < Width - CheckSlack;
+                return Candidate.Width() < Width - CheckSlack;
             });
         } else if (width < Width - CheckSlack) {
             return;
         }
-        if (!Summed || FCandidates.size() >= std::size_t(CheckCount))
+        // The widest text so far is always checked, in place of the narrowest kept one.
+        const bool full = FCandidates.size() >= std::size_t(CheckCount);
+        if (!Summed || (full && !widest))
             return;
         for (const TCandidate &candidate : FCandidates)
             if (candidate.Widths == &Widths && candidate.Text == Text)
                 return;
+        if (full)
+            FCandidates.erase(std::min_element(
+                FCandidates.begin(), FCandidates.end(),
+                [](const TCandidate &L, const TCandidate &R) { return L.Width() < R.Width(); }));
         FCandidates.push_back({Text, &Widths, Extra, TextWidth});
     }
 
@@ -97,6 +104,8 @@ private:
         TTextWidths *Widths;
         int Extra;
         int TextWidth;
+
+        int Width() const { return Extra + TextWidth; }
     };
     std::vector<TCandidate> FCandidates;
 };
@@ -139,7 +148,7 @@ void TOVListView::AutoSizeColumns()
         fits[std::size_t(c)].Width = ControlTextWidth(this, FListColumns.Items(c)->Caption) + m;
     // Row by row, so that each row's item is read once while it is at hand.
     const auto fitRows = [this, count, m](TCellFonts &Fonts, std::vector<TColumnFit> &Fits,
-                                       const std::vector<bool> &Columns) {
+                                          const std::vector<bool> &Columns) {
         for (int row = 0; row < RowCount(); ++row)
             for (int c = 0; c < count; ++c) {
                 if (!Columns[std::size_t(c)])
@@ -148,7 +157,8 @@ void TOVListView::AutoSizeColumns()
                 OnCellData(this, row, c, FListColumns.Items(c)->Tag, FCellParams);
                 TTextWidths &widths = Fonts.Of(FCellParams);
                 int textWidth = 0;
-                const bool summed = widths.Trusted() && widths.Estimate(FCellParams.Text, textWidth);
+                const bool summed =
+                    widths.Trusted() && widths.Estimate(FCellParams.Text, textWidth);
                 if (!summed)
                     textWidth = widths.Width(FCellParams.Text);
                 Fits[std::size_t(c)].Offer(FCellParams.Text, widths, summed,

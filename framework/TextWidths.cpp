@@ -90,8 +90,7 @@ int FontTextWidth(const QFont &Font, const QString &Text)
 
 TTextWidths::TTextWidths(const QFont &Font)
     : FFont(Font), FMetrics(Font), FGlyphOf(std::size_t(TableSize()), Unknown)
-{
-}
+{}
 
 int TTextWidths::Width(const QString &Text)
 {
@@ -153,8 +152,8 @@ qint32 TTextWidths::Pair(int Left, int Right)
     qint32 &pair = FPairs[std::size_t(Left * MaxGlyphs + Right)];
     if (pair == UnknownPair) {
         const QChar both[] = {FChars[std::size_t(Left)], FChars[std::size_t(Right)]};
-        pair = Fixed(FMetrics.horizontalAdvance(QString(both, 2))) -
-               FAdvance[std::size_t(Left)] - FAdvance[std::size_t(Right)];
+        pair = Fixed(FMetrics.horizontalAdvance(QString(both, 2))) - FAdvance[std::size_t(Left)] -
+               FAdvance[std::size_t(Right)];
     }
     return pair;
 }

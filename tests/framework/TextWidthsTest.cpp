@@ -1,7 +1,7 @@
+#include "framework/TextWidths.h"
 #include "framework/ImageList.h"
 #include "framework/OVListView.h"
 #include "framework/OVListViewModel.h"
-#include "framework/TextWidths.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST(TextWidths, SumsAndLayoutsAgreeOnTrickyTexts)
             int summed = -1;
             EXPECT_EQ(widths.Estimate(text, summed), tricky.Summed) << text.toStdString();
             if (tricky.Summed)
-                EXPECT_EQ(summed, exact) << text.toStdString() << " in " << font.toString().toStdString();
+                EXPECT_EQ(summed, exact)
+                    << text.toStdString() << " in " << font.toString().toStdString();
             EXPECT_EQ(widths.Width(text), exact) << text.toStdString();
         }
     }
