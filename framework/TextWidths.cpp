@@ -107,13 +107,20 @@ bool TTextWidths::Estimate(QStringView Text, int &Width)
 {
     qint64 sum = 0;
     int previous = -1;
+    // The layout shapes each run of one script apart, so that no pair across
+    // two scripts is adjusted; spaces, digits and punctuation join the run
+    // before them. 0: no letter of a script yet.
+    int run = 0;
     for (QChar c : Text) {
         const int glyph = GlyphOf(c.unicode());
         if (glyph < 0)
             return false;
         sum += FAdvance[std::size_t(glyph)];
-        if (previous >= 0)
+        const int script = FScript[std::size_t(glyph)];
+        if (previous >= 0 && (script == 0 || run == 0 || script == run))
             sum += Pair(previous, glyph);
+        if (script != 0)
+            run = script;
         previous = glyph;
     }
     // The layout widens a line whose last letter reaches beyond its advance,
@@ -144,6 +151,9 @@ int TTextWidths::AddGlyph(QChar Char)
     FChars.push_back(Char);
     FAdvance.push_back(Fixed(FMetrics.horizontalAdvance(QString(Char))));
     FOverhang.push_back(Fixed(std::max<qreal>(0, -FMetrics.rightBearing(Char))));
+    const QChar::Script script = Char.script();
+    FScript.push_back(
+        qint16(script == QChar::Script_Common || script == QChar::Script_Inherited ? 0 : script));
     return int(FChars.size()) - 1;
 }
 

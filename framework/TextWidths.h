@@ -45,6 +45,7 @@ private:
     std::vector<qint32> FAdvance;  // 1/64 pixel, as the layout adds them
     std::vector<qint32> FOverhang; // ink beyond the advance of a text's last letter, 1/64 pixel
     std::vector<qint32> FPairs;    // adjustment of a pair against its two advances
+    std::vector<qint16> FScript;   // 0: common to every script (spaces, digits, punctuation)
     QHash<QString, int> FMeasured;
 
     int GlyphOf(char16_t Code);

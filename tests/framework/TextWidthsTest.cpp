@@ -79,9 +79,10 @@ TEST(TextWidths, SumsAndLayoutsAgreeOnTrickyTexts)
             const int exact = FontTextWidth(font, text);
             int summed = -1;
             EXPECT_EQ(widths.Estimate(text, summed), tricky.Summed) << text.toStdString();
-            if (tricky.Summed)
+            if (tricky.Summed) {
                 EXPECT_EQ(summed, exact)
                     << text.toStdString() << " in " << font.toString().toStdString();
+            }
             EXPECT_EQ(widths.Width(text), exact) << text.toStdString();
         }
     }
