@@ -215,9 +215,9 @@ void PrintGoals()
                 plain, media, media / plain);
     const double plainFit = AutoSizeSeconds(SetUpPlainView);
     const double mediaFit = AutoSizeSeconds(SetUpMediaView);
-    std::printf("fit column widths over %d rows: plain %.3f s, media history %.3f s "
-                "(goal: below 0.500 s)\n",
-                Rows, plainFit, mediaFit);
+    std::printf("fit column widths over %d rows: plain %.3f s, media history %.3f s, "
+                "ratio %.2f (goal: media below 0.500 s)\n",
+                Rows, plainFit, mediaFit, mediaFit / plainFit);
 }
 
 BENCHMARK(BM_ScrollPageByPage)

@@ -1,4 +1,5 @@
 #include "core/FormatSettings.h"
+#include "core/FormatSettingsCache.h"
 
 #include <QDate>
 
@@ -286,24 +287,47 @@ void ResetUserLocale()
     ++gLocaleGeneration;
 }
 
-TFormatSettings UserFormatSettings()
+const TFormatSettings &UserFormatSettingsRef(unsigned *Serial)
 {
     // Building the settings reads every name of the locale; list views ask for
-    // them for each time text they draw or sort, so each thread keeps the last.
+    // them for each time text they draw, sort or fit, so each thread keeps the last.
     // A locale set by hand counts as new even when it equals the system's by
-    // name (the system's may carry the user's own formats).
+    // name (the system's may carry the user's own formats). Every change of the
+    // set locale moves the generation on; the system's is compared.
     struct TLast
     {
         int Generation;
+        bool SetByHand;
         QLocale Locale;
         TFormatSettings Settings;
+        unsigned Serial;
     };
     thread_local std::optional<TLast> last;
+    thread_local unsigned serial = 0;
     const int generation = gLocaleGeneration.load();
-    const QLocale locale = UserLocale();
-    if (!last || last->Generation != generation || last->Locale != locale)
-        last.emplace(TLast{generation, locale, FormatSettingsOf(locale)});
+    const bool current = last && last->Generation == generation &&
+                         (last->SetByHand || last->Locale == QLocale::system());
+    if (!current) {
+        std::optional<QLocale> byHand;
+        {
+            std::lock_guard lock(gLocaleMutex);
+            byHand = gUserLocale;
+        }
+        const QLocale locale = byHand ? *byHand : QLocale::system();
+        if (!last || last->Generation != generation || last->Locale != locale)
+            last.emplace(
+                TLast{generation, byHand.has_value(), locale, FormatSettingsOf(locale), ++serial});
+        else
+            last->SetByHand = byHand.has_value();
+    }
+    if (Serial)
+        *Serial = last->Serial;
     return last->Settings;
+}
+
+TFormatSettings UserFormatSettings()
+{
+    return UserFormatSettingsRef();
 }
 
 TFormatSettings FormatSettingsOf(const QLocale &locale)

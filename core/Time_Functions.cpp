@@ -1,6 +1,7 @@
 #include "core/Time_Functions.h"
 
 #include "core/Exception.h"
+#include "core/FormatSettingsCache.h"
 
 #include <array>
 #include <cmath>
@@ -56,9 +57,69 @@ qint64 TimeOfDayMs(TDateTime time)
     return ms >= MSecsPerDay ? 0 : ms;
 }
 
-QString TwoDigits(qint64 v)
+// Lists make hundreds of thousands of these: one buffer, no formatting of patterns.
+void AppendTwoDigits(QString &Text, qint64 Value)
 {
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    if (Value >= 100) {
+        Text += QString::number(Value);
+        return;
+    }
+    Text += QChar(u'0' + int(Value / 10));
+    Text += QChar(u'0' + int(Value % 10));
+}
+
+// The user's short date of a whole day number; empty up to day 0. Serial
+// tells the settings apart (see UserFormatSettingsRef).
+QString DateText(double Days, const TFormatSettings &Format, unsigned Serial)
+{
+    if (!(Days > 0))
+        return {};
+    // A list shows thousands of times of one day one after another.
+    struct TLastDate
+    {
+        double Days = 0;
+        unsigned Serial = 0;
+        QString Text;
+    };
+    thread_local TLastDate last;
+    if (last.Serial != Serial || last.Days != Days)
+        last = {Days, Serial, FormatDateTime(Format.ShortDateFormat, Days, Format)};
+    return last.Text;
+}
+
+// "[days] hh:mm:ss.fff" of a time below 100000 days: hours only when there are
+// any (or UseHMS), days only up to 1000, Digits fraction digits cut, not rounded
+// (1.96 s shows 9 tenths).
+void AppendTimeText(QString &Text, TDateTime Time, int Digits, bool UseHMS,
+                    const TFormatSettings &Format)
+{
+    const qint64 ms = qint64(std::nearbyint(std::fabs(Time) * MSecsPerDay));
+    const qint64 wholeDays = ms / MSecsPerDay;
+    const qint64 rest = ms % MSecsPerDay;
+    const qint64 shownDays = wholeDays <= 1000 ? wholeDays : 0;
+    const qint64 hours = rest / 3600000;
+    Text.reserve(Text.size() + 24);
+    if (Time < 0)
+        Text += u'-';
+    if (shownDays > 0) {
+        Text += u'[';
+        Text += QString::number(shownDays);
+        Text += QLatin1String("] ");
+    }
+    if (hours != 0 || shownDays > 0 || UseHMS) {
+        AppendTwoDigits(Text, hours);
+        Text += Format.TimeSeparator;
+    }
+    AppendTwoDigits(Text, rest / 60000 % 60);
+    Text += Format.TimeSeparator;
+    AppendTwoDigits(Text, rest / 1000 % 60);
+    if (Digits > 0) {
+        Text += Format.DecimalSeparator;
+        const int fraction = int(rest % 1000);
+        const char digits[] = {char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                               char('0' + fraction % 10)};
+        Text += QLatin1String(digits, std::min(Digits, 3));
+    }
 }
 
 } // namespace
@@ -253,25 +314,10 @@ QString TTimeUtil::ToStr(TDateTime ATime, TTimeAccuracy Accuracy, bool UseHMS,
     // one); the magnitude counts so that no value overflows the millisecond count.
     if (std::fabs(ATime) > 100000)
         return ToStr(0, Accuracy, false, NoMinTime).replace(u'0', u'-');
-
-    const TFormatSettings format = UserFormatSettings();
-    const qint64 ms = qint64(std::nearbyint(std::fabs(ATime) * MSecsPerDay));
-    const qint64 wholeDays = ms / MSecsPerDay;
-    const qint64 rest = ms % MSecsPerDay;
-    const qint64 shownDays = wholeDays <= 1000 ? wholeDays : 0;
-    const qint64 hours = rest / 3600000;
-
     QString text;
-    if (hours != 0 || shownDays > 0 || UseHMS)
-        text = TwoDigits(hours) + format.TimeSeparator;
-    text += TwoDigits(rest / 60000 % 60) + format.TimeSeparator + TwoDigits(rest / 1000 % 60);
-    // The fraction digits are cut, not rounded: 1.96 s shows 9 tenths.
-    if (const int digits = TTimeAccuracyHelper::Digits(Accuracy); digits > 0)
-        text += format.DecimalSeparator +
-                QStringLiteral("%1").arg(rest % 1000, 3, 10, QLatin1Char('0')).left(digits);
-    if (shownDays > 0)
-        text = u'[' + QString::number(shownDays) + QStringLiteral("] ") + text;
-    return ATime < 0 ? u'-' + text : text;
+    AppendTimeText(text, ATime, TTimeAccuracyHelper::Digits(Accuracy), UseHMS,
+                   UserFormatSettingsRef());
+    return text;
 }
 
 QString TTimeUtil::ToStrShow(TDateTime ATime, double AMinValue) const
@@ -309,29 +355,33 @@ QString TTimeUtil::ToStrMinSec(TDateTime ATime) const
     // Counted in whole milliseconds, so that 75 minutes stay 75 and do not
     // become 74 through the binary fraction.
     const qint64 ms = RoundToInt64(std::fabs(ATime) * MSecsPerDay);
-    const QString text = QString::number(ms / 60000) + UserFormatSettings().TimeSeparator +
-                         TwoDigits(ms / 1000 % 60);
-    return ATime < 0 && ms > 0 ? u'-' + text : text;
+    QString text = ATime < 0 && ms > 0 ? QStringLiteral("-") : QString();
+    text += QString::number(ms / 60000);
+    text += UserFormatSettingsRef().TimeSeparator;
+    AppendTwoDigits(text, ms / 1000 % 60);
+    return text;
 }
 
 QString TTimeUtil::ToStrDate(TDateTime ATime) const
 {
-    const double days = std::trunc(ATime);
-    if (!(days > 0))
-        return {};
-    const TFormatSettings format = UserFormatSettings();
-    return FormatDateTime(format.ShortDateFormat, days, format);
+    unsigned serial = 0;
+    const TFormatSettings &format = UserFormatSettingsRef(&serial);
+    return DateText(std::trunc(ATime), format, serial);
 }
 
 QString TTimeUtil::ToStrDateTime(TDateTime ATime, double AMinValue) const
 {
     if (std::isnan(ATime) || !(ATime > AMinValue))
         return {};
+    unsigned serial = 0;
+    const TFormatSettings &format = UserFormatSettingsRef(&serial);
     const double days = std::trunc(ATime);
-    QString date = ToStrDate(days);
-    if (!date.isEmpty())
-        date += u' ';
-    return date + ToStrShowHMS(ATime - days, NoMinTime);
+    QString text = DateText(days, format, serial);
+    if (!text.isEmpty())
+        text += u' ';
+    // Less than a day from the date on: always a clock time, never the no-time dashes.
+    AppendTimeText(text, ATime - days, TTimeAccuracyHelper::Digits(AccuracyShow), true, format);
+    return text;
 }
 
 QString TTimeUtil::SecToStr(double ASeconds) const

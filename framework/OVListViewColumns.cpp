@@ -6,7 +6,6 @@
 #include "framework/OVListViewModel.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
-#include <QHash>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -218,52 +217,3 @@ void TOVListView::SetColumnVisible(int ATag, bool Value)
     UpdateColumns();
 }
 
-// --- Automatic widths
-// ----------------------------------------------------------------------------------
-
-int TOVListView::CellWidth(const TOVCellParams &Params) const
-{
-    return CellWidth(Params, ControlTextWidth(this, Params.Text));
-}
-
-int TOVListView::CellWidth(const TOVCellParams &Params, int TextWidth) const
-{
-    const int m = CellMargin();
-    int box = Params.BoxWidth;
-    if (box == -1)
-        box = !Params.Text.isEmpty() && Params.BoxColor != clNone ? std::max(FRowHeight, 0) : 0;
-    int width = TextWidth + m + box;
-    for (int i = 0; i < TOVCellParams::ImageSlots; ++i) {
-        if (Params.Image[i])
-            width += Params.Image[i]->width() + m / 2;
-        if (Params.ImageList[i] && Params.ImageIndex[i] != -1)
-            width += Params.ImageList[i]->Width() + m / 2;
-    }
-    return width;
-}
-
-void TOVListView::AutoSizeColumns()
-{
-    const int m = CellMargin();
-    FListColumns.BeginUpdate();
-    for (int c = 0; c < FListColumns.Count(); ++c) {
-        TListColumn *column = FListColumns.Items(c);
-        int width = ControlTextWidth(this, column->Caption) + m;
-        // A loaded year has hundreds of thousands of rows but far fewer distinct
-        // texts per column: each text is measured once.
-        QHash<QString, int> textWidths;
-        if (OnCellData)
-            for (int row = 0; row < RowCount(); ++row) {
-                FCellParams.Clear(this);
-                OnCellData(this, row, c, column->Tag, FCellParams);
-                auto known = textWidths.constFind(FCellParams.Text);
-                if (known == textWidths.constEnd())
-                    known = textWidths.insert(FCellParams.Text,
-                                              ControlTextWidth(this, FCellParams.Text));
-                width = std::max(width, CellWidth(FCellParams, *known));
-            }
-        column->Width = width + ControlTextWidth(this, QStringLiteral("_")) + m;
-        column->Changed();
-    }
-    FListColumns.EndUpdate();
-}

@@ -6,6 +6,7 @@
 #include "core/Sys_Functions.h"
 #include "framework/GridPanel.h"
 #include "framework/OVDataModule.h"
+#include "framework/TextWidths.h"
 #include "framework/VCL_Functions.h"
 
 #include <QApplication>
@@ -204,15 +205,7 @@ int ControlTextHeight(const QWidget *Control, const QString &Text)
 
 int ControlTextWidth(const QWidget *Control, const QString &Text)
 {
-    if (!Control)
-        return 0;
-    const QFontMetrics metrics(Control->font());
-    int widest = 0;
-    for (const QString &line : TextLines(Text)) {
-        const QRect box = metrics.boundingRect(QRect(0, 0, 9999, 9999), Qt::TextExpandTabs, line);
-        widest = std::max(widest, box.width());
-    }
-    return widest;
+    return Control ? FontTextWidth(Control->font(), Text) : 0;
 }
 
 int WidestDigitWidth(const QWidget *Control)

@@ -109,6 +109,8 @@ TEST_P(TimeTexts, MinutesAndSecondsCountAllMinutes)
     EXPECT_EQ(Util.ToStrMinSec(75 * 60 * Sec + 30 * Sec), "75:30");
     EXPECT_EQ(Util.ToStrMinSec(75 * 60 * Sec), "75:00");
     EXPECT_EQ(Util.ToStrMinSec(3 * Sec), "0:03");
+    EXPECT_EQ(Util.ToStrMinSec(-65 * Sec), "-1:05");
+    EXPECT_EQ(Util.ToStrMinSec(-0.0001 * Sec), "0:00");
 }
 
 TEST_P(TimeTexts, DatesInTheUsersShortFormat)
@@ -120,11 +122,32 @@ TEST_P(TimeTexts, DatesInTheUsersShortFormat)
     EXPECT_EQ(Util.ToStrDateTime(t), date + " 14:30:05");
     EXPECT_EQ(Util.ToStrDateTime(0.5), "12:00:00");
     EXPECT_EQ(Util.ToStrDateTime(t, t), "");
+    EXPECT_EQ(Util.ToStrDateTime(-0.5, NoMinTime), "-12:00:00");
+    EXPECT_EQ(Util.ToStrDateTime(t + 1.5 * Sec), date + " 14:30:06");
     // Stored date-time texts are the same in every locale.
     EXPECT_EQ(Util.MSecToDateTimeStr(0), "");
     EXPECT_EQ(Util.MSecToDateTimeStr(90000), "30.12.1899 00:01:30");
     EXPECT_EQ(Util.SecToDateTimeStr(0), "");
     EXPECT_EQ(Util.SecToDateTimeStr(std::round(t * 86400)), "15.01.2024 14:30:05");
+}
+
+// Dates of one day are kept between calls: a change of the user's locale
+// (set by hand, or back to the system's) must show at the next call.
+TEST(TimeTextsLocale, DatesFollowALocaleChangeAtOnce)
+{
+    const TTimeUtil util;
+    const TDateTime t = At(2024, 1, 15, 14, 30, 5);
+    SetUserLocale(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(util.ToStrDateTime(t), "1/15/24 14:30:05");
+    SetUserLocale(QLocale(QStringLiteral("ru_RU")));
+    EXPECT_EQ(util.ToStrDate(t), "15.01.2024");
+    EXPECT_EQ(util.ToStrDateTime(t), "15.01.2024 14:30:05");
+    ResetUserLocale();
+    const TFormatSettings system = FormatSettingsOf(QLocale::system());
+    EXPECT_EQ(util.ToStrDate(t), FormatDateTime(system.ShortDateFormat, std::trunc(t), system));
+    SetUserLocale(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(util.ToStrDate(t), "1/15/24");
+    ResetUserLocale();
 }
 
 TEST_P(TimeTexts, TextsToSeconds)
