@@ -7,19 +7,6 @@
 using enum TWaveMarkType;
 namespace Ms = TDurationMsTypeHelper;
 
-class TAudioFileProp::TUpdating
-{
-public:
-    explicit TUpdating(std::atomic<bool> &AFlag) : FFlag(AFlag), FWas(AFlag.exchange(true)) {}
-    ~TUpdating() { FFlag = FWas; }
-    TUpdating(const TUpdating &) = delete;
-    TUpdating &operator=(const TUpdating &) = delete;
-
-private:
-    std::atomic<bool> &FFlag;
-    bool FWas;
-};
-
 TAudioFileProp::TAudioFileProp()
 {
     Clear();
@@ -27,7 +14,7 @@ TAudioFileProp::TAudioFileProp()
 
 void TAudioFileProp::Clear()
 {
-    const TUpdating updating(IsUpdating);
+    const TUpdating updating(*this);
     VolumeMarks.Clear();
     MixFade.Clear();
     SimpleFade.Clear();
@@ -46,7 +33,7 @@ void TAudioFileProp::CreatePlayMarks(TDurationMs CurPosition, TDurationMs ADurat
         DebugOutput(QStringLiteral("Skip CreatePlayMarks"));
         return;
     }
-    const TUpdating updating(IsUpdating);
+    const TUpdating updating(*this);
     if (ADuration == -1)
         ADuration = Ms::Unknown();
     VolumeMarks.Clear();
@@ -75,7 +62,7 @@ void TAudioFileProp::CreatePlayMarks(TDurationMs CurPosition, TDurationMs ADurat
 
 void TAudioFileProp::CreateFadeOutMarks(TDurationMs CurrentVolume, TDurationMs CurPosition)
 {
-    const TUpdating updating(IsUpdating);
+    const TUpdating updating(*this);
     const TDurationMs stopLength = SimpleFade.GetValue(wmStopLength);
     const TDurationMs stopMix = SimpleFade.GetValue(wmStopMix);
     const TDurationMs end = Ms::Plus(CurPosition, std::max(stopLength, stopMix));

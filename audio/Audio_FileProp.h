@@ -52,7 +52,20 @@ public:
     // Only the first stop after a start counts.
     void SetRealStopNow(TDateTime Now);
 
-private:
-    // Sets IsUpdating for its life.
-    class TUpdating;
+    // Sets IsUpdating for its life and puts back what it was.
+    class TUpdating
+    {
+    public:
+        explicit TUpdating(TAudioFileProp &AProp)
+            : FFlag(AProp.IsUpdating), FWas(AProp.IsUpdating.exchange(true))
+        {
+        }
+        ~TUpdating() { FFlag = FWas; }
+        TUpdating(const TUpdating &) = delete;
+        TUpdating &operator=(const TUpdating &) = delete;
+
+    private:
+        std::atomic<bool> &FFlag;
+        bool FWas;
+    };
 };

@@ -29,20 +29,6 @@ struct TUniPlayer::TTickReport
 
 namespace {
 
-// Sets the flag for its life and puts back what it was.
-class TFlagSet
-{
-public:
-    explicit TFlagSet(std::atomic<bool> &AFlag) : FFlag(AFlag), FWas(AFlag.exchange(true)) {}
-    ~TFlagSet() { FFlag = FWas; }
-    TFlagSet(const TFlagSet &) = delete;
-    TFlagSet &operator=(const TFlagSet &) = delete;
-
-private:
-    std::atomic<bool> &FFlag;
-    bool FWas;
-};
-
 constexpr qint32 FullScale = 32768;
 constexpr TDurationMs MinSilenceDelayMs = 100;
 
@@ -93,7 +79,7 @@ void TUniPlayer::PositionTimerTick()
 void TUniPlayer::ClockStep()
 {
     const qint64 Anchor = FFileProp.StartTime_Stored;
-    if (Anchor == TAudioFileProp::NotAnchored)
+    if (Anchor == TAudioFileProp::NotAnchored || !IMixer())
         return;
     const qint64 Now = FEnv.ClockMs();
     const TDurationMs Prev = FPrevPositionMs;
@@ -212,14 +198,14 @@ void TUniPlayer::MixTimerTick()
         if (!Guard.owns_lock() || !FEnableTimers || FStatus != TPlayStatus::psPlay ||
             FFileProp.IsUpdating || !IsLoaded())
             return;
-        const TFlagSet Reading(FFileProp.IsUpdating);
+        const TAudioFileProp::TUpdating Reading(FFileProp);
         const TDurationMs Correction = std::max<TDurationMs>(FMixCorrectionMs, 0);
         Report.P = std::max<TDurationMs>(PositionMs() + Correction, FPrevPositionMs);
         Report.O = FFileProp.MixFade.GetValue(wmOutMix);
         Report.M = FFileProp.MixPositionMs;
         Report.S = FFileProp.StopPositionMs;
+        Report.MediaName = FMediaName;
         if (FUseDebugLog) {
-            Report.MediaName = FMediaName;
             Report.Status = FStatus;
             Report.FadeText = FFileProp.SimpleFade.ToString();
             Report.Silence = FSilenceDetected;
@@ -235,7 +221,7 @@ void TUniPlayer::MixTimerTick()
     } catch (...) {
         const std::exception_ptr Error = std::current_exception();
         DebugLog(QStringLiteral("ERROR: StopFadeMix: ") + ErrorMessage(Error));
-        FEnv.LogError(Error, MediaName());
+        FEnv.LogError(Error, Report.MediaName);
         try {
             OnMainThread([this] { Stop(); });
         } catch (...) {
