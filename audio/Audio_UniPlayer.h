@@ -142,6 +142,12 @@ public:
     bool IsStream() const { return FMediaType == TUniPlayerMediaType::dsmURL; }
     bool IsMaxDuration() const;
     TDurationMs FileDurationMs() const { return FFileDurationMs; }
+    TFileInfo FileInfo() const
+    {
+        TFileInfo Result;
+        Result.DurationMs = FFileDurationMs;
+        return Result;
+    }
     TMixerMeta &Meta();
     TPlayStatus MixerStatus() const;
     TSimpleFade GetSimpleFade() const;
