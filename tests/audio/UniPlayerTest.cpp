@@ -733,3 +733,27 @@ TEST(UniPlayerThreads, EventsOfTheTicksRunOnTheMainThread)
     EXPECT_EQ(Player.Timers().Items(0)->TimerName(), "TUniPlayer.FMixTimer");
     EXPECT_EQ(Player.Timers().Items(1)->TimerName(), "TUniPlayer.FPositionTimer");
 }
+
+TEST_F(UniPlayer, IntroOutroCountersAndMetersInDecibels)
+{
+    Load(6000);
+    Player.SetIntroSec(2);
+    Player.SetOutroSec(3);
+    EXPECT_EQ(Player.IntroLeftSec(), 0) << "stopped";
+    Player.Play(0);
+    Mixer->MeterLeft = 16384;
+    Mixer->MeterRight = 9;
+    PlayUntil(Player, World, Mixer, 500);
+    EXPECT_DOUBLE_EQ(Player.IntroLeftSec(), 1.5);
+    EXPECT_EQ(Player.OutroLeftSec(), 0);
+    EXPECT_NEAR(Player.GetMeterDb(0, false), -6.02, 0.01);
+    EXPECT_EQ(Player.GetMeterDb(1, false), -91);
+    Player.SetMaxVolumePercent(0.5);
+    Tick(Player, World, Mixer);
+    EXPECT_EQ(Player.GetMeter(0, true), 8192);
+    EXPECT_EQ(Player.GetMaxMeter(0, false), 16384);
+    PlayUntil(Player, World, Mixer, 4000);
+    EXPECT_EQ(Player.IntroLeftSec(), 0);
+    EXPECT_DOUBLE_EQ(Player.OutroLeftSec(), 2.0);
+    EXPECT_DOUBLE_EQ(Player.BackPositionSec(), 2.0);
+}
