@@ -711,6 +711,8 @@ TEST(UniPlayerThreads, EventsOfTheTicksRunOnTheMainThread)
     Player.OnStop = Count(Stops);
     Player.OnMix = Count(Mixes);
     Player.OnPreloadNext = Count(Preloads);
+    // The log is written from both timer threads and the main thread.
+    Player.SetUseDebugLog(true);
     Player.LoadMedia(FileOfSize("short.wav", 10));
     TFakeMixer *Mixer = World.Made(uniDirectShow);
     ASSERT_NE(Mixer, nullptr);
@@ -729,6 +731,7 @@ TEST(UniPlayerThreads, EventsOfTheTicksRunOnTheMainThread)
     EXPECT_EQ(Mixes, 2);
     EXPECT_EQ(Preloads, 2);
     EXPECT_EQ(OffMain, 0);
+    EXPECT_EQ(Player.DebugList().filter("| [Stop]: ").size(), 2);
     EXPECT_EQ(Player.Timers().Count(), 2);
     EXPECT_EQ(Player.Timers().Items(0)->TimerName(), "TUniPlayer.FMixTimer");
     EXPECT_EQ(Player.Timers().Items(1)->TimerName(), "TUniPlayer.FPositionTimer");
