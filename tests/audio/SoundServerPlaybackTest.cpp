@@ -4,6 +4,7 @@
 #include "audio/AudioTestUtil.h"
 #include "audio/Audio_DirectShowMixer.h"
 #include "common/TestUtil.h"
+#include "audio/SoundRecorder.h"
 #include "audio/TestSoundServer.h"
 
 #include <QFile>
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr int Rate = 44100;
-constexpr int FrameBytes = 4;
+using audiotest::TRecorder;
+
 // 0.5 of full scale, as the file is made.
 constexpr double ToneLevel = 0.5 * 32767;
 
@@ -35,52 +36,6 @@ QString ToneGapTone()
                               "0.5*sin(2*PI*1000*t)*not(between(t\\,2\\,4-1/44100)):s=44100:d=6"},
                              {"-c:a", "pcm_s16le"});
 }
-
-// Records a monitor into a file; Mark() says how far the recording got.
-class TRecorder
-{
-public:
-    TRecorder(const QString &Source, const QString &File) : FFile(File)
-    {
-        FProcess.start("parec", {"--device=" + Source, "--format=s16le", "--rate=44100",
-                                 "--channels=2", "--raw", "--latency-msec=20", File});
-        EXPECT_TRUE(FProcess.waitForStarted());
-        // The server starts a new record stream with a delay of its own.
-        for (int I = 0; I < 100 && Mark() < Rate * FrameBytes / 5; ++I)
-            QThread::msleep(20);
-    }
-    ~TRecorder()
-    {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    qint64 Mark() const { return QFileInfo(FFile).size() / FrameBytes * FrameBytes; }
-    // Peak of the recording between two marks, as a share of full scale
-    // times 32767.
-    int Peak(qint64 From, qint64 To) const
-    {
-        QFile File(FFile);
-        if (!File.open(QIODevice::ReadOnly) || !File.seek(From))
-            return -1;
-        const QByteArray Bytes = File.read(To - From);
-        const auto *Samples = reinterpret_cast<const qint16 *>(Bytes.constData());
-        int Result = 0;
-        for (qsizetype I = 0; I < Bytes.size() / 2; ++I)
-            Result = std::max(Result, std::abs(int(Samples[I])));
-        return Result;
-    }
-    // Peak of what arrives during the next Ms milliseconds.
-    int PeakOfNext(int Ms) const
-    {
-        const qint64 From = Mark();
-        QThread::msleep(Ms);
-        return Peak(From, Mark());
-    }
-
-private:
-    QString FFile;
-    QProcess FProcess;
-};
 
 class SoundServerPlayback : public ::testing::Test
 {
@@ -260,9 +215,9 @@ TEST_F(SoundServerPlayback, OutputFormatAndCallbackBlocks)
     EXPECT_TRUE(FMixer->Meta().Info_Codec().contains("WAV"))
         << FMixer->Meta().Info_Codec().toStdString();
     // Topped up as it plays: more than the prefill of one second.
-    for (int I = 0; I < 60 && Delivered < Rate * FrameBytes * 3 / 2; ++I)
+    for (int I = 0; I < 60 && Delivered < TRecorder::Rate * TRecorder::FrameBytes * 3 / 2; ++I)
         QThread::msleep(50);
-    EXPECT_GE(Delivered.load(), Rate * FrameBytes * 3 / 2);
+    EXPECT_GE(Delivered.load(), TRecorder::Rate * TRecorder::FrameBytes * 3 / 2);
     EXPECT_EQ(Channels.load(), 2);
     FMixer->CloseMedia();
     EXPECT_EQ(FMixer->GetMediaName(), "");
