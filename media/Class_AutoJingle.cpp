@@ -37,9 +37,9 @@ constexpr std::array<TFlagKey, 18> FlagKeys{{
 }};
 
 // The kinds of each group of six flags, in their order.
-constexpr std::array<TPlayType, 6> GroupKinds{TPlayType::ptFile,      TPlayType::ptMusic,
-                                              TPlayType::ptProgram,   TPlayType::ptAdvertise,
-                                              TPlayType::ptNews,      TPlayType::ptJingle};
+constexpr std::array<TPlayType, 6> GroupKinds{TPlayType::ptFile,    TPlayType::ptMusic,
+                                              TPlayType::ptProgram, TPlayType::ptAdvertise,
+                                              TPlayType::ptNews,    TPlayType::ptJingle};
 
 const QString KeySelect = QStringLiteral("AutoJinglesSelect");
 const QString KeyInsertCount = QStringLiteral("AutoJinglesInsertCount");

@@ -12,11 +12,13 @@ class TFolderList : public TBasicProp
 public:
     TFolderList();
 
-    qint32 CheckHours = 0;
+    // A new folder source holds the defaults that Clear gives: its lines
+    // leave them out, so a source read from a file must start from them.
+    qint32 CheckHours = 24;
     bool CheckLists = false;
     bool CheckLog = false;
     bool Cyclic = false;
-    TDataID FadeID;
+    TDataID FadeID = QStringLiteral("Default");
     qint32 FilesCount = 0;
     qint32 MaxFiles = 0;
     QString Path;

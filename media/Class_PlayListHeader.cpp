@@ -17,11 +17,10 @@ template <std::size_t N> struct TEnumNames
     std::array<const char *, N> Captions;
 };
 
-constexpr TEnumNames<5> StartTypeNames{
-    "TListStartType",
-    {"AddPriority", "NowPriority", "Now", "Note", "Detector"},
-    {"ListStart_AddPriority", "ListStart_NowPriority", "ListStart_Now", "ListStart_Note",
-     "ListStart_Detector"}};
+constexpr TEnumNames<5> StartTypeNames{"TListStartType",
+                                       {"AddPriority", "NowPriority", "Now", "Note", "Detector"},
+                                       {"ListStart_AddPriority", "ListStart_NowPriority",
+                                        "ListStart_Now", "ListStart_Note", "ListStart_Detector"}};
 constexpr TEnumNames<4> StopTypeNames{
     "TListStopType",
     {"AfterCurrent", "Now", "Note", "Detector"},
@@ -310,8 +309,8 @@ bool ReadVersion1(THeader &H, const QString &Key, const QString &Value)
 {
     qint32 Number = 0;
     if (Is(Key, "StartMode")) {
-        H.StartType = TListStartTypeHelper::FromNumber(
-            TIntegerTypeHelper::FromString(Number, Value, 0));
+        H.StartType =
+            TListStartTypeHelper::FromNumber(TIntegerTypeHelper::FromString(Number, Value, 0));
     } else if (Is(Key, "StopMode")) {
         H.StopType =
             TListStopTypeHelper::FromNumber(TIntegerTypeHelper::FromString(Number, Value, 0));

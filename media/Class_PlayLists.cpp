@@ -312,9 +312,9 @@ QString TPlayList::ListTitle(TTitleForm Form) const
     QString Text = Start.IsDated() ? TDateTimeTypeHelper::ToDateString(Start.Date())
                                    : TDayTypeHelper::ToCaption(Start.Day());
     Text += Separator;
-    Text += Start.IsAnyTime() ? Start.TimeCaption()
-                              : FormatDateTime(QStringLiteral("hh:nn:ss"), Start.Time(),
-                                               StorageFormatSettings());
+    Text += Start.IsAnyTime()
+                ? Start.TimeCaption()
+                : FormatDateTime(QStringLiteral("hh:nn:ss"), Start.Time(), StorageFormatSettings());
     const bool WithType = Form != TTitleForm::tfNoType;
     if (!Header.Title.isEmpty() || WithType)
         Text += Separator + Header.Title;
@@ -363,16 +363,16 @@ QString TPlayList::DefaultFileName_Version1(const QString &ListFolder, TDateTime
 {
     QString Folder = TFileUtil::AddSlash(ListFolder);
     if (UseDayFolders && ADay >= TDayType::dtMonday && ADay <= TDayType::dtSunday)
-        Folder += (LocalizeFolder ? TDayTypeHelper::ToCaption(ADay) : TDayTypeHelper::ToString(ADay)) +
-                  u'/';
+        Folder +=
+            (LocalizeFolder ? TDayTypeHelper::ToCaption(ADay) : TDayTypeHelper::ToString(ADay)) +
+            u'/';
     return Folder + DatePart(ADate, ADay) + u'_' + TimePart(ATime) + GetPlayTypeExt(AType);
 }
 
 QString TPlayList::GetDefaultFileName(const QString &AFolder) const
 {
-    return DefaultFileName(AFolder, Header.Start.Date(), Header.Start.Time(),
-                           Header.Start.GetDay(), Header.PlayType, Header.IsReserve,
-                           Header.ReserveLevel);
+    return DefaultFileName(AFolder, Header.Start.Date(), Header.Start.Time(), Header.Start.GetDay(),
+                           Header.PlayType, Header.IsReserve, Header.ReserveLevel);
 }
 
 bool TPlayList::ListExists() const

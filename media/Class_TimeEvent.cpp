@@ -25,6 +25,13 @@ TDateTime WholeDays(TDateTime Value)
     return std::isfinite(Value) ? std::trunc(Value) : 0;
 }
 
+// Whole seconds as a quotient, as a parsed time text holds them, so that an
+// event set in code equals the same event read back.
+TDateTime RoundToSecond(TDateTime Value)
+{
+    return std::nearbyint(Value * 86400) / 86400;
+}
+
 bool SameKey(const QString &Key, const QString &Prefix, const QString &Name)
 {
     return Key.size() == Prefix.size() + Name.size() &&
@@ -58,7 +65,7 @@ void TTimeEvent::SetDate(TDateTime Value)
 void TTimeEvent::SetTime(TDateTime Value)
 {
     if (Value > 0) {
-        TDateTime Rounded = TimeUtil().RoundSec(Value - std::trunc(Value));
+        const TDateTime Rounded = RoundToSecond(Value - std::trunc(Value));
         // 23:59:59.6 rounds up to the next midnight, which is 00:00:00.
         FTime = Rounded >= 1 ? Rounded - 1 : Rounded;
     } else {
@@ -93,7 +100,7 @@ void TTimeEvent::AddTime(TDateTime T)
         FDay = WeekdayOf(WholeDays(static_cast<int>(FDay) + 15 + Time + T));
     }
     if (!IsAnyTime())
-        FTime = TimeUtil().RoundSec(TimeUtil().AddTime24(FTime, T));
+        FTime = RoundToSecond(TimeUtil().AddTime24(FTime, T));
     if (FTime >= 1)
         FTime -= 1;
     UpdateID();
