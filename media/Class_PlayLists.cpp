@@ -24,13 +24,13 @@ struct TItemListFields
     QString ListTitle;
 };
 
-// Strips the items' playlist fields for a write and puts back exactly what
-// they held, whether the write succeeded or not; Done marks a success, after
-// which the playlist gives the items its own fields instead.
+// Strips the items' playlist fields for a write and, unless the write is
+// marked done, puts back exactly what they held: a failed write leaves the
+// loaded items as they were.
 class TStrippedItems
 {
 public:
-    explicit TStrippedItems(TPlayList &List) : FList(List)
+    explicit TStrippedItems(TPlayList &List)
     {
         for (TMedia *Item : List.Medias())
             FSaved.push_back({Item, Item->PlayType, Item->ListFileName, Item->ListTitle});
@@ -38,24 +38,25 @@ public:
     }
     ~TStrippedItems()
     {
-        if (FDone) {
-            FList.TestMedias(false);
-            return;
-        }
-        for (const TItemListFields &Saved : FSaved) {
-            Saved.Item->PlayType = Saved.PlayType;
-            Saved.Item->ListFileName = Saved.ListFileName;
-            Saved.Item->ListTitle = Saved.ListTitle;
-        }
+        if (!FDone)
+            Restore();
     }
     TStrippedItems(const TStrippedItems &) = delete;
     TStrippedItems &operator=(const TStrippedItems &) = delete;
     void Done() { FDone = true; }
 
 private:
-    TPlayList &FList;
     std::vector<TItemListFields> FSaved;
     bool FDone = false;
+
+    void Restore()
+    {
+        for (const TItemListFields &Saved : FSaved) {
+            Saved.Item->PlayType = Saved.PlayType;
+            Saved.Item->ListFileName = Saved.ListFileName;
+            Saved.Item->ListTitle = Saved.ListTitle;
+        }
+    }
 };
 
 // Reading sets both flags back on the way out, whatever happens.
@@ -206,6 +207,7 @@ void TPlayList::SaveToFile(const QString &AFileName)
     TStrippedItems Stripped(*this);
     Ini.DataSaveToFile(false);
     Stripped.Done();
+    TestMedias(false);
 }
 
 void TPlayList::SaveVersion1(const QString &AFileName)
