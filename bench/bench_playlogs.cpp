@@ -13,20 +13,11 @@
 #include "data/Class_BasicPropList.h"
 #include "data/Class_KeyReaders.h"
 
+#include "BenchProcess.h"
+
 #include <QCoreApplication>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryFile>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using namespace benchprocess;
 
 // The index of Text among Names (ignoring ASCII case), 0 when it is none.
 template <std::size_t N> quint8 NameIndex(const char16_t *const (&Names)[N], const QString &Text)
@@ -119,109 +112,6 @@ public:
 
 using TPlayLog = TBasicPropList<TPlayLogItem>;
 
-// --- files -------------------------------------------------------------------
-
-QStringList FindLogs(const QString &Folder)
-{
-    QStringList Files;
-    QDirIterator It(Folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (It.hasNext())
-        Files.append(It.next());
-    // Day order: the generator names the files dd_Month_yyyy in yyyy/Month.
-    std::sort(Files.begin(), Files.end());
-    return Files;
-}
-
-qint64 TotalSize(const QStringList &Files)
-{
-    qint64 Size = 0;
-    for (const QString &File : Files)
-        Size += QFileInfo(File).size();
-    return Size;
-}
-
-// --- processor affinity ------------------------------------------------------
-
-void PinTo(int Cpu)
-{
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    CPU_SET(Cpu, &Set);
-    sched_setaffinity(0, sizeof(Set), &Set);
-}
-
-void UseAllCpus()
-{
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    for (int I = 0, N = int(sysconf(_SC_NPROCESSORS_ONLN)); I < N; ++I)
-        CPU_SET(I, &Set);
-    sched_setaffinity(0, sizeof(Set), &Set);
-}
-
-// --- timing ------------------------------------------------------------------
-
-struct TCost
-{
-    double Wall = 0; // seconds
-    double Cpu = 0;  // user and system seconds, children included
-};
-
-double CpuSeconds()
-{
-    double Sum = 0;
-    for (int Who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage Usage{};
-        getrusage(Who, &Usage);
-        Sum += double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-               double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-    }
-    return Sum;
-}
-
-TCost Measure(const std::function<void()> &Work)
-{
-    const double Cpu0 = CpuSeconds();
-    const auto T0 = std::chrono::steady_clock::now();
-    Work();
-    const auto T1 = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(T1 - T0).count(), CpuSeconds() - Cpu0};
-}
-
-// Runs a program and answers the start of its output; with Discard its output
-// goes to /dev/null instead.
-std::string RunProgram(const std::vector<std::string> &Args, bool Discard = false)
-{
-    int Pipe[2];
-    if (pipe(Pipe) != 0)
-        qFatal("pipe");
-    const pid_t Pid = fork();
-    if (Pid == 0) {
-        const int Null = Discard ? open("/dev/null", O_WRONLY) : -1;
-        dup2(Discard ? Null : Pipe[1], 1);
-        close(Pipe[0]);
-        close(Pipe[1]);
-        std::vector<char *> Argv;
-        for (const std::string &A : Args)
-            Argv.push_back(const_cast<char *>(A.c_str()));
-        Argv.push_back(nullptr);
-        execvp(Argv[0], Argv.data());
-        _exit(127);
-    }
-    close(Pipe[1]);
-    std::string Head;
-    static char Buffer[1 << 20];
-    for (ssize_t Got; (Got = read(Pipe[0], Buffer, sizeof(Buffer))) > 0;)
-        if (Head.size() < 256)
-            Head.append(Buffer, size_t(std::min<ssize_t>(Got, 256)));
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Pid, &Status, 0);
-    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-        qFatal("%s failed", Args.front().c_str());
-    return Head;
-}
-
 // --- the program's reading ---------------------------------------------------
 
 std::unique_ptr<TPlayLog> LoadYear(const QStringList &Files, int Threads)
@@ -252,19 +142,6 @@ int MemoryMode(const QString &Folder, int Threads)
     return 0;
 }
 
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
-struct TPhase
-{
-    const char *Name;
-    std::function<void()> Work;
-    std::vector<double> Wall, Cpu;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -272,12 +149,7 @@ int main(int argc, char **argv)
     QCoreApplication App(argc, argv);
     QStringList Args = App.arguments();
     auto Option = [&Args](const QString &Name, int Default) {
-        const qsizetype At = Args.indexOf(Name);
-        if (At < 0 || At + 1 >= Args.size())
-            return Default;
-        const int Value = Args.at(At + 1).toInt();
-        Args.remove(At, 2);
-        return Value;
+        return TakeOption(Args, Name, Default);
     };
     const int Rounds = Option(QStringLiteral("--rounds"), 7);
     const int Cpu = Option(QStringLiteral("--cpu"), sched_getcpu());
@@ -293,33 +165,26 @@ int main(int argc, char **argv)
     const QStringList Files = FindLogs(Folder);
     const qint64 Size = TotalSize(Files);
     const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
-    QTemporaryFile ListFile;
-    if (!ListFile.open())
-        qFatal("cannot write the file list");
-    for (const QString &File : Files)
-        ListFile.write(File.toUtf8() + '\n');
-    ListFile.flush();
-
-    std::vector<std::string> Cat{"cat"};
-    for (const QString &File : Files)
-        Cat.push_back(File.toStdString());
+    const TBaselineFiles Baseline(Files);
     const std::string Python = TALLYVOX_BENCH_DIR "/parse_playlogs.py";
     const int Expected = LoadYear(Files, 1)->Count(); // also warms the page cache
     // What a phase loaded is freed after its time was taken.
     std::unique_ptr<TPlayLog> Loaded;
 
     std::vector<TPhase> Phases{
-        {"cat", [&] { RunProgram(Cat, true); }, {}, {}},
+        {"cat", false, [&] { RunProgram(Baseline.Cat, true); }, {}, {}},
         {"python",
+         false,
          [&] {
              const std::string Out =
-                 RunProgram({"python3", Python, ListFile.fileName().toStdString()});
+                 RunProgram({"python3", Python, Baseline.ListFile.fileName().toStdString()});
              if (std::stoi(Out) != Expected)
                  qFatal("python read %s items, the program %d", Out.c_str(), Expected);
          },
          {},
          {}},
         {"program, 1 core",
+         false,
          [&] {
              Loaded = LoadYear(Files, 1);
              if (Loaded->Count() != Expected)
@@ -328,6 +193,7 @@ int main(int argc, char **argv)
          {},
          {}},
         {"program, all cores",
+         true,
          [&] {
              Loaded = LoadYear(Files, Cores);
              if (Loaded->Count() != Expected)
@@ -342,17 +208,7 @@ int main(int argc, char **argv)
     std::printf("%lld files, %d items, %.1f MB; %d cores online, pinned to CPU %d; %d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
-    for (int Round = 0; Round < Rounds; ++Round)
-        for (TPhase &Phase : Phases) {
-            if (std::strstr(Phase.Name, "all cores"))
-                UseAllCpus();
-            else
-                PinTo(Cpu);
-            const TCost Cost = Measure(Phase.Work);
-            Phase.Wall.push_back(Cost.Wall);
-            Phase.Cpu.push_back(Cost.Cpu);
-            Loaded.reset();
-        }
+    RunRounds(Phases, Rounds, Cpu, [&Loaded] { Loaded.reset(); });
     double LoadAfter = 0;
     getloadavg(&LoadAfter, 1);
 

@@ -8,8 +8,13 @@ information). Like a station's day, the items repeat: songs of a library of
 UTF-8 with a BOM and CR LF; --cp1251 writes the same days in Windows-1251, no
 BOM. Two runs with the same --seed write identical files.
 
+--archive writes the days as the report archive reads them instead:
+<folder>/<yyyy>/<mm>/<yyyy>_<mm>_<dd>.log, every twentieth day in
+Windows-1251 (an older program's log), the others in UTF-8 with a BOM.
+
     gen_playlogs.py /tmp/year              # UTF-8
     gen_playlogs.py --cp1251 /tmp/year1251 # Windows-1251
+    gen_playlogs.py --archive /tmp/archive # the archive's layout, mixed encodings
 """
 import argparse
 import datetime
@@ -137,6 +142,8 @@ def main():
     parser.add_argument("--items", type=int, default=500, help="items a day")
     parser.add_argument("--seed", type=int, default=19)
     parser.add_argument("--cp1251", action="store_true")
+    parser.add_argument("--archive", action="store_true",
+                        help="yyyy/mm/yyyy_mm_dd.log, one day in twenty in Windows-1251")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -146,12 +153,19 @@ def main():
     total = 0
     for n in range(args.days):
         day = first + datetime.timedelta(days=n)
-        month = MONTHS[day.month - 1]
-        folder = os.path.join(args.folder, "%04d" % day.year, month)
-        os.makedirs(folder, exist_ok=True)
         text = day_text(rng, day, args.items, library, jingles)
-        data = text.encode("cp1251") if args.cp1251 else b"\xef\xbb\xbf" + text.encode("utf-8")
-        name = os.path.join(folder, "%02d_%s_%04d.log" % (day.day, month, day.year))
+        if args.archive:
+            folder = os.path.join(args.folder, "%04d" % day.year, "%02d" % day.month)
+            name = "%04d_%02d_%02d.log" % (day.year, day.month, day.day)
+            ansi = n % 20 == 19
+        else:
+            month = MONTHS[day.month - 1]
+            folder = os.path.join(args.folder, "%04d" % day.year, month)
+            name = "%02d_%s_%04d.log" % (day.day, month, day.year)
+            ansi = args.cp1251
+        os.makedirs(folder, exist_ok=True)
+        data = text.encode("cp1251") if ansi else b"\xef\xbb\xbf" + text.encode("utf-8")
+        name = os.path.join(folder, name)
         with open(name, "wb") as f:
             f.write(data)
         total += len(data)

@@ -274,8 +274,8 @@ public:
     // Reads the duration from the file (or its name) unless it is fixed, or
     // known and not forced.
     void UpdateDuration(bool ForceReload);
-    // Days; 0 when nothing knows it. Playlist files are summed by the media
-    // list, which is not built here: 0 for them.
+    // Days; 0 when nothing knows it. A playlist file gives the sum over the
+    // files of its items, each list counted once however often it is reached.
     static TDateTime DurationFromFile(const QString &AFileName);
     // The duration a bracketed "m.ss" group of the name gives ("[3.45]" is
     // 3 min 45 s); 0 without one.

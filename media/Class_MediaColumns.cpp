@@ -470,6 +470,43 @@ int TMediaColumns::Compare(int ATag, TMedia &Left, TMedia &Right)
     return result;
 }
 
+TMediaSortKey TMediaColumns::SortKey(int ATag, TMedia &AMedia)
+{
+    using TKind = TMediaSortKey::TKind;
+    TMediaSortKey key;
+    if (const TTagInfo *info = TagTable().Find(ATag)) {
+        if (info->Value) {
+            key.Kind = TKind::Value;
+            key.Number = info->Value(AMedia);
+        } else {
+            key.Kind = TKind::Text;
+            key.Text = info->Text(AMedia, -1);
+            key.TextIsNumber = ReadNumber(TLocaleTools::Current(), key.Text, key.Number);
+        }
+    }
+    key.Title = AMedia.Title();
+    key.Name = TagTable().Find(108)->Text(AMedia, -1);
+    return key;
+}
+
+int TMediaColumns::CompareKeys(const TMediaSortKey &Left, const TMediaSortKey &Right)
+{
+    using TKind = TMediaSortKey::TKind;
+    const TLocaleTools &tools = TLocaleTools::Current();
+    int result = 0;
+    if (Left.Kind == TKind::Value)
+        result = CompareNumbers(Left.Number, Right.Number);
+    else if (Left.Kind == TKind::Text)
+        result = Left.TextIsNumber && Right.TextIsNumber
+                     ? CompareNumbers(Left.Number, Right.Number)
+                     : CompareStart(tools.IgnoreCase, Left.Text, Right.Text);
+    if (result == 0)
+        result = CompareStart(tools.MatchCase, Left.Title, Right.Title);
+    if (result == 0)
+        result = CompareStart(tools.MatchCase, Left.Name, Right.Name);
+    return result;
+}
+
 bool TMediaColumns::IsSortable(int ATag)
 {
     return ATag > 0 && ATag != 102 && ATag != 103;

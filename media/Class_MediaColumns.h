@@ -43,6 +43,25 @@ struct TMediaColumnDef
     bool Visible;
 };
 
+// What the comparison of a column looks at in one item, taken once: sorting
+// a year of items must not build the same cell texts at every comparison.
+struct TMediaSortKey
+{
+    enum class TKind
+    {
+        None,
+        Value,
+        Text
+    };
+    TKind Kind = TKind::None;
+    // The column's value, or its text read as a number when it is one.
+    double Number = 0;
+    bool TextIsNumber = false;
+    QString Text;
+    QString Title;
+    QString Name;
+};
+
 class TMediaColumns
 {
 public:
@@ -59,6 +78,10 @@ public:
                               TPlayStatus PlayStatus, bool ShowPlayPos);
     // Ascending order of Left against Right by the column ATag: below 0, 0 or above 0.
     static int Compare(int ATag, TMedia &Left, TMedia &Right);
+    // The same order from keys taken beforehand: CompareKeys of two items'
+    // keys answers what Compare answers for the items.
+    static TMediaSortKey SortKey(int ATag, TMedia &AMedia);
+    static int CompareKeys(const TMediaSortKey &Left, const TMediaSortKey &Right);
     static bool IsSortable(int ATag);
 
     // Widget side (Class_MediaColumnsWidgets): builds the view's columns of the

@@ -1,7 +1,11 @@
 #include "media/Class_MediaList.h"
 
+#include "media/Class_MediaColumns.h"
+
 #include <QPartialOrdering>
 #include <QRandomGenerator>
+
+#include <unordered_map>
 
 namespace {
 
@@ -293,6 +297,23 @@ void TMediaList::SortLogTime(bool Reverse)
         Reverse);
     for (TMedia *Item : *this)
         Item->SortIndex = 0;
+}
+
+void TMediaList::SortByTag(int ColumnTag, bool ReverseSort)
+{
+    std::unordered_map<const TMedia *, TMediaSortKey> Keys;
+    Keys.reserve(static_cast<size_t>(Count()));
+    for (TMedia *Item : *this)
+        Keys.emplace(Item, TMediaColumns::SortKey(ColumnTag, *Item));
+    SortWith(
+        [&Keys](TMedia *Left, TMedia *Right) {
+            if (const int Result = TMediaColumns::CompareKeys(Keys.at(Left), Keys.at(Right)))
+                return Result;
+            if (const int Result = CompareValues(Left->LogStartTime, Right->LogStartTime))
+                return Result;
+            return DefaultCompare(Left, Right);
+        },
+        ReverseSort);
 }
 
 void TMediaList::SortByReportValue(const QString &SortBy, bool GroupSpots)

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 class TMediaList : public TBasicPropList<TMedia>
 {
     using Base = TBasicPropList<TMedia>;
@@ -41,6 +43,22 @@ public:
     // holds any item afterwards.
     bool ImportFile(const TMedia *Media, QString FileName, TMediaImportMode ImportMode);
     void ImportFiles(const QStringList &Files, TMediaImportMode ImportMode);
+    // Appends the media files of Folder. Given an owner window, the user
+    // first chooses between the subfolders too, the folder alone, or
+    // skipping it.
+    void ImportFolder(QWidget *AOwner, const QString &Folder, bool Recurse,
+                      TMediaImportMode ImportMode);
+    // Replaces every item that names an existing folder by the media files
+    // of that folder and its subfolders, appended at the end.
+    void ExpandFolders(QWidget *AOwner);
+    // Imports every item again with itself as template, so list files among
+    // the items are expanded (or kept) as ImportMode says.
+    void ReImport(TMediaImportMode ImportMode);
+    // Appends a plain item for every media file of Folder, in the finder's
+    // order; FadeID (when not empty) is set on each, and the duration read
+    // from the file when LoadDuration is set.
+    void LoadFromFolder(const QString &Folder, bool Recurse, bool LoadDuration,
+                        const QString &FadeID);
 
     // --- list files -----------------------------------------------------------
     // Appends the items of an ".m3u" or ".pls" file, each a copy of
@@ -94,6 +112,9 @@ public:
     void SortDuration(bool Reverse);
     // Items logged at the same time keep their order.
     void SortLogTime(bool Reverse);
+    // By the value shown in the media column ColumnTag, then log time. Each
+    // item's column key is taken once before sorting.
+    void SortByTag(int ColumnTag, bool ReverseSort);
     // SortBy: report variable names separated by ";", a leading "-" sorting
     // that name descending. GroupSpots merges runs of equal items into one
     // item whose spot count is their sum. The list's own variant with a

@@ -6,7 +6,9 @@
 #include "core/Time_Functions.h"
 #include "media/Class_CommonSettings_Media.h"
 #include "media/Class_Media.h"
+#include "media/Class_ProList.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -26,6 +28,14 @@ int SamplesPerSecondLow()
 {
     const TCommonSettingsMedia *Settings = MediaSettings();
     return Settings ? Settings->Mode_SamplesPerSecondLow() : DefaultSamplesPerSecondLow;
+}
+
+// The same list file reached by another path is still the same list.
+QString ListIdentity(const QString &FileName)
+{
+    const QFileInfo Info(FileName);
+    const QString Canonical = Info.canonicalFilePath();
+    return Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical;
 }
 
 } // namespace
@@ -95,20 +105,31 @@ TDateTime TMedia::DurationFromFile(const QString &AFileName)
 {
     if (AFileName.isEmpty())
         return 0;
-    // A playlist's duration is the sum of its items, which the media list
-    // imports; the list is not part of this library yet.
-    if (TExtension::FileIn(AFileName, TExtensionTypes{TExtensionType::extPlayList}))
+    if (!TExtension::FileIn(AFileName, TExtensionTypes{TExtensionType::extPlayList}))
+        return GetFileDuration(AFileName);
+    // The playlists being summed on this thread: a list naming itself only
+    // through another list (A naming B naming A) would otherwise be summed
+    // until the stack runs out. A list already being summed adds nothing.
+    thread_local QStringList Chain;
+    const QString Identity = ListIdentity(AFileName);
+    if (Chain.contains(Identity))
         return 0;
-    return GetFileDuration(AFileName);
+    Chain.append(Identity);
+    struct TLeave
+    {
+        ~TLeave() { Chain.removeLast(); }
+    } Leave;
+    TDateTime Sum = 0;
+    for (const QString &FileName : PlayListItemFiles(AFileName))
+        Sum += DurationFromFile(LocalPath(FileName));
+    return Sum;
 }
 
 TDateTime TMedia::DurationFromFileName(const QString &AFileName)
 {
     if (!AFileName.contains(u'[') || !AFileName.contains(u']'))
         return 0;
-    // One per thread: items load on the loader's workers side by side.
-    thread_local const QRegularExpression Bracketed(QStringLiteral(R"( *\[(\d+\..*\d+)\])"));
-    const QRegularExpressionMatch Match = Bracketed.match(AFileName);
+    const QRegularExpressionMatch Match = FileNameDurationExpression().match(AFileName);
     if (!Match.hasMatch())
         return 0;
     TDateTime Time = 0;

@@ -1,5 +1,7 @@
 #include "media/Class_ProList.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString KeyDescription = QStringLiteral("Description");
@@ -20,6 +22,23 @@ bool SameKey(const QString &A, const QString &B)
 }
 
 } // namespace
+
+const QRegularExpression &FileNameDurationExpression()
+{
+    thread_local const QRegularExpression Bracketed(QStringLiteral(R"( *\[(\d+\..*\d+)\])"));
+    return Bracketed;
+}
+
+QStringList PlayListItemFiles(const QString &FileName)
+{
+    TMediaList List(true);
+    List.ImportFile(nullptr, FileName, TMediaImportMode::mimExpand);
+    QStringList Files;
+    Files.reserve(List.Count());
+    for (TMedia *Item : List)
+        Files.append(Item->FileName());
+    return Files;
+}
 
 TProList::TProList() : FMedias(std::make_unique<TMediaList>(true))
 {

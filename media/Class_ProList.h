@@ -4,7 +4,19 @@
 #include "data/Class_BasicProp.h"
 #include "media/Class_MediaList.h"
 
+#include <QStringList>
+
 #include <memory>
+
+class QRegularExpression;
+
+// The bracketed time in a media file's name (" [3.45]"); one per thread, as
+// items load on the loader's workers side by side.
+const QRegularExpression &FileNameDurationExpression();
+
+// The file names of the items a playlist file gives when expanded; none when
+// it cannot be read.
+QStringList PlayListItemFiles(const QString &FileName);
 
 class TProList : public TBasicProp
 {

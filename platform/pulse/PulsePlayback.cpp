@@ -209,7 +209,7 @@ struct TSinkQuery
 {
     TPulseConnection *Connection = nullptr;
     bool Found = false;
-    pa_sample_spec Spec{};
+    pa_sample_spec Samples{};
 };
 
 void OnSinkInfo(pa_context *, const pa_sink_info *Info, int Eol, void *User)
@@ -219,7 +219,7 @@ void OnSinkInfo(pa_context *, const pa_sink_info *Info, int Eol, void *User)
         return;
     if (Info) {
         Query->Found = true;
-        Query->Spec = Info->sample_spec;
+        Query->Samples = Info->sample_spec;
     }
 }
 
@@ -241,9 +241,9 @@ bool PulseSinkFormat(const QString &SinkName, int TimeoutMs, TPulseRecordFormat 
         Fail(Failure, Code == PA_OK ? PA_ERR_NOENTITY : Code);
         return false;
     }
-    Format.Channels = Query.Spec.channels;
-    Format.SampleRate = int(Query.Spec.rate);
-    Format.BitsPerSample = Query.Spec.format == PA_SAMPLE_U8 ? 8 : 16;
+    Format.Channels = Query.Samples.channels;
+    Format.SampleRate = int(Query.Samples.rate);
+    Format.BitsPerSample = Query.Samples.format == PA_SAMPLE_U8 ? 8 : 16;
     return true;
 }
 
@@ -252,7 +252,7 @@ bool PulseSinkFormat(const QString &SinkName, int TimeoutMs, TPulseRecordFormat 
 struct TPulsePlayStream::TImpl
 {
     pa_stream *Stream = nullptr;
-    pa_sample_spec Spec{};
+    pa_sample_spec Samples{};
     std::size_t TargetBytes = 0;
 };
 
@@ -288,10 +288,10 @@ bool TPulsePlayStream::Open(const QString &SinkName, const TPulseRecordFormat &F
         Fail(Failure, PA_ERR_CONNECTIONTERMINATED);
         return false;
     }
-    pa_sample_spec Spec{};
-    Spec.channels = static_cast<uint8_t>(Format.Channels);
-    Spec.rate = static_cast<uint32_t>(Format.SampleRate);
-    if (!SampleFormat(Format.BitsPerSample, Spec.format) || !pa_sample_spec_valid(&Spec)) {
+    pa_sample_spec Samples{};
+    Samples.channels = static_cast<uint8_t>(Format.Channels);
+    Samples.rate = static_cast<uint32_t>(Format.SampleRate);
+    if (!SampleFormat(Format.BitsPerSample, Samples.format) || !pa_sample_spec_valid(&Samples)) {
         Fail(Failure, PA_ERR_NOTSUPPORTED);
         return false;
     }
@@ -300,7 +300,7 @@ bool TPulsePlayStream::Open(const QString &SinkName, const TPulseRecordFormat &F
         Fail(Failure, PA_ERR_CONNECTIONTERMINATED);
         return false;
     }
-    pa_stream *Stream = pa_stream_new(Connection.Context, "Preview", &Spec, nullptr);
+    pa_stream *Stream = pa_stream_new(Connection.Context, "Preview", &Samples, nullptr);
     if (!Stream) {
         Fail(Failure, pa_context_errno(Connection.Context));
         return false;
@@ -317,7 +317,7 @@ bool TPulsePlayStream::Open(const QString &SinkName, const TPulseRecordFormat &F
     Attr.minreq = static_cast<uint32_t>(-1);
     Attr.fragsize = static_cast<uint32_t>(-1);
     pa_cvolume Volume;
-    pa_cvolume_set(&Volume, Spec.channels, VolumeOf(VolumeDb));
+    pa_cvolume_set(&Volume, Samples.channels, VolumeOf(VolumeDb));
     const QByteArray Sink = SinkName.toUtf8();
     const auto Flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
@@ -334,7 +334,7 @@ bool TPulsePlayStream::Open(const QString &SinkName, const TPulseRecordFormat &F
             if (const pa_buffer_attr *Actual = pa_stream_get_buffer_attr(Stream))
                 FImpl->TargetBytes = Actual->tlength;
             FImpl->Stream = Stream;
-            FImpl->Spec = Spec;
+            FImpl->Samples = Samples;
             return true;
         }
     }
@@ -415,7 +415,7 @@ bool TPulsePlayStream::SetVolume(double VolumeDb)
     TPulsePlayConnection::TImpl &Connection = *FConnection.FImpl;
     TLock Lock(Connection.Loop);
     pa_cvolume Volume;
-    pa_cvolume_set(&Volume, FImpl->Spec.channels, VolumeOf(VolumeDb));
+    pa_cvolume_set(&Volume, FImpl->Samples.channels, VolumeOf(VolumeDb));
     return Connection.Run(pa_context_set_sink_input_volume(
         Connection.Context, pa_stream_get_index(FImpl->Stream), &Volume, OnSuccess, &Connection));
 }

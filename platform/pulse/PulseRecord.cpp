@@ -61,10 +61,10 @@ TPulseRecordError TPulseRecordStream::Open(const QString &SourceName,
                                            const TPulseRecordFormat &Format, QString *Detail)
 {
     Close();
-    pa_sample_spec Spec{};
-    Spec.channels = static_cast<uint8_t>(Format.Channels);
-    Spec.rate = static_cast<uint32_t>(Format.SampleRate);
-    if (!SampleFormat(Format.BitsPerSample, Spec.format) || !pa_sample_spec_valid(&Spec)) {
+    pa_sample_spec Samples{};
+    Samples.channels = static_cast<uint8_t>(Format.Channels);
+    Samples.rate = static_cast<uint32_t>(Format.SampleRate);
+    if (!SampleFormat(Format.BitsPerSample, Samples.format) || !pa_sample_spec_valid(&Samples)) {
         if (Detail)
             *Detail = QString::fromUtf8(pa_strerror(PA_ERR_NOTSUPPORTED));
         return TPulseRecordError::preFormat;
@@ -72,11 +72,11 @@ TPulseRecordError TPulseRecordStream::Open(const QString &SourceName,
     // Small fragments keep a stopping reader from waiting long.
     pa_buffer_attr Attr{};
     Attr.maxlength = static_cast<uint32_t>(-1);
-    Attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &Spec));
+    Attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &Samples));
     const QByteArray Source = SourceName.toUtf8();
     int Error = 0;
     FImpl->Stream = pa_simple_new(nullptr, "Tallyvox", PA_STREAM_RECORD,
-                                  Source.isEmpty() ? nullptr : Source.constData(), "Capture", &Spec,
+                                  Source.isEmpty() ? nullptr : Source.constData(), "Capture", &Samples,
                                   nullptr, &Attr, &Error);
     if (FImpl->Stream)
         return TPulseRecordError::preNone;

@@ -5,6 +5,7 @@
 #include "audio/Audio_VolumeMixer.h"
 #include "audio/DirectShowAudioRelay.h"
 #include "common/TestUtil.h"
+#include "audio/TestSoundServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,17 +18,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray ServerAddress()
-{
-    const QByteArray FromEnvironment = qgetenv("TALLYVOX_PULSE_STATE");
-    const QString State = FromEnvironment.isEmpty() ? QStringLiteral(TALLYVOX_PULSE_STATE)
-                                                    : QString::fromLocal8Bit(FromEnvironment);
-    QFile File(State + QStringLiteral("/server"));
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return File.readAll().trimmed();
-}
 
 constexpr int Rate = 44100;
 constexpr int Amplitude = 16384;
@@ -72,7 +62,7 @@ class SoundServerCapture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QByteArray Address = ServerAddress();
+        const QByteArray Address = audiotest::TestSoundServerAddress();
         ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
         FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
         FillDirectSoundDevices(DirectSoundCaptureDevices(), true);

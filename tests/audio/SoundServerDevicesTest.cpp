@@ -5,6 +5,7 @@
 #include "audio/Audio_MixerDevice.h"
 #include "common/TestUtil.h"
 #include "platform/pulse/PulseDevices.h"
+#include "audio/TestSoundServer.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -13,22 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ServerAddress()
-{
-    const QByteArray FromEnvironment = qgetenv("TALLYVOX_PULSE_STATE");
-    const QString State = FromEnvironment.isEmpty() ? QStringLiteral(TALLYVOX_PULSE_STATE)
-                                                    : QString::fromLocal8Bit(FromEnvironment);
-    QFile File(State + QStringLiteral("/server"));
-    if (!File.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no test sound server: " << File.fileName().toStdString()
-                      << " is missing. ctest starts it (fixture \"pulseaudio\"); by hand run"
-                         " scripts/test-pulseaudio.sh start <folder> and set"
-                         " TALLYVOX_PULSE_STATE=<folder>";
-        return QByteArray();
-    }
-    return File.readAll().trimmed();
-}
 
 QString Pactl(const QStringList &Arguments)
 {
@@ -49,7 +34,7 @@ class SoundServerDevices : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QByteArray Address = ServerAddress();
+        const QByteArray Address = audiotest::TestSoundServerAddress();
         ASSERT_FALSE(Address.isEmpty());
         FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
         FSink = Pactl({"get-default-sink"});

@@ -3,6 +3,7 @@
 #include "audio/SoundServerMixer.h"
 #include "audio/AudioTestUtil.h"
 #include "common/TestUtil.h"
+#include "audio/TestSoundServer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,17 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ServerAddress()
-{
-    const QByteArray FromEnvironment = qgetenv("TALLYVOX_PULSE_STATE");
-    const QString State = FromEnvironment.isEmpty() ? QStringLiteral(TALLYVOX_PULSE_STATE)
-                                                    : QString::fromLocal8Bit(FromEnvironment);
-    QFile File(State + QStringLiteral("/server"));
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return File.readAll().trimmed();
-}
 
 QString Pactl(const QStringList &Arguments)
 {
@@ -32,7 +22,7 @@ class SoundServerMixer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QByteArray Address = ServerAddress();
+        const QByteArray Address = audiotest::TestSoundServerAddress();
         ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
         FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
         // The daemon is shared: A's volume and mute go back as they were.

@@ -4,6 +4,7 @@
 #include "audio/AudioTestUtil.h"
 #include "audio/Audio_DirectShowMixer.h"
 #include "common/TestUtil.h"
+#include "audio/TestSoundServer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,17 +20,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray ServerAddress()
-{
-    const QByteArray FromEnvironment = qgetenv("TALLYVOX_PULSE_STATE");
-    const QString State = FromEnvironment.isEmpty() ? QStringLiteral(TALLYVOX_PULSE_STATE)
-                                                    : QString::fromLocal8Bit(FromEnvironment);
-    QFile File(State + QStringLiteral("/server"));
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return File.readAll().trimmed();
-}
 
 constexpr int Rate = 44100;
 constexpr int FrameBytes = 4;
@@ -97,7 +87,7 @@ class SoundServerPlayback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QByteArray Address = ServerAddress();
+        const QByteArray Address = audiotest::TestSoundServerAddress();
         ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
         FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
         FillDirectSoundDevices(DirectSoundPlayDevices(), false);

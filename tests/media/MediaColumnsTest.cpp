@@ -511,6 +511,39 @@ TEST_F(MediaColumns, SortingManyItemsWithCollidingTitlesStaysInsideTheList)
         ASSERT_LE(list.Items(i - 1)->Duration(), list.Items(i)->Duration());
 }
 
+// Keys taken beforehand order items exactly as the column comparison does,
+// for every column and for items that differ in texts, numbers and times.
+TEST_F(MediaColumns, KeysTakenOnceCompareAsTheColumns)
+{
+    std::vector<std::unique_ptr<TMedia>> items;
+    const char *labels[] = {"9", "10", "1,5", "Side B", "side a", "CD", "CD 2", ""};
+    const char *titles[] = {"Morning", "Morning show", "MORNING", "", "News"};
+    for (int i = 0; i < 16; ++i) {
+        auto item = MakeItem(titles[i % 5], QStringLiteral("/m/%1.mp3").arg(i % 3));
+        item->CDLabel = labels[i % 8];
+        item->SetDuration((i % 4) * Minute + (i % 7) * Second);
+        item->LogStartTime = March1 + (i % 5) * Hour;
+        item->InfoData.FileSize = (i % 3) * 1'000'000'000LL;
+        item->SpotsCount = i % 2;
+        item->PlayType = i % 2 ? TPlayType::ptMusic : TPlayType::ptJingle;
+        items.push_back(std::move(item));
+    }
+    int columns = 0;
+    for (int tag = -1; tag < 1000; ++tag) {
+        if (!TMediaColumns::CaptionKey(tag).isEmpty())
+            ++columns;
+        std::vector<TMediaSortKey> keys;
+        for (auto &item : items)
+            keys.push_back(TMediaColumns::SortKey(tag, *item));
+        for (size_t l = 0; l < items.size(); ++l)
+            for (size_t r = 0; r < items.size(); ++r)
+                ASSERT_EQ(Sign(TMediaColumns::CompareKeys(keys[l], keys[r])),
+                          Sign(TMediaColumns::Compare(tag, *items[l], *items[r])))
+                    << "tag " << tag << " items " << l << ", " << r;
+    }
+    EXPECT_GT(columns, 50);
+}
+
 // --- cells -------------------------------------------------------------------------------
 
 namespace {

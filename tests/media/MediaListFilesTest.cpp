@@ -2,6 +2,7 @@
 #include "media/Class_MediaList.h"
 #include "media/Class_ProList.h"
 
+#include "QuestionBox.h"
 #include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -306,25 +307,7 @@ TEST(MediaListImport, ProListNamingItselfDropsThoseItems)
     EXPECT_EQ(List.Items(1)->FileName(), Dir.filePath("b.mp3"));
 }
 
-namespace {
-
-// Runs Act on the question box once it is shown (polled from the event loop).
-void OnBox(std::function<void(TDialogMessage &)> Act)
-{
-    auto *Poll = new QTimer;
-    Poll->setInterval(5);
-    QObject::connect(Poll, &QTimer::timeout, [Poll, Act] {
-        auto *Box = qobject_cast<TDialogMessage *>(QApplication::activeModalWidget());
-        if (!Box || !Box->isVisible())
-            return;
-        Poll->stop();
-        Poll->deleteLater();
-        Act(*Box);
-    });
-    Poll->start();
-}
-
-} // namespace
+using mediatest::OnBox;
 
 // Asked about a list file, Yes takes its items and No the list file itself.
 TEST(MediaListImport, AskingAboutAListFileFollowsTheAnswer)

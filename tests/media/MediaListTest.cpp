@@ -1,4 +1,5 @@
 #include "core/Time_Functions.h"
+#include "media/Class_MediaColumns.h"
 #include "media/Class_MediaList.h"
 
 #include "common/TestUtil.h"
@@ -287,4 +288,73 @@ TEST(MediaListFiles, LoadingFromAFolderLoadsNothing)
     TMediaList List;
     EXPECT_FALSE(List.LoadFromFolder(Dir.path(), true, true));
     EXPECT_EQ(List.Count(), 0);
+}
+
+// A column sort: the column first, then log time for items the column (and
+// its own title and file-name tie-breaks) cannot tell apart; reverse turns
+// the whole order round.
+TEST(MediaListSort, ByColumnThenLogTime)
+{
+    TMediaList List;
+    struct TRow
+    {
+        const char *Label;
+        int LogHour;
+    } Rows[] = {{"CD 10", 9}, {"CD 9", 11}, {"CD 9", 7}, {"", 8}, {"CD 10", 6}};
+    for (const TRow &Row : Rows) {
+        TMedia *Item = AddItem(List, "Same", "D:/same.mp3");
+        Item->CDLabel = Row.Label;
+        Item->LogStartTime = March1 + Row.LogHour * Hour;
+    }
+    auto Order = [&List] {
+        QStringList Result;
+        for (TMedia *Item : List)
+            Result.append(Item->CDLabel + "@" +
+                          QString::number(qRound((Item->LogStartTime - March1) / Hour)));
+        return Result;
+    };
+    const int CDLabelColumn = 110;
+    List.SortByTag(CDLabelColumn, false);
+    // An empty text goes first; "CD 9" and "CD 10" compare by their numbers
+    // only when they are numbers: as texts, "CD 1" < "CD 9".
+    EXPECT_EQ(Order(), QStringList({"@8", "CD 10@6", "CD 10@9", "CD 9@7", "CD 9@11"}));
+    List.SortByTag(CDLabelColumn, true);
+    EXPECT_EQ(Order(), QStringList({"CD 9@11", "CD 9@7", "CD 10@9", "CD 10@6", "@8"}));
+}
+
+// The column keys are taken once, yet the order is the one the column's own
+// comparison gives, on a list with many colliding titles.
+TEST(MediaListSort, ByColumnMatchesTheColumnComparison)
+{
+    const QString Titles[] = {"News", "News at six", "NEWS", "news at Six", "", "News at"};
+    for (int Tag : {101, 104, 108, 110}) {
+        TMediaList Sorted;
+        TMediaList Reference;
+        for (int I = 0; I < 2000; ++I)
+            for (TMediaList *List : {&Sorted, &Reference}) {
+                TMedia *Item = AddItem(*List, Titles[I % 6],
+                                       QStringLiteral("/m/%1.mp3").arg((I * 7919) % 101));
+                Item->SetDuration((I % 13) * Second);
+                Item->CDLabel = QString::number(I % 17);
+                Item->LogStartTime = March1 + (I % 29) * Minute;
+                Item->SortIndex = I % 3;
+            }
+        Sorted.SortByTag(Tag, false);
+        Reference.Sort([Tag](TMedia *Left, TMedia *Right) {
+            if (const int Result = TMediaColumns::Compare(Tag, *Left, *Right))
+                return Result;
+            if (Left->LogStartTime != Right->LogStartTime)
+                return Left->LogStartTime < Right->LogStartTime ? -1 : 1;
+            return TMediaList::DefaultCompare(Left, Right);
+        });
+        ASSERT_EQ(Sorted.Count(), Reference.Count());
+        for (int I = 0; I < Sorted.Count(); ++I) {
+            const TMedia *A = Sorted.Items(I);
+            const TMedia *B = Reference.Items(I);
+            ASSERT_TRUE(A->Title() == B->Title() && A->FileName() == B->FileName() &&
+                        A->CDLabel == B->CDLabel && A->LogStartTime == B->LogStartTime &&
+                        A->Duration() == B->Duration())
+                << "tag " << Tag << " position " << I;
+        }
+    }
 }
