@@ -5,6 +5,7 @@
 #include "media/Class_PlayLists.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -232,6 +233,14 @@ int SampleIndex(const QString &Key, const char *Name)
     return Ok && Number >= 1 && Number <= 5 && Rest.at(0).isDigit() ? Number - 1 : -1;
 }
 
+// A number that is no finite value has no stored text to go back to.
+double FiniteNumber(const QString &Text)
+{
+    double Value = 0;
+    TDoubleTypeHelper::FromString(Value, Text, 0);
+    return std::isfinite(Value) ? Value : 0;
+}
+
 bool ReadDetector(TDetectorEvent &Event, const TDetectorKeys &Keys, const QString &Key,
                   const QString &Value)
 {
@@ -240,7 +249,7 @@ bool ReadDetector(TDetectorEvent &Event, const TDetectorKeys &Keys, const QStrin
     else if (Is(Key, Keys.Delay))
         TIntegerTypeHelper::FromString(Event.DelaySec, Value, 0);
     else if (Is(Key, Keys.Wait))
-        TDoubleTypeHelper::FromString(Event.WaitSec, Value, 0);
+        Event.WaitSec = FiniteNumber(Value);
     else if (Is(Key, Keys.Auto))
         TBooleanTypeHelper::FromString(Event.Auto, Value);
     else if (const int Index = SampleIndex(Key, Keys.Sample); Index >= 0)
@@ -351,17 +360,23 @@ void NumberIfSet(QStringList &Lines, const char *Key, qint32 Value, qint32 Defau
         Line(Lines, Key, QString::number(Value));
 }
 
+// A value the stored text shows as zero is zero: written, it would read
+// back as nothing to write.
 void TimeIfSet(QStringList &Lines, const char *Key, TDateTime Value)
 {
-    if (Value != 0)
-        Line(Lines, Key, TDateTimeTypeHelper::ToTimeString(Value));
+    static const QString Zero = TDateTimeTypeHelper::ToTimeString(0);
+    if (const QString Text = TDateTimeTypeHelper::ToTimeString(Value); Text != Zero)
+        Line(Lines, Key, Text);
 }
 
 void WriteDetector(QStringList &Lines, const TDetectorEvent &Event, const TDetectorKeys &Keys)
 {
     NumberIfSet(Lines, Keys.Time, Event.TimeSec);
     NumberIfSet(Lines, Keys.Delay, Event.DelaySec);
-    if (double Wait = Event.WaitSec; Wait != 0)
+    // Rounded as stored before it is judged, like the times.
+    double Wait = Event.WaitSec;
+    TDoubleTypeHelper::RoundDigits(Wait, 6);
+    if (Wait != 0)
         TDoubleTypeHelper::WriteParam(Wait, Lines, QLatin1String(Keys.Wait));
     FlagIfSet(Lines, Keys.Auto, Event.Auto);
     for (std::size_t I = 0; I < Event.Samples.size(); ++I)

@@ -408,6 +408,19 @@ TEST(PlayListHeaderTest, BadInputReadsAsClearedValues)
         EXPECT_NO_THROW(Header = HeaderOf(Case.Text));
         EXPECT_TRUE(Header == Cleared);
     }
+    // What the stored texts show as zero is not written.
+    TPlayList Tiny;
+    Tiny.Clear();
+    Tiny.Header.DetectorStart.WaitSec = 1e-9;
+    Tiny.Header.RandomTime = 0.1 * Second;
+    Tiny.Header.DurationMax = 5000;
+    const QString Text = Tiny.ToString();
+    for (const char *Key : {"DetectorStartWait", "RandomTime", "DefaultTime"})
+        EXPECT_FALSE(Text.contains(QLatin1String(Key))) << Key;
+    EXPECT_EQ(HeaderOf("[Header]\r\nDetectorStartWait=INF\r\nDetectorStopWait=nan\r\n")
+                  .DetectorStart.WaitSec,
+              0);
+
     // Unparsable times have no fixed time; unparsable dates no date.
     const TPlayListHeader Times =
         HeaderOf("[Header]\r\nStartTime=7 o'clock\r\nStopDate=someday\r\nStopTime=07:00:00\r\n");
