@@ -412,7 +412,7 @@ TEST(PlayListHeaderTest, BadInputReadsAsClearedValues)
     TPlayList Tiny;
     Tiny.Clear();
     Tiny.Header.DetectorStart.WaitSec = 1e-9;
-    Tiny.Header.RandomTime = 0.1 * Second;
+    Tiny.Header.RandomTime = 0.0001 * Second;
     Tiny.Header.DurationMax = 5000;
     const QString Text = Tiny.ToString();
     for (const char *Key : {"DetectorStartWait", "RandomTime", "DefaultTime"})
