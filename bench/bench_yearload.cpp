@@ -70,6 +70,15 @@ int main(int argc, char **argv)
 
     // Also warms the page cache. Reading in parallel must give the list a
     // sequential read gives, item for item.
+    {
+        TMediaList List(true);
+        const TCost Read = Measure([&] { List.AppendFromFiles(Files, 1); });
+        const TCost Checks = Measure([&] { List.OnCheckAfterRead(); });
+        const TCost Free = Measure([&] { List.Clear(); });
+        std::printf("one thread, untimed round: reading %.3f s, checks after reading %.3f s, "
+                    "freeing %.3f s (CPU)\n",
+                    Read.Cpu, Checks.Cpu, Free.Cpu);
+    }
     const QByteArray Sequential = Fingerprint(*LoadYear(Files, 1));
     const int Expected = int(Sequential.count('\n'));
     if (Fingerprint(*LoadYear(Files, Cores)) != Sequential)
