@@ -32,12 +32,23 @@ public:
     // Binds the list (not owned); the options change only when AOptions is not empty.
     template <class T> void SetData(TBasicPropList<T> *ADataList, TDataComboBoxOptions AOptions)
     {
+        SetData(
+            ADataList,
+            [ADataList] { return std::unique_ptr<TBasicProp>(ADataList->NewItem().release()); },
+            [ADataList]() -> TBasicProp * { return ADataList->GetDefault(); },
+            dynamic_cast<TBasicIDProp *>(ADataList->EmptyProp()) != nullptr, AOptions);
+    }
+    // The same for a list seen through the common class of its items:
+    // ANewItem makes the All and None entries, ADefault answers the item
+    // selected when nothing else is, AIsIDData tells items with identifiers.
+    void SetData(IPropList *ADataList, std::function<std::unique_ptr<TBasicProp>()> ANewItem,
+                 std::function<TBasicProp *()> ADefault, bool AIsIDData,
+                 TDataComboBoxOptions AOptions)
+    {
         FDataList = ADataList;
-        FNewItem = [ADataList] {
-            return std::unique_ptr<TBasicProp>(ADataList->NewItem().release());
-        };
-        FDefault = [ADataList]() -> TBasicProp * { return ADataList->GetDefault(); };
-        FIsIDData = dynamic_cast<TBasicIDProp *>(ADataList->EmptyProp()) != nullptr;
+        FNewItem = std::move(ANewItem);
+        FDefault = std::move(ADefault);
+        FIsIDData = AIsIDData;
         if (!AOptions.IsEmpty())
             FOptions = AOptions;
         UpdateData(-1);

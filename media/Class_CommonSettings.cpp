@@ -5,6 +5,7 @@
 #include "core/File_Functions.h"
 #include "core/IniFiles32.h"
 #include "core/OVCrypt.h"
+#include "media/Class_CommonData.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -52,7 +53,11 @@ TCommonSettings::TCommonSettings(const QStringList &Args)
     UserAdmin->AddAccess(TUserAccess::uaAdmin);
 }
 
-TCommonSettings::~TCommonSettings() = default;
+TCommonSettings::~TCommonSettings()
+{
+    if (TCommonData *Registry = CommonData())
+        Registry->ForgetSettings(this);
+}
 
 const TUserProp &TCommonSettings::GetUser() const
 {
@@ -151,6 +156,24 @@ void TCommonSettings::InitExtra()
     LoadUserList();
 }
 
-void TCommonSettings::RegisterDataLists() {}
+void TCommonSettings::RegisterDataLists()
+{
+    TCommonData *Registry = CommonData();
+    if (!Registry)
+        return;
+    Registry->SetSettings(this);
+    Registry->InitData();
+}
 
-void TCommonSettings::LoadUserList() {}
+void TCommonSettings::LoadUserList()
+{
+    TCommonData *Registry = CommonData();
+    if (Registry && Registry->IsRegistered(TDataType::dtUser))
+        Registry->Load(TDataType::dtUser);
+}
+
+TUserPropList *TCommonSettings::UserList() const
+{
+    const TCommonData *Registry = CommonData();
+    return Registry ? Registry->Users() : nullptr;
+}

@@ -78,12 +78,11 @@ public:
     virtual bool Mode_UseRecycleBin() const { return true; }
 
 protected:
-    // Registers the data lists of the global data object with the data
-    // registry. Empty until the data registry exists.
+    // Registers the data lists with the process's data registry, which then
+    // takes its file names from this object. Nothing without a registry.
     virtual void RegisterDataLists();
     // Loads the user list (data type dtUser) through the data registry.
-    // Empty until the data registry exists.
     virtual void LoadUserList();
-    // The data registry's user list; none until the data registry exists.
-    virtual TUserPropList *UserList() const { return nullptr; }
+    // The data registry's user list; none without a registry.
+    virtual TUserPropList *UserList() const;
 };
