@@ -4,7 +4,6 @@
 #include "core/Type_Functions.h"
 
 #include <array>
-#include <mutex>
 
 namespace {
 
@@ -33,13 +32,6 @@ const QString KeyType = QStringLiteral("Type");
 const QString KeyFadeID = QStringLiteral("FadeID");
 const QString KeyStreamURL = QStringLiteral("StreamURL");
 
-std::mutex HookLock;
-RetransmitHooks::TFadeListHook &FadeListHook()
-{
-    static RetransmitHooks::TFadeListHook Hook;
-    return Hook;
-}
-
 } // namespace
 
 QString TRetransmitSourceTypeHelper::ToString(TRetransmitSourceType Value)
@@ -56,20 +48,9 @@ TRetransmitSourceType TRetransmitSourceTypeHelper::FromString(const QString &Tex
     return TRetransmitSourceType::rsRelay;
 }
 
-void RetransmitHooks::SetFadeList(TFadeListHook Hook)
-{
-    const std::lock_guard Lock(HookLock);
-    FadeListHook() = std::move(Hook);
-}
-
 TDataID RetransmitHooks::RetransmitFadeID()
 {
-    TFadeListHook Hook;
-    {
-        const std::lock_guard Lock(HookLock);
-        Hook = FadeListHook();
-    }
-    TFadeIDList *Fades = Hook ? Hook() : nullptr;
+    TFadeIDList *Fades = FadeHooks::Presets();
     const TFade *Found = Fades ? Fades->FindRetransmitFade() : nullptr;
     return Found ? Found->ID() : TFade::DefaultID;
 }

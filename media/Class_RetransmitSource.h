@@ -6,10 +6,7 @@
 #include "audio/Audio_MixerLine.h"
 #include "data/Class_BasicProp.h"
 
-#include <functional>
 #include <memory>
-
-class TFadeIDList;
 
 enum class TRetransmitSourceType
 {
@@ -26,11 +23,8 @@ TRetransmitSourceType FromString(const QString &Text);
 } // namespace TRetransmitSourceTypeHelper
 
 namespace RetransmitHooks {
-// The fade presets whose retransmission preset a cleared source takes; the
-// data registry sets it. Without it (or without a list) the source takes
-// the preset "Default". An empty function removes the hook.
-using TFadeListHook = std::function<TFadeIDList *()>;
-void SetFadeList(TFadeListHook Hook);
+// The retransmission preset of the fade presets that the data registry hands
+// out (FadeHooks::Presets); the preset "Default" while there are none.
 TDataID RetransmitFadeID();
 } // namespace RetransmitHooks
 

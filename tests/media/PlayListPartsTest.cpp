@@ -373,9 +373,9 @@ protected:
     TFadeIDList Fades;
     void SetUp() override
     {
-        RetransmitHooks::SetFadeList([this] { return &Fades; });
+        FadeHooks::SetPresets([this] { return &Fades; });
     }
-    void TearDown() override { RetransmitHooks::SetFadeList({}); }
+    void TearDown() override { FadeHooks::SetPresets({}); }
     void AddPreset(const QString &ID)
     {
         auto Fade = std::make_unique<TFade>();
