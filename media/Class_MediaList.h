@@ -135,6 +135,8 @@ private:
 
     void ImportOne(const QString &FileName);
     void ExpandListFile(const QString &FileName);
+    // The items of a playlist of the playout program.
+    void ExpandPlayList(const QString &FileName);
     TMedia *AddFromTemplate(const QString &FileName, TDateTime Duration, const QString &Title);
     void ReadM3U(const QStringList &Lines, const QString &Folder);
     void ReadPLS(const QStringList &Lines, const QString &Folder);

@@ -5,10 +5,11 @@
 #include "core/File_Functions.h"
 #include "core/Time_Functions.h"
 #include "core/Type_Functions.h"
-#include "media/Class_MediaList.h"
-#include "media/Class_ProList.h"
 #include "framework/Language_Functions.h"
 #include "framework/MessageBox_Functions.h"
+#include "media/Class_MediaList.h"
+#include "media/Class_PlayLists.h"
+#include "media/Class_ProList.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ bool TMediaList::ImportFile(const TMedia *Media, QString FileName, TMediaImportM
         ~TForget() { Template = nullptr; }
     } Forget{FDefMedia};
     if (FileName.isEmpty())
-        FileName = FDefMedia->FileName().isEmpty() ? FDefMedia->TextFileName : FDefMedia->FileName();
+        FileName =
+            FDefMedia->FileName().isEmpty() ? FDefMedia->TextFileName : FDefMedia->FileName();
     if (FileName.isEmpty())
         return false;
     const bool IsList = TExtension::FileIn(FileName, {TExtensionType::extPlayList});
@@ -102,17 +104,30 @@ void TMediaList::ExpandListFile(const QString &FileName)
         ImportWinampList(FileName);
         return;
     }
-    if (!TExtension::FileIn(FileName, {TExtensionType::extProList})) {
-        // The playout program's own playlists are read by the playlist
-        // model, which is not part of this library yet.
+    if (TExtension::FileIn(FileName, {TExtensionType::extPelmaroList})) {
+        ExpandPlayList(FileName);
+    } else if (TExtension::FileIn(FileName, {TExtensionType::extProList})) {
+        TProList List;
+        if (List.LoadFromFile(FileName))
+            AddListCopy(List.Medias());
+    } else {
         return;
     }
-    TProList List;
-    if (List.LoadFromFile(FileName))
-        AddListCopy(List.Medias());
     // A list that names itself would otherwise be expanded again and again
     // by whoever expands this list.
     RemoveWhere([&FileName](const TMedia &Item) { return Item.FileName() == FileName; });
+}
+
+void TMediaList::ExpandPlayList(const QString &FileName)
+{
+    TPlayList List;
+    if (!List.LoadFromFile(FileName))
+        return;
+    // The playlist's reader blanks the name of an item that names the
+    // playlist itself: such an item names nothing any more and is left out.
+    for (TMedia *Item : List.Medias())
+        if (!Item->FileName().isEmpty() || !Item->TextFileName.isEmpty())
+            AddCopy(Item, false, -1);
 }
 
 TMedia *TMediaList::AddFromTemplate(const QString &FileName, TDateTime Duration,
@@ -201,8 +216,7 @@ void TMediaList::WriteM3U(const QString &ListFileName)
         if (Item->FileName().isEmpty())
             continue;
         Lines.append(QStringLiteral("#EXTINF:") +
-                     QString::number(TimeUtil().ToSecInt(Item->Duration())) + u',' +
-                     Item->Title());
+                     QString::number(TimeUtil().ToSecInt(Item->Duration())) + u',' + Item->Title());
         Lines.append(TFileUtil::GetRelativePath(Folder, Item->FileName()));
     }
     if (!TStringsTypeHelper::SaveToFileUTF8(Lines, ListFileName))
