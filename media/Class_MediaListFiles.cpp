@@ -1,0 +1,210 @@
+// The list files that carry media lists to and from ordinary players:
+// extended M3U and PLS.
+#include "core/Exception.h"
+#include "core/Extension_Functions.h"
+#include "core/File_Functions.h"
+#include "core/Time_Functions.h"
+#include "core/Type_Functions.h"
+#include "media/Class_MediaList.h"
+#include "media/Class_ProList.h"
+#include "framework/Language_Functions.h"
+#include "framework/MessageBox_Functions.h"
+
+namespace {
+
+// Control characters never stand in a list a player wrote: a file holding
+// them is binary data read as text, and none of its lines names a file.
+bool IsListText(const QStringList &Lines)
+{
+    for (const QString &Line : Lines)
+        for (const QChar C : Line)
+            if (C.unicode() < 0x20 && C != u'\t')
+                return false;
+    return true;
+}
+
+// Whole seconds; a negative length ("-1" marks a stream or an unknown
+// length) or a text that is no number reads as unknown.
+TDateTime SecondsValue(const QString &Text)
+{
+    bool Ok = false;
+    const int Seconds = Text.trimmed().toInt(&Ok);
+    return Ok && Seconds > 0 ? TimeUtil().SecToTime(Seconds) : 0;
+}
+
+QString ListItemPath(const QString &Folder, const QString &Path)
+{
+    return TFileUtil::GetFullPath(Folder, Path);
+}
+
+// The key without its entry number: "File12" is "File".
+QString KeyWithoutNumber(const QString &Key)
+{
+    qsizetype End = Key.size();
+    while (End > 0 && Key.at(End - 1).isDigit())
+        --End;
+    return Key.left(End);
+}
+
+} // namespace
+
+bool TMediaList::ImportFile(const TMedia *Media, QString FileName, TMediaImportMode ImportMode)
+{
+    FDefMedia = Media ? Media : &DefaultMedia();
+    struct TForget
+    {
+        const TMedia *&Template;
+        ~TForget() { Template = nullptr; }
+    } Forget{FDefMedia};
+    if (FileName.isEmpty())
+        FileName = FDefMedia->FileName().isEmpty() ? FDefMedia->TextFileName : FDefMedia->FileName();
+    if (FileName.isEmpty())
+        return false;
+    const bool IsList = TExtension::FileIn(FileName, {TExtensionType::extPlayList});
+    if (!IsList)
+        ImportMode = TMediaImportMode::mimDoNotExpand;
+    if (ImportMode == TMediaImportMode::mimAsk)
+        ImportMode = TMessageBox::YesNo(nullptr, GetVar(QStringLiteral("PlayListRead")) +
+                                                     QStringLiteral("\n\r") + FileName)
+                         ? TMediaImportMode::mimExpand
+                         : TMediaImportMode::mimDoNotExpand;
+    if (ImportMode == TMediaImportMode::mimExpand && IsList)
+        ExpandListFile(FileName);
+    else
+        ImportOne(FileName);
+    return !IsEmpty();
+}
+
+void TMediaList::ImportFiles(const QStringList &Files, TMediaImportMode ImportMode)
+{
+    for (const QString &FileName : Files)
+        ImportFile(nullptr, FileName, ImportMode);
+}
+
+void TMediaList::ImportOne(const QString &FileName)
+{
+    static const TExtensionTypes Importable{TExtensionType::extMedia, TExtensionType::extPlayList,
+                                            TExtensionType::extText};
+    if (!TExtension::FileIn(FileName, Importable))
+        return;
+    auto Item = std::make_unique<TMedia>();
+    Item->Assign(static_cast<const TBasicProp &>(*FDefMedia));
+    if (TExtension::FileIn(FileName, {TExtensionType::extText}))
+        Item->TextFileName = FileName;
+    else
+        Item->SetFileName(FileName);
+    Add(std::move(Item), false, -1);
+}
+
+void TMediaList::ExpandListFile(const QString &FileName)
+{
+    if (TExtension::FileIn(FileName, {TExtensionType::extWinampList})) {
+        ImportWinampList(FileName);
+        return;
+    }
+    if (!TExtension::FileIn(FileName, {TExtensionType::extProList})) {
+        // The playout program's own playlists are read by the playlist
+        // model, which is not part of this library yet.
+        return;
+    }
+    TProList List;
+    if (List.LoadFromFile(FileName))
+        AddListCopy(List.Medias());
+    // A list that names itself would otherwise be expanded again and again
+    // by whoever expands this list.
+    RemoveWhere([&FileName](const TMedia &Item) { return Item.FileName() == FileName; });
+}
+
+TMedia *TMediaList::AddFromTemplate(const QString &FileName, TDateTime Duration,
+                                    const QString &Title)
+{
+    auto Item = std::make_unique<TMedia>();
+    Item->Assign(static_cast<const TBasicProp &>(DefaultMedia()));
+    Item->SetFileName(FileName);
+    Item->SetDuration(Duration);
+    Item->SetTitle(Title);
+    return Add(std::move(Item), false, -1);
+}
+
+void TMediaList::ImportWinampList(const QString &FileName)
+{
+    QStringList Lines;
+    if (!TStringsTypeHelper::LoadFromFileUTF8(Lines, FileName) || !IsListText(Lines))
+        return;
+    const QString Ext = TFileUtil::GetExt(FileName).toLower();
+    const QString Folder = TFileUtil::GetFolder(FileName);
+    if (Ext == u".m3u")
+        ReadM3U(Lines, Folder);
+    else if (Ext == u".pls")
+        ReadPLS(Lines, Folder);
+}
+
+void TMediaList::ReadM3U(const QStringList &Lines, const QString &Folder)
+{
+    TDateTime Duration = 0;
+    QString Title;
+    for (const QString &Line : Lines) {
+        if (Line.compare(u"#EXTM3U", Qt::CaseInsensitive) == 0)
+            continue;
+        if (Line.startsWith(u"#EXTINF")) {
+            const qsizetype Colon = Line.indexOf(u':');
+            const qsizetype Comma = Line.indexOf(u',');
+            const qsizetype From = Colon < 0 ? Line.size() : Colon + 1;
+            const qsizetype To = Comma < From ? Line.size() : Comma;
+            Duration = SecondsValue(Line.mid(From, To - From));
+            Title = Comma < 0 ? QString() : Line.mid(Comma + 1);
+            continue;
+        }
+        if (Line.isEmpty() || Line.startsWith(u'#'))
+            continue;
+        AddFromTemplate(ListItemPath(Folder, Line), Duration, Title);
+        Duration = 0;
+        Title.clear();
+    }
+}
+
+void TMediaList::ReadPLS(const QStringList &Lines, const QString &Folder)
+{
+    TMedia *Current = nullptr;
+    for (const QString &Line : Lines) {
+        const qsizetype Equal = Line.indexOf(u'=');
+        if (Equal < 0)
+            continue;
+        const QString Key = KeyWithoutNumber(Line.left(Equal));
+        const QString Value = Line.mid(Equal + 1);
+        if (Key.compare(u"File", Qt::CaseInsensitive) == 0)
+            Current = AddFromTemplate(ListItemPath(Folder, Value), 0, QString());
+        else if (Current && Key.compare(u"Title", Qt::CaseInsensitive) == 0)
+            Current->SetTitle(Value);
+        else if (Current && Key.compare(u"Length", Qt::CaseInsensitive) == 0)
+            Current->SetDuration(SecondsValue(Value));
+    }
+}
+
+void TMediaList::ExportPlayList(const QString &ListFileName)
+{
+    const QString Ext = TFileUtil::GetExt(ListFileName).toLower();
+    if (Ext == u".m3u") {
+        WriteM3U(ListFileName);
+    } else if (Ext == u".pro") {
+        TProList List;
+        List.Medias().AddListCopy(*this);
+        List.SaveToFile(ListFileName);
+    }
+}
+
+void TMediaList::WriteM3U(const QString &ListFileName)
+{
+    const QString Folder = TFileUtil::GetFolder(ListFileName);
+    QStringList Lines{QStringLiteral("#EXTM3U")};
+    for (TMedia *Item : *this) {
+        if (Item->FileName().isEmpty())
+            continue;
+        Lines.append(QStringLiteral("#EXTINF:") +
+                     QString::number(TimeUtil().ToSecInt(Item->Duration())) + u',' +
+                     Item->Title());
+        Lines.append(TFileUtil::GetRelativePath(Folder, Item->FileName()));
+    }
+    if (!TStringsTypeHelper::SaveToFileUTF8(Lines, ListFileName))
+        throw Exception(QStringLiteral("Cannot create the folder of ") + ListFileName);
+}
