@@ -5,6 +5,8 @@
 #include "media/Class_CommonSettings_Media.h"
 #include "media/Class_Media.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr std::array<const char *, PlayListSettingsTypeCount> SettingsTypeNames{"Default",
@@ -24,7 +26,37 @@ std::size_t SlotOf(TPlayType APlayType)
     return Ordinal - 1;
 }
 
+struct TSettingsHook
+{
+    std::mutex Lock;
+    TPlayListSettingsHook Hook;
+};
+
+TSettingsHook &SettingsHook()
+{
+    static TSettingsHook Instance;
+    return Instance;
+}
+
 } // namespace
+
+void SetPlayListSettingsHook(TPlayListSettingsHook Hook)
+{
+    TSettingsHook &Settings = SettingsHook();
+    const std::lock_guard Guard(Settings.Lock);
+    Settings.Hook = std::move(Hook);
+}
+
+TPlayListSettingsList *PlayListSettings()
+{
+    TSettingsHook &Settings = SettingsHook();
+    TPlayListSettingsHook Hook;
+    {
+        const std::lock_guard Guard(Settings.Lock);
+        Hook = Settings.Hook;
+    }
+    return Hook ? Hook() : nullptr;
+}
 
 namespace TPlayListSettingsTypeHelper {
 QString ToString(TPlayListSettingsType Value)

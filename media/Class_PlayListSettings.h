@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The stored names are the template folders: never reorder or rename.
@@ -94,3 +95,9 @@ public:
 private:
     std::array<TPlayListSettings *, PlayListSettingsTypeCount> FSettingsData{};
 };
+
+// The data registry's template list, which new playlists copy; the registry
+// installs it. Until then (and with an empty function) there is none.
+using TPlayListSettingsHook = std::function<TPlayListSettingsList *()>;
+void SetPlayListSettingsHook(TPlayListSettingsHook Hook);
+TPlayListSettingsList *PlayListSettings();
