@@ -181,12 +181,14 @@ bool TPlayList::SaveToDefaultFile(QWidget *AOwner, const QString &ListFolder, bo
     }
     // The step is recorded apart until the save has worked: a failed save
     // puts back what the record took away, so no file is lost to it.
+    const QString OwnName = DataFile.FileName();
     TUndoOperations Step;
     if (AUndo)
-        Step.Save(IsCreate ? QString() : DataFile.FileName(), Target);
+        Step.Save(IsCreate ? QString() : OwnName, Target);
     try {
         SaveToFile(Target);
     } catch (...) {
+        RestoreFileName(OwnName);
         Step.Restore();
         throw;
     }
