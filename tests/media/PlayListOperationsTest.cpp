@@ -666,3 +666,84 @@ TEST(PlayListReports, EveryListedNameAnswersWithAndWithoutAPrefix)
     EXPECT_FALSE(L.ReportValue("PlayList.NoSuchName", Value, "PlayList"));
     EXPECT_TRUE(L.ReportValue("PlayList.PlayType.Name", Value, "PlayList"));
 }
+
+TEST_F(PlayListFilesTest, AFolderOfPlaylistsLoadsTheSevenKindsSortedAndDeletesByFileName)
+{
+    const struct
+    {
+        const char *File;
+        TTimeEvent Start;
+        TPlayType PlayType;
+    } Files[] = {
+        {"c.mpl", Event(TDayType::dtEvery, Time(9, 0)), TPlayType::ptMusic},
+        {"a.jpl", Event(TDayType::dtEvery, Time(7, 0)), TPlayType::ptAdvertise},
+        {"b.spl", Event(TDayType::dtEvery, Time(8, 0)), TPlayType::ptSource},
+    };
+    for (const auto &F : Files)
+        List(F.File, F.Start, F.PlayType)->SaveToFile(Path(QStringLiteral("Lists/") + F.File));
+    WriteBytes(Path("Lists/notes.txt"), "[Header]\r\nDescription=not a playlist\r\n");
+    WriteBytes(Path("Lists/old.pro"), "not a playlist either");
+
+    TPlayLists Lists;
+    EXPECT_TRUE(Lists.LoadFromFolder(Path("Lists"), false, false));
+    EXPECT_EQ(Titles(Lists), (QStringList{"a.jpl", "b.spl", "c.mpl"}));
+    // A retransmission block starts and stops at once, whatever its file says.
+    EXPECT_EQ(Lists.Items(1)->Header.StartType, TListStartType::lstartNow);
+
+    Lists.Items(0)->Header.RealStart = DatedEvent(Day(2024, 3, 2), Time(0, 0));
+    Lists.Items(1)->Header.RealStart = DatedEvent(Day(2024, 3, 1), Time(23, 0));
+    Lists.Items(2)->Header.RealStart = DatedEvent(Day(2024, 3, 1), Time(22, 0));
+    Lists.SortByRealStartTime();
+    EXPECT_EQ(Titles(Lists), (QStringList{"c.mpl", "b.spl", "a.jpl"}));
+
+    // File names written by the suite's Windows programs differ in case only.
+    Lists.DeleteByFileName(Path("Lists/B.SPL"));
+    EXPECT_EQ(Titles(Lists), (QStringList{"c.mpl", "a.jpl"}));
+}
+
+TEST(PlayListKinds, DelayedStartsAndDetectorStops)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TPlayListHeader &)> Set;
+        bool DelayStartStop;
+        bool DetectorTimedStop;
+    } Rows[] = {
+        {"plain", [](TPlayListHeader &) {}, false, false},
+        {"note start", [](TPlayListHeader &H) { H.StartType = TListStartType::lstartNote; }, true,
+         false},
+        {"note start without AutoStart",
+         [](TPlayListHeader &H) {
+             H.AutoStart = false;
+             H.StartType = TListStartType::lstartNote;
+         },
+         false, false},
+        {"detector stop with AutoStop",
+         [](TPlayListHeader &H) {
+             H.AutoStop = true;
+             H.StopType = TListStopType::lstopDetector;
+         },
+         true, true},
+        {"detector stop at a time",
+         [](TPlayListHeader &H) {
+             H.StopType = TListStopType::lstopDetector;
+             H.DetectorStopType = TDetectorStopType::chkStopAtTime;
+         },
+         false, false},
+        {"a retransmission block never waits",
+         [](TPlayListHeader &H) {
+             H.PlayType = TPlayType::ptSource;
+             H.StartType = TListStartType::lstartDetector;
+             H.StopType = TListStopType::lstopDetector;
+         },
+         false, false},
+    };
+    for (const auto &Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TPlayListHeader H;
+        Row.Set(H);
+        EXPECT_EQ(H.IsDelayStartStop(), Row.DelayStartStop);
+        EXPECT_EQ(H.IsDetectorTimedStop(), Row.DetectorTimedStop);
+    }
+}
