@@ -747,3 +747,88 @@ TEST(PlayListKinds, DelayedStartsAndDetectorStops)
         EXPECT_EQ(H.IsDetectorTimedStop(), Row.DetectorTimedStop);
     }
 }
+
+TEST_F(PlayListFilesTest, ItemsTakeTheListIDAndLoseTheirJinglesAndAddOnsOnRequest)
+{
+    auto Mine = List("Day", Event(TDayType::dtEvery, Time(6, 0)));
+    const struct
+    {
+        const char *File;
+        TMediaOrigin Origin;
+    } Items[] = {
+        {"song.mp3", TMediaOrigin::foNone},
+        {"jingle.mp3", TMediaOrigin::foJingle},
+        {"addon.mp3", TMediaOrigin::foAddOn},
+        {"card.mp3", TMediaOrigin::foCard},
+    };
+    for (const auto &I : Items) {
+        auto M = Item(Path(I.File));
+        M->Origin = I.Origin;
+        Mine->Medias().Add(std::move(M));
+    }
+    const auto Files = [&] {
+        QStringList Names;
+        for (const TMedia *M : Mine->Medias())
+            Names << TFileUtil::GetFileName(M->FileName());
+        return Names;
+    };
+
+    Mine->UpdateListID();
+    EXPECT_EQ(Mine->ListID, Mine->GetListTitle());
+    Mine->ListID.clear();
+    Mine->SaveToFile(Path("day.mpl"));
+    Mine->UpdateListID();
+    EXPECT_EQ(Mine->ListID, Path("day.mpl"));
+    for (const TMedia *M : Mine->Medias())
+        EXPECT_EQ(M->ListID, Path("day.mpl"));
+
+    Mine->FilterMedias(false, true);
+    EXPECT_EQ(Files(), (QStringList{"song.mp3", "jingle.mp3", "card.mp3"}));
+    Mine->FilterMedias(true, false);
+    EXPECT_EQ(Files(), (QStringList{"song.mp3", "card.mp3"}));
+
+    // Rewriting a list whose items were not read keeps its items.
+    TPlayList HeaderOnly;
+    HeaderOnly.LoadHeader(Path("day.mpl"));
+    ASSERT_TRUE(HeaderOnly.Medias().IsEmpty());
+    HeaderOnly.Header.Title = "Day, renamed";
+    HeaderOnly.RewriteHeader();
+    TPlayList Reread;
+    Reread.LoadFromFile(Path("day.mpl"));
+    EXPECT_EQ(Reread.Header.Title, "Day, renamed");
+    EXPECT_EQ(Reread.Medias().Count(), 4);
+}
+
+TEST(PlayListKinds, CopySettingsTakesTimingAndHandlingButNotWhatTheListIs)
+{
+    TPlayListHeader Source;
+    Source.AutoStart = false;
+    Source.AutoStop = true;
+    Source.Start = Event(TDayType::dtFriday, Time(18, 0));
+    Source.Stop = Event(TDayType::dtFriday, Time(20, 0));
+    Source.StartType = TListStartType::lstartNote;
+    Source.DisableDelete = true;
+    Source.FileRepeatHours = 6;
+    Source.UsePreload = true;
+    Source.DetectorStopType = TDetectorStopType::chkStopAtTime;
+    Source.Title = "source";
+    Source.PlayType = TPlayType::ptNews;
+
+    for (const bool WithAuto : {false, true}) {
+        TPlayListHeader Target;
+        Target.Title = "target";
+        Target.PlayType = TPlayType::ptMusic;
+        Target.CopySettings(Source, WithAuto);
+        EXPECT_EQ(Target.Start, Source.Start);
+        EXPECT_EQ(Target.Stop, Source.Stop);
+        EXPECT_EQ(Target.StartType, Source.StartType);
+        EXPECT_TRUE(Target.DisableDelete);
+        EXPECT_EQ(Target.FileRepeatHours, 6);
+        EXPECT_TRUE(Target.UsePreload);
+        EXPECT_EQ(Target.DetectorStopType, TDetectorStopType::chkStopAtTime);
+        EXPECT_EQ(Target.AutoStart, !WithAuto);
+        EXPECT_EQ(Target.AutoStop, WithAuto);
+        EXPECT_EQ(Target.Title, "target");
+        EXPECT_EQ(Target.PlayType, TPlayType::ptMusic);
+    }
+}
