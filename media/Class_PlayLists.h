@@ -10,6 +10,8 @@
 #include "media/Class_PlayType.h"
 #include "media/Class_RetransmitSource.h"
 #include "media/Class_TimeEvent.h"
+#include "media/Class_Undo.h"
+#include "media/Period.h"
 
 #include <array>
 #include <memory>
@@ -160,6 +162,26 @@ struct TPlayListHeader
     bool UsePreload = false;
 
     void Clear() { *this = TPlayListHeader(); }
+
+    // --- timing and kind ---
+    // A retransmission block (play type ptSource).
+    bool IsRetransmit() const { return PlayType == TPlayType::ptSource; }
+    // A start or stop waits for a note or the level detector.
+    bool IsDelayStartStop() const;
+    // The level detector stops the block, not at a fixed time.
+    bool IsDetectorTimedStop() const;
+    // What is left of DurationMax; 0 without a maximum or when over it.
+    TDateTime DurationFree() const;
+    // How long a note or detector start waits after the start time; never negative.
+    TDateTime StartWait() const;
+    // RealStart and RealStop for the day ADay (see the implementation).
+    void SetRealTime(TDateTime ADay);
+    // The start, stop, deletion, repeat, random, preload and detector
+    // settings of Source; AutoStart and AutoStop only when asked.
+    void CopySettings(const TPlayListHeader &Source, bool WithAutoStartStop);
+    // Whole days from a dated start to today; 0 for an undated start.
+    int DaysFromStart() const;
+
     // One line of the header section; true when the key is the header's
     // (current names first, then the version-1 names).
     bool Read(const QString &Key, const QString &Value);
@@ -168,6 +190,8 @@ struct TPlayListHeader
 
     friend bool operator==(const TPlayListHeader &, const TPlayListHeader &) = default;
 };
+
+class QWidget;
 
 class TPlayList : public TBasicProp
 {
@@ -237,6 +261,36 @@ public:
     QString GetDefaultFileName(const QString &AFolder) const override;
     bool ListExists() const;
 
+    // --- operations on top of the file ---
+    // The items' media information, then their times from 0.
+    void LoadMediaInfo(const TMediaReadMode &ReadMode);
+    // ListID: the file name when empty, else the title when still empty;
+    // every item takes it.
+    void UpdateListID();
+    // Saves the list under its default name in ListFolder. Replacing another
+    // list's file needs the user's Yes (No: false, nothing changed). AUndo,
+    // when given, records the save; a save that fails is undone at once, so
+    // the old file is never lost to it.
+    using TBasicProp::SaveToDefaultFile;
+    bool SaveToDefaultFile(QWidget *AOwner, const QString &ListFolder, bool IsCreate,
+                           TUndoOperations *AUndo);
+    // Writes the list's own file again, reading its items first when it has none.
+    void RewriteHeader();
+    // Replaces a fade ID in the items, the default fade and the
+    // retransmission source; saves the list's own file when anything changed.
+    bool ReplaceFadeID(const QString &FromID, const QString &ToID);
+    // Becomes a copy of the default template of the play type, keeping its file name.
+    void SetDefaultType(TPlayType APlayType);
+    // Drops the items that came from auto-jingles and from add-ons, as asked.
+    void FilterMedias(bool RemoveJingles, bool RemoveAddons);
+    // Minus the whole-day date of a dated start, else minus the weekday number.
+    int SortPriority() const;
+    // Duration as a percentage of DurationMax, within 0..MaxRange; 0 without a maximum.
+    int GetDurationPercent(int MaxRange) const;
+    void ReportFields(QStringList &Fields, const QString &Prefix) const;
+    using TBasicProp::ReportValue;
+    bool ReportValue(QString VarName, QVariant &Value, const QString &Prefix) override;
+
 private:
     bool FLoadHeader = true;
     bool FLoadMedias = true;
@@ -255,4 +309,50 @@ private:
     void ReadHeader(const QStringList &SL);
     void RestoreFileName(const QString &AFileName);
     void WriteVersion1(QStringList &SL);
+};
+
+enum class TPlayListsSortOrder
+{
+    psoTimeDate,
+    psoDateTime
+};
+
+// Playlists with the orders and filters that pick the playlists of a period.
+// Its folder holds the files of the seven playlist extensions.
+class TPlayLists : public TBasicPropList<TPlayList>
+{
+public:
+    explicit TPlayLists(bool AOwnsObjects = true);
+    ~TPlayLists() override;
+
+    QString ClassName() const override { return QStringLiteral("TPlayLists"); }
+
+    TPlayListsSortOrder SortOrder() const { return FSortOrder; }
+    void SetSortOrder(TPlayListsSortOrder Value) { FSortOrder = Value; }
+
+    // Start time, weekday, date or weekday priority, play type, and the
+    // non-reserve list first; the time goes first or fourth by the sort order.
+    int DefaultCompare(TPlayList *PlayList1, TPlayList *PlayList2) const;
+    using TBasicPropList<TPlayList>::Sort;
+    void Sort() override;
+    void SortByRealStartTime();
+    // Removes every list of that file (letter case ignored).
+    void DeleteByFileName(const QString &AFileName);
+    // Removes the lists of other play types (a set of only ptNone keeps
+    // every type) and the lists that do not start on the days or in the period.
+    void FilterLists(const TPlayTypeSet &Types, const TDayTypeSet &ADays, const TPeriod &APeriod,
+                     bool UsePeriod);
+    void FilterMedias(bool RemoveJingles, bool RemoveAddons);
+    // Reloads every list's items; AMedias gets copies of the items whose file
+    // is missing. A list whose own file is missing counts all its items as
+    // missing. True when any was found.
+    bool FindDeadMedias(TMediaList &AMedias);
+    void LoadMedias();
+    bool ReloadItem(TPlayList *Data, const QString &FileName) override;
+    bool ReplaceFadeID(const QString &FromID, const QString &ToID);
+    void UpdateMediaTimes();
+    void OnCheckAfterRead() override;
+
+private:
+    TPlayListsSortOrder FSortOrder = TPlayListsSortOrder::psoTimeDate;
 };
