@@ -39,6 +39,10 @@ void SetTextLookup(TTextLookup lookup)
 {
     gLookup.store(lookup);
 }
+TTextLookup TextLookup()
+{
+    return gLookup.load();
+}
 void SetTextFormat(TTextFormat format)
 {
     gFormat.store(format);

@@ -20,6 +20,8 @@ using TErrorActive = bool (*)();
 
 // Installing nullptr restores the built-in behaviour.
 void SetTextLookup(TTextLookup lookup);
+// The lookup installed now, so that who replaces it for a while can put it back.
+TTextLookup TextLookup();
 void SetTextFormat(TTextFormat format);
 void SetErrorSink(TErrorDetails details, TErrorThrow raise);
 // The crash reporting's naming of worker threads and of timer threads, and

@@ -7,6 +7,8 @@
 #include "framework/Class_Debug.h"
 #include "media/Class_CommonSettings_Media.h"
 #include "media/Class_Media.h"
+#include "media/Class_PlayListSettings.h"
+#include "media/Class_PlayLists.h"
 #include "media/Class_PlayType.h"
 
 #include <QDir>
@@ -297,6 +299,10 @@ TCommonDataMedia::TCommonDataMedia() : PlayTypes(std::make_unique<TPlayTypeProps
         TCommonDataMedia *Registry = CurrentMediaRegistry();
         return Registry && Registry->GetBasoranMedia(FilePath, Media);
     });
+    SetPlayListSettingsHook([] {
+        TCommonDataMedia *Registry = CurrentMediaRegistry();
+        return Registry ? Registry->ListSettings() : nullptr;
+    });
 }
 
 TCommonDataMedia::~TCommonDataMedia()
@@ -307,6 +313,7 @@ TCommonDataMedia::~TCommonDataMedia()
     if (CurrentRegistry.compare_exchange_strong(Expected, nullptr)) {
         FadeHooks::SetPresets({});
         MediaHooks::SetBasoranMedia({});
+        SetPlayListSettingsHook({});
     }
     ClearData();
 }
@@ -317,6 +324,11 @@ void TCommonDataMedia::InitData()
     FFades = std::make_unique<TFadeIDList>(true);
     const auto *S = dynamic_cast<const TCommonSettingsMedia *>(Settings());
     AddDataList(TDataType::dtFade, *FFades, false, S ? S->Ini_Fades : QString());
+    FListSettings = std::make_unique<TPlayListSettingsList>(true);
+    FPlaylists = std::make_unique<TPlayLists>(true);
+    AddDataList(TDataType::dtPlaylist, *FPlaylists, false, S ? S->Folder_List : QString());
+    AddDataList(TDataType::dtPlaylistSettings, *FListSettings, false,
+                S ? S->Folder_ListSettings : QString());
 }
 
 bool TCommonDataMedia::GetBasoranMedia(const QString &FilePath, TMedia &Media)

@@ -26,6 +26,8 @@ class TCommonSettings;
 class TDataComboBox;
 class TFadeIDList;
 class TMedia;
+class TPlayListSettingsList;
+class TPlayLists;
 class TPlayTypeProps;
 enum class TDataComboBoxOption;
 
@@ -235,6 +237,8 @@ public:
     // Every play type but ptNone.
     std::unique_ptr<TPlayTypeProps> PlayTypes;
     TFadeIDList *Fades() const { return FFades.get(); }
+    TPlayListSettingsList *ListSettings() const { return FListSettings.get(); }
+    TPlayLists *Playlists() const { return FPlaylists.get(); }
 
     void InitData() override;
     // Fills Media from the media database's row of FilePath; false here.
@@ -242,6 +246,8 @@ public:
 
 private:
     std::unique_ptr<TFadeIDList> FFades;
+    std::unique_ptr<TPlayListSettingsList> FListSettings;
+    std::unique_ptr<TPlayLists> FPlaylists;
 };
 
 // The process's registry: the newest one alive, else null.

@@ -226,9 +226,10 @@ class BasoranFadeRow : public ::testing::Test
 protected:
     void TearDown() override
     {
-        Hooks::SetTextLookup(nullptr);
+        Hooks::SetTextLookup(FLookupBefore);
         FadeHooks::SetPresets({});
     }
+    const Hooks::TTextLookup FLookupBefore = Hooks::TextLookup();
 };
 
 } // namespace

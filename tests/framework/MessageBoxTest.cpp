@@ -59,7 +59,8 @@ protected:
         gLanguage = &Russian;
         Hooks::SetTextLookup(&Lookup);
     }
-    void TearDown() override { Hooks::SetTextLookup(nullptr); }
+    void TearDown() override { Hooks::SetTextLookup(FLookupBefore); }
+    const Hooks::TTextLookup FLookupBefore = Hooks::TextLookup();
 
     // Runs Act on the box once it is shown (polled from the main thread's event loop).
     static void OnBox(std::function<void(TDialogMessage &)> Act)

@@ -132,11 +132,12 @@ TEST(ProfileTest, FindByFolderComparesWithTheListsSlash)
 TEST(ProfileTest, NewProfileUsesTheTranslatedWordForIDAndFolder)
 {
     TTempHome Home;
+    const Hooks::TTextLookup Before = Hooks::TextLookup();
     Hooks::SetTextLookup(
         [](const QString &Key) { return Key == "Profile" ? QStringLiteral("Студия") : Key; });
     auto ByName = TProfileList::CreateNewProfile("Adrivane", true);
     auto ByData = TProfileList::CreateNewProfile("Adrivane", false);
-    Hooks::SetTextLookup(nullptr);
+    Hooks::SetTextLookup(Before);
     EXPECT_EQ(ByName->ID(), "Студия");
     EXPECT_EQ(ByName->Folder, Home.SuiteData() + "Adrivane/Студия/");
     EXPECT_EQ(ByData->ID(), "Студия");

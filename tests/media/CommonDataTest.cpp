@@ -8,6 +8,8 @@
 #include "media/Class_CommonData.h"
 #include "media/Class_CommonSettings_Reports.h"
 #include "media/Class_Media.h"
+#include "media/Class_PlayListSettings.h"
+#include "media/Class_PlayLists.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 using testutil::ReadBytes;
 using testutil::TBoxAnswers;
@@ -106,9 +109,17 @@ protected:
         Settings = std::make_unique<TCommonSettingsReports>(QStringList{"/Data=" + Data});
         Settings->Initialize("Tallyvox Pro");
         Settings->IsExitWithoutSaving = true;
+        // Taken after the settings' start, which may have made the language
+        // manager and installed its lookup: later tests read texts through it.
+        FLookupBefore = Hooks::TextLookup();
         Hooks::SetTextLookup(&DuplicateText);
     }
-    void TearDown() override { Hooks::SetTextLookup(nullptr); }
+    void TearDown() override
+    {
+        if (FLookupBefore)
+            Hooks::SetTextLookup(*FLookupBefore);
+    }
+    std::optional<Hooks::TTextLookup> FLookupBefore;
 
     TUserPropList &Users() { return *Registry->Users(); }
     void AddUsers(const QStringList &IDs)
@@ -130,6 +141,8 @@ TEST_F(CommonDataTest, SettingsStartRegistersTheListsAndLoadsTheUsersOnce)
     EXPECT_EQ(Registry->Settings(), Settings.get());
     EXPECT_EQ(Registry->FileName(TDataType::dtUser), Data + "Ini/Users.ini");
     EXPECT_EQ(Registry->FileName(TDataType::dtFade), Data + "Ini/DefFades.ini");
+    EXPECT_EQ(Registry->FileName(TDataType::dtPlaylist), Data + "List/");
+    EXPECT_EQ(Registry->FileName(TDataType::dtPlaylistSettings), Data + "Ini/ListSettings/");
     EXPECT_EQ(Users().GetIDList(","), "Anna,Bob");
     EXPECT_EQ(Registry->Log, QStringList({"Loaded dtUser", "Update dtUser"}));
     // The settings layer reads its users from the registry.
@@ -153,10 +166,10 @@ TEST_F(CommonDataTest, UnregisteredTypesAndMissingDialogsRaise)
     Plain.InitData();
     EXPECT_TRUE(Plain.IsDataInited());
     try {
-        Plain.Get(TDataType::dtPlaylist);
+        Plain.Get(TDataType::dtReports);
         FAIL() << "no exception";
     } catch (const ECommonDataError &E) {
-        EXPECT_EQ(E.Message(), "Data not found. DataType = dtPlaylist");
+        EXPECT_EQ(E.Message(), "Data not found. DataType = dtReports");
     }
     EXPECT_THROW(Plain.Load(TDataType::dtMyFirm), ECommonDataError);
     EXPECT_THROW(Plain.AddDataList(TDataType::dtUser, *Plain.Fades(), false, ""), ECommonDataError);
@@ -422,6 +435,7 @@ TEST_F(CommonDataTest, HooksOfTheMediaLibraryFollowTheRegistry)
 {
     Start();
     EXPECT_EQ(FadeHooks::Presets(), Registry->Fades());
+    EXPECT_EQ(PlayListSettings(), Registry->ListSettings());
     TMedia Media;
     EXPECT_FALSE(MediaHooks::GetBasoranMedia("/music/a.mp3", Media));
     EXPECT_EQ(Registry->PlayTypes->Count(), PlayTypeCount - 1);
@@ -438,6 +452,7 @@ TEST_F(CommonDataTest, HooksOfTheMediaLibraryFollowTheRegistry)
     Registry.reset();
     EXPECT_EQ(CommonData(), nullptr);
     EXPECT_EQ(FadeHooks::Presets(), nullptr);
+    EXPECT_EQ(PlayListSettings(), nullptr);
 }
 
 TEST_F(CommonDataTest, ListLoadedOnAWorkerHandsItsHooksToTheMainThread)
@@ -456,4 +471,17 @@ TEST_F(CommonDataTest, ListLoadedOnAWorkerHandsItsHooksToTheMainThread)
     EXPECT_EQ(Registry->Log, QStringList({"Loaded dtReports", "Update dtReports"}));
     EXPECT_EQ(Registry->LoadedOnMainThread, std::vector<bool>({true}));
     EXPECT_EQ(Reports.GetIDList(","), "One,Two");
+}
+
+TEST_F(CommonDataTest, PlaylistsAndTheirTemplatesLoadFromTheirFolders)
+{
+    Start();
+    QDir().mkpath(Data + "List");
+    QFile::copy(testutil::Fixture("media/playlist-full.spl"), Data + "List/playlist-full.spl");
+    EXPECT_TRUE(Registry->Load(TDataType::dtPlaylist));
+    EXPECT_EQ(Registry->Playlists()->Count(), 1);
+
+    // Templates come from their own files; the folder itself holds none.
+    EXPECT_TRUE(Registry->Load(TDataType::dtPlaylistSettings));
+    EXPECT_EQ(Registry->ListSettings()->Count(), 3);
 }
