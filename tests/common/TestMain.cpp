@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QDir>
 #include <QLocale>
 #include <QProcessEnvironment>
@@ -107,5 +108,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TProcessStateGuard);
-    return RUN_ALL_TESTS();
+    const int Result = RUN_ALL_TESTS();
+    // Pool threads still winding down while the leak checker stops every
+    // thread at exit can crash its tracer; let them end first.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    return Result;
 }
