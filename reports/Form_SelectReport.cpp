@@ -120,8 +120,10 @@ bool TFormSelectReport::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Watched == FReportView->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
         const auto *Mouse = static_cast<QMouseEvent *>(Event);
-        if (Mouse->button() == Qt::LeftButton &&
-            FReportView->RowAt(Mouse->position().toPoint()) >= 0) {
+        const int Row = FReportView->RowAt(Mouse->position().toPoint());
+        if (Mouse->button() == Qt::LeftButton && Row >= 0) {
+            // The row clicked, whatever the first click of the two did.
+            FReportView->SelectSingleItem(Row, false);
             FButton_Ok->click();
             return true;
         }

@@ -297,7 +297,11 @@ void TFrameReports::changeEvent(QEvent *Event)
 
 void TFrameReports::UpdateFrame()
 {
+    // The selected template may be gone with a reload: only the list is
+    // asked, and the window of whichever template stays is hidden.
     FSelectedReport = nullptr;
+    if (FData && FData->Reports())
+        FData->Reports()->HideForms(nullptr);
     const int Count = FData && FData->Reports() ? FData->Reports()->Count() : 0;
     const int Row = FReportView->SelectedIndex();
     {
@@ -326,8 +330,8 @@ void TFrameReports::UpdateSelectedReport()
     const int Row = FReportView->SelectedIndex();
     TReportProp *Report = FData && FData->Reports() ? FData->Reports()->ByIndex(Row) : nullptr;
     if (Report != FSelectedReport || !Report) {
-        if (FData && FData->Reports())
-            FData->Reports()->HideForms(Report);
+        if (FSelectedReport)
+            FSelectedReport->HideForm();
         FSelectedReport = Report;
         if (Report)
             Report->ShowForm(this, FPanel_Report);
@@ -599,8 +603,12 @@ bool TFrameReports::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Watched == FReportView->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
         const auto *Mouse = static_cast<QMouseEvent *>(Event);
-        if (Mouse->button() != Qt::LeftButton || FReportView->RowAt(Mouse->position().toPoint()) < 0)
+        const int Row = FReportView->RowAt(Mouse->position().toPoint());
+        if (Mouse->button() != Qt::LeftButton || Row < 0)
             return false;
+        // The row clicked, whatever the first click of the two did.
+        if (FReportView->SelectedIndex() != Row || FReportView->SelectedCount() != 1)
+            SelectRow(Row);
         if (Mouse->modifiers() & Qt::ShiftModifier)
             DesignReport();
         else
