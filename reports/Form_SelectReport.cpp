@@ -31,9 +31,9 @@ const TReportPropList *FactoryTemplates()
 } // namespace
 
 TFormSelectReport::TFormSelectReport(QWidget *AOwner, const TReportPropList *AList)
-    : QDialog(AOwner ? AOwner->window() : nullptr,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint),
+    : QDialog(AOwner ? AOwner->window() : nullptr, Qt::Dialog | Qt::WindowTitleHint |
+                                                       Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint),
       FList(AList ? AList : FactoryTemplates())
 {
     setObjectName(QStringLiteral("FormSelectReport"));
@@ -55,6 +55,7 @@ void TFormSelectReport::CreateControls()
     FReportView->setObjectName(QStringLiteral("ReportView"));
     FReportView->SetOwnerData(true);
     FReportView->SetColumnClick(false);
+    FReportView->SetShowTextEllipses(true);
     FReportView->CreateColumn(0, TypeColumnWidth, TAlignment::taLeftJustify, true,
                               Hooks::GetVar(QStringLiteral("Column_Type")));
     FReportView->CreateColumn(1, 200, TAlignment::taLeftJustify, true,

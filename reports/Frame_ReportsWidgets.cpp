@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,8 +90,7 @@ void TReportImage::paintEvent(QPaintEvent *Event)
 
 // --- TFixedSideSplitter -----------------------------------------------------
 
-TFixedSideSplitter::TFixedSideSplitter(Qt::Orientation Orientation, int FixedIndex,
-                                       QWidget *Parent)
+TFixedSideSplitter::TFixedSideSplitter(Qt::Orientation Orientation, int FixedIndex, QWidget *Parent)
     : QSplitter(Orientation, Parent), FFixedIndex(FixedIndex)
 {
     setChildrenCollapsible(false);
@@ -200,17 +200,18 @@ void TFrameReports::CreateControls()
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->setSpacing(0);
     FToolBar = NewToolBar("ToolBar", Left);
-    FToolButton_Add = AddTool(FToolBar, "ToolButton_Add", QStyle::SP_FileIcon, &TFrameReports::AddReport);
-    FToolButton_Copy = AddTool(FToolBar, "ToolButton_Copy", QStyle::SP_FileLinkIcon,
-                               &TFrameReports::CopyReport);
-    FToolButton_Delete = AddTool(FToolBar, "ToolButton_Delete", QStyle::SP_TrashIcon,
-                                 &TFrameReports::DeleteReport);
+    FToolButton_Add =
+        AddTool(FToolBar, "ToolButton_Add", QStyle::SP_FileIcon, &TFrameReports::AddReport);
+    FToolButton_Copy =
+        AddTool(FToolBar, "ToolButton_Copy", QStyle::SP_FileLinkIcon, &TFrameReports::CopyReport);
+    FToolButton_Delete =
+        AddTool(FToolBar, "ToolButton_Delete", QStyle::SP_TrashIcon, &TFrameReports::DeleteReport);
     FToolBar->addSeparator();
     FToolButton_Refresh = AddTool(FToolBar, "ToolButton_Refresh", QStyle::SP_BrowserReload,
                                   &TFrameReports::RefreshReports);
-    FToolButton_Edit_FileName = AddTool(FToolBar, "ToolButton_Edit_FileName",
-                                        QStyle::SP_FileDialogDetailedView,
-                                        &TFrameReports::RenameReport);
+    FToolButton_Edit_FileName =
+        AddTool(FToolBar, "ToolButton_Edit_FileName", QStyle::SP_FileDialogDetailedView,
+                &TFrameReports::RenameReport);
     FToolBar->addSeparator();
     FToolButton_Export = AddTool(FToolBar, "ToolButton_Export", QStyle::SP_DialogSaveButton,
                                  &TFrameReports::ExportReport);
@@ -224,6 +225,7 @@ void TFrameReports::CreateControls()
     FReportView->setObjectName(QStringLiteral("ReportView"));
     FReportView->SetOwnerData(true);
     FReportView->SetColumnClick(false);
+    FReportView->SetShowTextEllipses(true);
     FReportView->setMinimumHeight(ScaleByDPI(this, MinListHeight));
     FReportView->OnCellData = [this](TOVListView *, int ARow, int, int ATag,
                                      TOVCellParams &Params) {
@@ -235,7 +237,9 @@ void TFrameReports::CreateControls()
             [this] { UpdateSelectedReport(); });
     FReportView->installEventFilter(this);
     FReportView->viewport()->installEventFilter(this);
-    FPanel_Image = new QWidget(FLeftSplitter);
+    auto *ImageFrame = new QFrame(FLeftSplitter);
+    ImageFrame->setFrameShape(QFrame::StyledPanel);
+    FPanel_Image = ImageFrame;
     FPanel_Image->setObjectName(QStringLiteral("Panel_Image"));
     auto *ImageLayout = new QVBoxLayout(FPanel_Image);
     ImageLayout->setContentsMargins(2, 2, 2, 2);
@@ -252,9 +256,9 @@ void TFrameReports::CreateControls()
     FToolBar_Report = NewToolBar("ToolBar_Report", Right);
     FToolButton_Report_Create = AddTool(FToolBar_Report, "ToolButton_Report_Create",
                                         QStyle::SP_MediaPlay, &TFrameReports::CreateReport);
-    FToolButton_Report_Edit = AddTool(FToolBar_Report, "ToolButton_Report_Edit",
-                                      QStyle::SP_FileDialogContentsView,
-                                      &TFrameReports::DesignReport);
+    FToolButton_Report_Edit =
+        AddTool(FToolBar_Report, "ToolButton_Report_Edit", QStyle::SP_FileDialogContentsView,
+                &TFrameReports::DesignReport);
     FToolButton_Report_EditParent =
         AddTool(FToolBar_Report, "ToolButton_Report_EditParent", QStyle::SP_FileDialogToParent,
                 &TFrameReports::DesignParentReport);
@@ -399,7 +403,8 @@ void TFrameReports::SettingsLoad(const QString &ParentSection)
             FLeftSplitter->SetFixedSize(Ini->IntegerReadDPI(
                 Name, QLatin1String(ReportsPage::KeyImage), this, DefaultImageHeight));
             UpdateFrame();
-            const QString Stored = Ini->StringRead(Name, QLatin1String(ReportsPage::KeySelectedReport));
+            const QString Stored =
+                Ini->StringRead(Name, QLatin1String(ReportsPage::KeySelectedReport));
             const int Row = FData && FData->Reports()
                                 ? ReportsPage::IndexOfFileName(*FData->Reports(), Stored)
                                 : -1;
@@ -423,8 +428,8 @@ void TFrameReports::SettingsSave(const QString &ParentSection)
     if (TIniFile32 *Ini = S->IniFile_User) {
         Ini->IntegerWriteDPI(Name, QLatin1String(ReportsPage::KeyTable), FSplitter->FixedSize(),
                              this);
-        Ini->IntegerWriteDPI(Name, QLatin1String(ReportsPage::KeyImage),
-                             FLeftSplitter->FixedSize(), this);
+        Ini->IntegerWriteDPI(Name, QLatin1String(ReportsPage::KeyImage), FLeftSplitter->FixedSize(),
+                             this);
         if (FSelectedReport)
             Ini->StringWrite(Name, QLatin1String(ReportsPage::KeySelectedReport),
                              FSelectedReport->DataFile.FileNameOnly);
@@ -447,8 +452,8 @@ void TFrameReports::AddReport()
     if (!TFormSelectReport::Execute(this, *Chosen, FData->Default_Reports()))
         return;
     const TCommonSettingsReports *S = Settings();
-    TReportProp *Added = ReportsPage::AddReport(Reports(), std::move(Chosen),
-                                                S ? S->Folder_Reports : QString());
+    TReportProp *Added =
+        ReportsPage::AddReport(Reports(), std::move(Chosen), S ? S->Folder_Reports : QString());
     if (!Added)
         return;
     SaveReports();
@@ -461,8 +466,8 @@ void TFrameReports::CopyReport()
     if (!FSelectedReport || !HasAccess(TUserAccess::uaAddReports, true))
         return;
     const TCommonSettingsReports *S = Settings();
-    TReportProp *Copy = ReportsPage::CopyReport(Reports(), *FSelectedReport,
-                                                S ? S->Folder_Reports : QString());
+    TReportProp *Copy =
+        ReportsPage::CopyReport(Reports(), *FSelectedReport, S ? S->Folder_Reports : QString());
     if (!Copy)
         return;
     SaveReports();

@@ -113,7 +113,8 @@ protected:
     void changeEvent(QEvent *Event) override;
 
 private:
-    QAction *AddTool(QToolBar *ToolBar, const char *Name, int Icon, void (TFrameReports::*Command)());
+    QAction *AddTool(QToolBar *ToolBar, const char *Name, int Icon,
+                     void (TFrameReports::*Command)());
     void CreateControls();
     void UpdateColumns();
     bool HasAccess(TUserAccess Access, bool ShowRefusal);

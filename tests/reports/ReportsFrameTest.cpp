@@ -172,11 +172,16 @@ TEST_F(ReportsFrameTest, ColumnsAndButtonsFollowRightsAndSelection)
 
     using UA = TUserAccess;
     const TUserAccessSet All{UA::uaAddReports, UA::uaDeleteReports, UA::uaEditReports};
-    const char *Names[] = {"ToolButton_Add",           "ToolButton_Copy",
-                           "ToolButton_Delete",        "ToolButton_Refresh",
-                           "ToolButton_Edit_FileName", "ToolButton_Export",
-                           "ToolButton_Import",        "ToolButton_Report_Create",
-                           "ToolButton_Report_Edit",   "ToolButton_Report_EditParent",
+    const char *Names[] = {"ToolButton_Add",
+                           "ToolButton_Copy",
+                           "ToolButton_Delete",
+                           "ToolButton_Refresh",
+                           "ToolButton_Edit_FileName",
+                           "ToolButton_Export",
+                           "ToolButton_Import",
+                           "ToolButton_Report_Create",
+                           "ToolButton_Report_Edit",
+                           "ToolButton_Report_EditParent",
                            "ToolButton_Report_ScreenShot"};
     const struct
     {
@@ -196,9 +201,8 @@ TEST_F(ReportsFrameTest, ColumnsAndButtonsFollowRightsAndSelection)
     };
     for (const auto &Case : Cases) {
         const TUserAccessSet Rights = Case.Rights;
-        Frame->SetAccessCheck([Rights](TUserAccess Right, QWidget *) {
-            return Rights.Contains(Right);
-        });
+        Frame->SetAccessCheck(
+            [Rights](TUserAccess Right, QWidget *) { return Rights.Contains(Right); });
         View.SelectSingleItem(Case.Row, false);
         std::string Got;
         for (const char *Name : Names)
@@ -281,9 +285,9 @@ TEST_F(ReportsFrameTest, RenameKeepsThePrefixAndRefusesATakenName)
     Tool("ToolButton_Edit_FileName")->trigger();
     EXPECT_EQ(Log.LayoutProposal, "Report_A.fr3");
     EXPECT_EQ(Log.LayoutFolder, Reports());
-    EXPECT_EQ(Files(Reports()), QStringList({"Report_B.fr3", "Report_B.ini", "Report_B.jpg",
-                                             "Report_Weekly.fr3", "Report_Weekly.ini",
-                                             "Report_Weekly.jpg"}));
+    EXPECT_EQ(Files(Reports()),
+              QStringList({"Report_B.fr3", "Report_B.ini", "Report_B.jpg", "Report_Weekly.fr3",
+                           "Report_Weekly.ini", "Report_Weekly.jpg"}));
     EXPECT_EQ(Frame->SelectedReport()->DataFile.FileNameOnly, "Report_Weekly.ini");
     EXPECT_EQ(Frame->ReportView()->SelectedIndex(), List().IndexOf(Frame->SelectedReport()));
 
@@ -433,10 +437,10 @@ TEST_F(ReportsFrameTest, KeysDoubleClickAndReportButtonsReachTheReportWindow)
     Tool("ToolButton_Report_ScreenShot")->trigger();
     // A double click on another row works on that row's template.
     DoubleClick(1);
-    EXPECT_EQ(Windows, QStringList({"B:Hide", "A:Show", "A:Create", "A:Create", "A:Design",
-                                    "A:Create", "A:Design", "A:Create", "A:Design",
-                                    "A:DesignParent", "A:ScreenShot", "A:Hide", "B:Show",
-                                    "B:Create"}));
+    EXPECT_EQ(Windows,
+              QStringList({"B:Hide", "A:Show", "A:Create", "A:Create", "A:Design", "A:Create",
+                           "A:Design", "A:Create", "A:Design", "A:DesignParent", "A:ScreenShot",
+                           "A:Hide", "B:Show", "B:Create"}));
 
     // Ctrl+E asks for the archive (cancelled here), Ctrl+I for the package.
     Key(Qt::Key_E, Qt::ControlModifier);
@@ -511,6 +515,9 @@ TEST_F(ReportsFrameTest, PageAndPickerInBothLanguages)
         EXPECT_EQ(Tool("ToolButton_Add")->toolTip(), QString::fromUtf8(Case.AddHint));
         EXPECT_EQ(Frame->ReportView()->AsText("\n", "|").section('\n', 0, 0),
                   QString::fromUtf8(Case.Header));
+        // The template with a picture.
+        Frame->ReportView()->SelectSingleItem(1, false);
+        EXPECT_FALSE(Frame->Image()->Picture().isNull());
         QApplication::processEvents();
         if (!Shots.isEmpty())
             Frame->grab().save(Shots + "/reports_page_" + Case.Locale + ".png");
