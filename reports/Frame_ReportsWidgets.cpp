@@ -142,12 +142,7 @@ TFrameReports::TFrameReports(QWidget *AOwner, TCommonDataReports *AData)
     UpdateButtons();
 }
 
-TFrameReports::~TFrameReports()
-{
-    // The template windows live in the right panel: take them out before it goes.
-    if (FData && FData->Reports())
-        FData->Reports()->HideForms(nullptr);
-}
+TFrameReports::~TFrameReports() = default;
 
 TReportPropList &TFrameReports::Reports() const
 {
@@ -393,24 +388,24 @@ void TFrameReports::SelectReportByFileName(const QString &ReportFileName)
 void TFrameReports::SettingsLoad(const QString &ParentSection)
 {
     const QString Name = Section(ParentSection);
-    if (TCommonSettingsReports *S = Settings()) {
-        if (S->IniColumns_User)
-            FReportView->LoadColumns(*S->IniColumns_User, Name,
-                                     QLatin1String(ReportsPage::ColumnsSectionName), true);
-        if (TIniFile32 *Ini = S->IniFile_User) {
-            FSplitter->SetFixedSize(Ini->IntegerReadDPI(Name, QLatin1String(ReportsPage::KeyTable),
-                                                        this, DefaultTableWidth));
-            FLeftSplitter->SetFixedSize(Ini->IntegerReadDPI(
-                Name, QLatin1String(ReportsPage::KeyImage), this, DefaultImageHeight));
-            UpdateFrame();
-            const QString Stored =
-                Ini->StringRead(Name, QLatin1String(ReportsPage::KeySelectedReport));
-            const int Row = FData && FData->Reports()
-                                ? ReportsPage::IndexOfFileName(*FData->Reports(), Stored)
-                                : -1;
-            SelectRow(Row >= 0 ? Row : ReportsPage::RowAfterRefresh(-1, FReportView->RowCount()));
-        }
+    const TCommonSettingsReports *S = Settings();
+    TIniFile32 *Ini = S ? S->IniFile_User : nullptr;
+    if (S && S->IniColumns_User)
+        FReportView->LoadColumns(*S->IniColumns_User, Name,
+                                 QLatin1String(ReportsPage::ColumnsSectionName), true);
+    if (Ini) {
+        FSplitter->SetFixedSize(Ini->IntegerReadDPI(Name, QLatin1String(ReportsPage::KeyTable),
+                                                    this, DefaultTableWidth));
+        FLeftSplitter->SetFixedSize(Ini->IntegerReadDPI(Name, QLatin1String(ReportsPage::KeyImage),
+                                                        this, DefaultImageHeight));
     }
+    UpdateFrame();
+    // The stored template, else the first one.
+    const QString Stored =
+        Ini ? Ini->StringRead(Name, QLatin1String(ReportsPage::KeySelectedReport)) : QString();
+    const int Row =
+        FData && FData->Reports() ? ReportsPage::IndexOfFileName(*FData->Reports(), Stored) : -1;
+    SelectRow(Row >= 0 ? Row : ReportsPage::RowAfterRefresh(-1, FReportView->RowCount()));
     if (FData && FData->Reports())
         FData->Reports()->SettingsLoad();
 }
