@@ -5,6 +5,7 @@
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
 #include "media/Class_Media.h"
+#include "reports/Class_ReportProp.h"
 
 #include <QTextStream>
 
@@ -23,10 +24,13 @@ int main(int argc, char **argv)
     Settings = OwnSettings.get();
     // Media items read their play-mode options and level-curve resolution here.
     SetMediaSettings(Settings);
+    // Report templates read their folders and the recycle-bin mode here.
+    ReportPropHooks::SetSettings(Settings);
     Settings->Initialize(QStringLiteral(TALLYVOX_FULL_NAME));
     QTextStream(stdout) << Settings->Info_FullProgramName << ' ' << Settings->Info_Version
                         << Qt::endl;
     // Freeing it writes the version record and every changed settings file.
+    ReportPropHooks::SetSettings(nullptr);
     SetMediaSettings(nullptr);
     OwnSettings.reset();
     Settings = nullptr;

@@ -48,6 +48,11 @@ public:
     virtual QString OpenArchiveName(const QString &Title, const QString &Folder) = 0;
     // Runs Work under the wait cursor.
     virtual void Busy(const std::function<void()> &Work) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Confirm(const QString &Text) = 0;
+    // A save dialog for a layout's new name, proposing FileName in Folder;
+    // empty on cancel.
+    virtual QString SaveLayoutName(const QString &FileName, const QString &Folder) = 0;
 };
 
 namespace ReportPropDialogs {

@@ -58,6 +58,21 @@ public:
         QGuiApplication::restoreOverrideCursor();
     }
 
+    bool Confirm(const QString &Text) override
+    {
+        return TMessageBox::YesNo(QApplication::activeWindow(), Text);
+    }
+    QString SaveLayoutName(const QString &FileName, const QString &Folder) override
+    {
+        QFileDialog Dialog(QApplication::activeWindow(), QString(), Folder);
+        Dialog.setAcceptMode(QFileDialog::AcceptSave);
+        Dialog.setFileMode(QFileDialog::AnyFile);
+        Dialog.setNameFilter(QStringLiteral("FastReport (*.fr3)"));
+        Dialog.setDefaultSuffix(QStringLiteral("fr3"));
+        Dialog.selectFile(FileName);
+        return Chosen(Dialog);
+    }
+
 private:
     static QString Chosen(QFileDialog &Dialog)
     {

@@ -4,6 +4,7 @@
 // shown, for the tests of report templates and the Reports page.
 #include "common/TestUtil.h"
 #include "core/Hooks.h"
+#include "framework/Language_Functions.h"
 #include "media/Class_CommonSettings_Reports.h"
 #include "reports/Class_ReportProp.h"
 
@@ -36,6 +37,14 @@ struct TDialogLog
     QString SaveProposal;
     QString OpenFolder;
     int BusyRuns = 0;
+    // The questions asked and the answer to give them.
+    QStringList Questions;
+    bool ConfirmAnswer = true;
+    // The answer of the layout name dialog (empty is Cancel), the name it
+    // proposed and the folder it opened in.
+    QString LayoutAnswer;
+    QString LayoutProposal;
+    QString LayoutFolder;
 };
 
 class TFakeDialogs : public IReportPropDialogs
@@ -61,6 +70,17 @@ public:
         ++Log.BusyRuns;
         Work();
     }
+    bool Confirm(const QString &Text) override
+    {
+        Log.Questions << Text;
+        return Log.ConfirmAnswer;
+    }
+    QString SaveLayoutName(const QString &FileName, const QString &Folder) override
+    {
+        Log.LayoutProposal = FileName;
+        Log.LayoutFolder = Folder;
+        return Log.LayoutAnswer;
+    }
 
 private:
     TDialogLog &Log;
@@ -84,6 +104,10 @@ class TTemplateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The language manager installs its own lookup when it is made: made
+        // first, the lookup found is the one to put back.
+        LanguageManager();
+        FLookupBefore = Hooks::TextLookup();
         Hooks::SetTextLookup(&KeyLookup);
         Settings.Folder_Reports = Root() + "Reports/";
         Settings.Folder_Default_Reports = Root() + "Default/";
@@ -98,7 +122,7 @@ protected:
     {
         ReportPropDialogs::Set(nullptr);
         ReportPropHooks::SetSettings(nullptr);
-        Hooks::SetTextLookup(nullptr);
+        Hooks::SetTextLookup(FLookupBefore);
     }
 
     QString Root() const { return FDir.path() + u'/'; }
@@ -136,6 +160,7 @@ protected:
     TDialogLog Log;
 
 private:
+    Hooks::TTextLookup FLookupBefore = nullptr;
     QTemporaryDir FDir;
 };
 
