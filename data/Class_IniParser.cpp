@@ -53,10 +53,7 @@ struct TSetupMemo
     TRecentTexts<QString> Sections;
     TRecentTexts<QStringList> ItemIDs;
 
-    const QString &SectionOf(const QString &ASection)
-    {
-        return Sections.Of(ASection, SectionLine);
-    }
+    const QString &SectionOf(const QString &ASection) { return Sections.Of(ASection, SectionLine); }
     const QStringList &ItemIDsOf(const QString &AItemID)
     {
         return ItemIDs.Of(AItemID, [](const QString &ID) { return QStringList{ID}; });

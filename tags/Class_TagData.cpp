@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -123,8 +124,11 @@ void TTagData::CreateTagsLater(const QString &AFileName)
 
 void TTagData::MakeTags()
 {
-    if (FTagsLater)
-        CreateTags(FLaterFileName);
+    if (!FTagsLater)
+        return;
+    // CreateTags forgets the name it was given here.
+    const QString FileName = std::move(FLaterFileName);
+    CreateTags(FileName);
 }
 
 void TTagData::LoadFromFile(const QString &AFileName, bool ForceReload)

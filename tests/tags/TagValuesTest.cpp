@@ -463,7 +463,9 @@ TEST(TagData, TagsMadeLaterAnswerAsTagsMadeAtOnce)
             Later.CreateTagsLater(File);
             Step(AtOnce);
             Step(Later);
-            EXPECT_EQ(Answers(Later), Answers(AtOnce)) << File << ", " << Name;
+            EXPECT_EQ(Answers(Later).join("|").toStdString(),
+                      Answers(AtOnce).join("|").toStdString())
+                << File << ", " << Name;
         }
 }
 
