@@ -75,8 +75,7 @@ TEST(MediaListFiles, ToStringWritesFullPathsOnlyDuringTheCall)
     QTemporaryDir Dir;
     TMediaList List;
     List.SetDataFileName(Dir.filePath("list.log"));
-    AddItem(List, "Near", Dir.filePath("Media/near.mp3"))
-        ->SetDataFileName(Dir.filePath("list.log"));
+    AddItem(List, "Near", Dir.filePath("Media/near.mp3"))->SetDataFileName(Dir.filePath("list.log"));
     EXPECT_TRUE(List.ToString().contains("Path=" + Dir.filePath("Media/near.mp3")))
         << List.ToString().toStdString();
     EXPECT_FALSE(List.Items(0)->WriteFullPath());
