@@ -1,6 +1,7 @@
 #include "media/Class_PlayListSettings.h"
 #include "media/Class_PlayLists.h"
 
+#include "EnglishDataFolder.h"
 #include "common/TestUtil.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -368,31 +369,8 @@ TEST(PlayListFilter, FilterListsByPlayTypeDayAndPeriod)
 
 namespace {
 
-class PlayListFilesTest : public ::testing::Test
+class PlayListFilesTest : public EnglishDataFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FSettings.Folder_Temp = Path("Temp/");
-        SetMediaSettings(&FSettings);
-        // The English texts, so that questions show the lists they name.
-        WriteBytes(Path("Data/Language.ini"), "[Language]\r\nLanguage=ENG\r\n");
-        LanguageManager().SetArguments({});
-        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                       "Tallyvox", Path("Data"), nullptr);
-        ASSERT_EQ(LanguageManager().Locale(), "ENG");
-    }
-    void TearDown() override
-    {
-        SetMediaSettings(nullptr);
-        LanguageManager().Reset();
-    }
-
-    QString Path(const QString &Name) const { return FDir.path() + "/" + Name; }
-
-    QTemporaryDir FDir;
-    TCommonSettingsMedia FSettings{QStringList()};
 };
 
 std::unique_ptr<TMedia> Item(const QString &FileName)

@@ -1,5 +1,6 @@
 #include "media/Class_Undo.h"
 
+#include "EnglishDataFolder.h"
 #include "common/TestUtil.h"
 #include "framework/Language_Functions.h"
 #include "media/Class_CommonSettings_Media.h"
@@ -22,37 +23,15 @@ namespace {
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
-// A data folder with its temporary folder, which the undo copies go to.
-class UndoTest : public ::testing::Test
+// The undo copies go to the data folder's temporary folder.
+class UndoTest : public EnglishDataFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FSettings.Folder_Temp = Path("Temp/");
-        SetMediaSettings(&FSettings);
-        // The English texts, so that the errors show the files they name.
-        WriteBytes(Path("Data/Language.ini"), "[Language]\r\nLanguage=ENG\r\n");
-        LanguageManager().SetArguments({});
-        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                       "Tallyvox", Path("Data"), nullptr);
-        ASSERT_EQ(LanguageManager().Locale(), "ENG");
-    }
-    void TearDown() override
-    {
-        SetMediaSettings(nullptr);
-        LanguageManager().Reset();
-    }
-
-    QString Path(const QString &Name) const { return FDir.path() + "/" + Name; }
     QStringList TempFiles() const
     {
         return QDir(FSettings.Folder_Temp).entryList(QDir::Files | QDir::Hidden);
     }
     QString TempPath(const QString &Name) const { return FSettings.Folder_Temp + Name; }
-
-    QTemporaryDir FDir;
-    TCommonSettingsMedia FSettings{QStringList()};
 };
 
 // The "disk" is full beyond Bytes for this process's file writes while the
