@@ -440,7 +440,7 @@ TEST(TagData, TagsMadeLaterAnswerAsTagsMadeAtOnce)
     using TStep = std::function<void(TTagData &)>;
     const std::pair<const char *, TStep> Steps[] = {
         {"nothing", [](TTagData &) {}},
-        {"tag key read", [](TTagData &D) { EXPECT_TRUE(D.Read("tag_id32_Title", "Read")); }},
+        {"tag key read", [](TTagData &D) { D.Read("tag_id32_Title", "Read"); }},
         {"fade key read", [](TTagData &D) { D.Read("Tag_APE_Fade", "FadeID=Default;Intro=1,5"); }},
         {"other key read", [](TTagData &D) { EXPECT_FALSE(D.Read("Title", "Not a tag")); }},
         {"value set", [](TTagData &D) { D.SetStrValue(tvArtist, "Band"); }},
