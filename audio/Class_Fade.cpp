@@ -75,8 +75,9 @@ const QString TFade::DefaultID = QStringLiteral("Default");
 
 TFade::TFade()
 {
-    Ini.Setup(QStringLiteral("[Fades]"),
-              QStringList{QStringLiteral("FadeID"), QStringLiteral("FilePropType")}, false);
+    // Shared: every media item of a loaded archive holds a fade.
+    static const QStringList ItemIDs{QStringLiteral("FadeID"), QStringLiteral("FilePropType")};
+    Ini.Setup(QStringLiteral("[Fades]"), ItemIDs, false);
     Clear();
 }
 

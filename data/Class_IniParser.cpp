@@ -3,6 +3,7 @@
 #include "core/Type_Functions.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -18,28 +19,44 @@ QString SectionLine(const QString &ASection)
            (Closed ? QString() : QStringLiteral("]"));
 }
 
-// Every item a list reads sets up the same format in its constructor: the
-// last texts made are shared instead of being built again for each item.
+// Every item a list reads sets up the same formats in its constructors (an
+// item's own, its fade's, its tags'): the texts made lately are shared
+// instead of being built again for each item. A few are kept, as one item
+// sets up several formats in turn.
+template <class Made> class TRecentTexts
+{
+public:
+    template <class Make> const Made &Of(const QString &Name, Make &&make)
+    {
+        for (TEntry &Entry : FEntries)
+            if (Entry.Used && Entry.Name == Name)
+                return Entry.Text;
+        TEntry &Entry = FEntries[FNext];
+        FNext = (FNext + 1) % FEntries.size();
+        Entry = {Name, make(Name), true};
+        return Entry.Text;
+    }
+
+private:
+    struct TEntry
+    {
+        QString Name;
+        Made Text;
+        bool Used = false;
+    };
+    std::array<TEntry, 8> FEntries;
+    size_t FNext = 0;
+};
+
 struct TSetupMemo
 {
-    QString SectionName, Section, ItemID;
-    QStringList ItemIDs;
+    TRecentTexts<QString> Sections;
+    TRecentTexts<QStringList> ItemIDs;
 
-    const QString &SectionOf(const QString &ASection)
-    {
-        if (Section.isEmpty() || ASection != SectionName) {
-            SectionName = ASection;
-            Section = SectionLine(ASection);
-        }
-        return Section;
-    }
+    const QString &SectionOf(const QString &ASection) { return Sections.Of(ASection, SectionLine); }
     const QStringList &ItemIDsOf(const QString &AItemID)
     {
-        if (ItemIDs.isEmpty() || AItemID != ItemID) {
-            ItemID = AItemID;
-            ItemIDs = QStringList{AItemID};
-        }
-        return ItemIDs;
+        return ItemIDs.Of(AItemID, [](const QString &ID) { return QStringList{ID}; });
     }
 };
 

@@ -413,7 +413,8 @@ bool TMedia::Read(const QString &AParam, const QString &AValue)
              if (Value.isEmpty())
                  return false;
              Self.SetFileName(Self.ReadPath(Value));
-             Self.TagData.CreateTags(Self.FFileName);
+             // Most items read never need theirs (a year of play logs).
+             Self.TagData.CreateTagsLater(Self.FFileName);
              return true;
          }},
         {"TxtFile",

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -106,10 +107,28 @@ TTag *TTagData::AddTag(std::unique_ptr<TTag> Tag)
 
 void TTagData::CreateTags(const QString &AFileName)
 {
+    FTagsLater = false;
+    FLaterFileName.clear();
     Tags.Clear();
     Tag_ID31 = Tag_ID32 = Tag_OGG = Tag_WMA = Tag_Flac = Tag_APE = Tag_Digiton = nullptr;
     for (const TTagMaker &Make : TagMakersFor(AFileName))
         AddTag(Make());
+}
+
+void TTagData::CreateTagsLater(const QString &AFileName)
+{
+    CreateTags(QString());
+    FLaterFileName = AFileName;
+    FTagsLater = true;
+}
+
+void TTagData::MakeTags()
+{
+    if (!FTagsLater)
+        return;
+    // CreateTags forgets the name it was given here.
+    const QString FileName = std::move(FLaterFileName);
+    CreateTags(FileName);
 }
 
 void TTagData::LoadFromFile(const QString &AFileName, bool ForceReload)
@@ -145,6 +164,7 @@ void TTagData::SaveOrRemove(const QString &AFileName, bool RemoveAll, bool Prese
     if (!TFileUtil::FileExists(AFileName))
         return;
     const TFileTimes Times = TFileTimes::Of(AFileName);
+    MakeTags();
     for (TTag *Tag : Tags) {
         if (!Tag->IsWritable(AFileName))
             continue;
@@ -169,6 +189,7 @@ QString TTagData::GetStrValue(TTagValueType ValueType) const
 
 void TTagData::SetStrValue(TTagValueType ValueType, const QString &StrValue)
 {
+    MakeTags();
     for (TTag *Tag : Tags) {
         if (!Tag->HasValue(ValueType))
             continue;
@@ -200,6 +221,10 @@ void TTagData::Assign(const TTagData &Data)
     if (&Data == this)
         return;
     AssignFade(Data);
+    if (Data.FTagsLater) {
+        CreateTagsLater(Data.FLaterFileName);
+        return;
+    }
     CreateTags(QString());
     for (TTag *Tag : Data.Tags)
         AddTag(Tag->Clone());
@@ -207,6 +232,8 @@ void TTagData::Assign(const TTagData &Data)
 
 bool TTagData::HasVisibleTags(const QString &FileName) const
 {
+    // A tag that may be written shows though it is empty.
+    const_cast<TTagData *>(this)->MakeTags();
     for (TTag *Tag : Tags)
         if (Tag->IsVisible(FileName))
             return true;
@@ -215,6 +242,7 @@ bool TTagData::HasVisibleTags(const QString &FileName) const
 
 bool TTagData::HasWritableTags(const QString &FileName) const
 {
+    const_cast<TTagData *>(this)->MakeTags();
     for (TTag *Tag : Tags)
         if (Tag->IsWritable(FileName))
             return true;
@@ -230,6 +258,11 @@ int TTagData::GetStateIndex() const
 
 bool TTagData::Read(const QString &Param, const QString &StrValue)
 {
+    // Every tag's keys begin so; the many other keys of an item leave the
+    // tags unmade.
+    if (!QStringView(Param).startsWith(u"Tag_", Qt::CaseInsensitive))
+        return false;
+    MakeTags();
     for (TTag *Tag : Tags)
         if (Tag->Read(Param, StrValue))
             return true;
@@ -244,6 +277,7 @@ void TTagData::Write(QStringList &SL)
 
 QString TTagData::ToString()
 {
+    MakeTags();
     return Tags.ToString();
 }
 
@@ -297,6 +331,9 @@ bool TTagData::ReportValue(QString VarName, QVariant &Value, const QString &Pref
             return true;
         }
     }
+    // A variable of a tag the file may carry is known (empty) before the
+    // tag is made.
+    MakeTags();
     for (TTag *Tag : Tags)
         if (Tag->ReportValue(VarName, Value, TTagTypeHelper::ToString(Tag->TagType())))
             return true;

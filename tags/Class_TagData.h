@@ -21,6 +21,9 @@ public:
     TTagData(const TTagData &) = delete;
     TTagData &operator=(const TTagData &) = delete;
 
+    // The tag objects. After CreateTagsLater they are made only when a
+    // method of the set needs them (see there): read them through the
+    // methods, or call MakeTags first.
     TTags Tags;
     TTag *Tag_ID31 = nullptr;
     TTag *Tag_ID32 = nullptr;
@@ -34,6 +37,13 @@ public:
 
     // The tags a file of that name may carry ("*.*": every format).
     void CreateTags(const QString &AFileName);
+    // The same tag set, made when first needed: every method answers as if
+    // it had been made now. A year of play logs gives hundreds of thousands
+    // of items whose tags nobody ever sets or shows; making theirs would be
+    // most of the cost of reading them.
+    void CreateTagsLater(const QString &AFileName);
+    // Makes the tags that CreateTagsLater put off (and only those).
+    void MakeTags();
     // Reads the tags once (again with ForceReload); a missing or empty file
     // keeps what the set holds. Never raises.
     void LoadFromFile(const QString &AFileName, bool ForceReload);
@@ -94,5 +104,8 @@ private:
     bool DecodeDataCodes(const QString &Text, bool ClearFirst);
 
     std::unique_ptr<TFade> FFade;
+    // The file name CreateTagsLater put off making the tags for.
+    QString FLaterFileName;
+    bool FTagsLater = false;
     void SaveOrRemove(const QString &AFileName, bool RemoveAll, bool PreserveFileTimeStamp);
 };

@@ -133,6 +133,7 @@ void TTagData::ApplyFade()
 void TTagData::ClearFade()
 {
     HasFade = false;
+    MakeTags();
     for (TTag *Tag : Tags)
         Tag->SetStrValue(TTagValueType::tvFade, QString());
 }

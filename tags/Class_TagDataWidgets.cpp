@@ -160,6 +160,7 @@ void TTagData::CreatePageControl(QTabWidget *APageControl)
 {
     if (!APageControl)
         return;
+    MakeTags();
     for (TTag *Tag : Tags)
         Tag->ForgetEditors();
     while (APageControl->count() > 0) {

@@ -358,3 +358,37 @@ TEST(MediaListSort, ByColumnMatchesTheColumnComparison)
         }
     }
 }
+
+// Play logs read on several threads give the list a read on one thread
+// gives, also once the items' tags (made when first needed) are used.
+TEST(MediaListFiles, LogsReadOnSeveralThreadsEqualASequentialRead)
+{
+    QTemporaryDir Dir;
+    QStringList Files;
+    for (int Day = 0; Day < 12; ++Day) {
+        QByteArray Text = "\xEF\xBB\xBF[Files]\r\n";
+        for (int I = 0; I < 40; ++I) {
+            const QByteArray N = QByteArray::number(Day * 100 + I);
+            Text += "Path=D:\\Music\\" + N + (I % 3 ? ".mp3" : ".ogg") + "\r\nTitle=" + N +
+                    "\r\nFadeID=Default\r\nIntro=1,5\r\n";
+            if (I % 4 == 0)
+                Text += "Tag_ID32=True\r\nTag_ID32_Artist=Band " + N + "\r\n";
+            Text += "Info_Type=MP3\r\n\r\n";
+        }
+        Files << Dir.filePath(QString("day%1.log").arg(Day, 2, 10, QChar('0')));
+        QFile File(Files.last());
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text);
+    }
+    TMediaList Sequential, Parallel;
+    ASSERT_EQ(Sequential.AppendFromFiles(Files, 1), 12);
+    ASSERT_EQ(Parallel.AppendFromFiles(Files, 4), 12);
+    ASSERT_EQ(Parallel.Count(), 480);
+    EXPECT_EQ(Parallel.ToString(), Sequential.ToString());
+    EXPECT_EQ(Parallel.Items(4)->TagData.GetStrValue(TTagValueType::tvArtist), "Band 4");
+    for (TMediaList *List : {&Sequential, &Parallel})
+        for (TMedia *Item : *List)
+            Item->TagData.SetStrValue(TTagValueType::tvTitle, Item->Title());
+    EXPECT_EQ(Parallel.ToString(), Sequential.ToString());
+    EXPECT_TRUE(Parallel.ToString().contains("Tag_OGG_Title=0\r\n"));
+}

@@ -635,3 +635,39 @@ TEST(MediaItemCopies, ClearLeavesABlankItem)
     Item.Write(Lines, false);
     EXPECT_EQ(Lines, QStringList({"Path=", "FadeID=Default"}));
 }
+
+// An item read from a play log makes its tags only when they are first used:
+// a copy taken before that use and one taken after it behave alike, and
+// neither shares tags with the item.
+TEST(MediaItemCopies, CopiesBeforeAndAfterTheFirstUseOfTheTagsAgree)
+{
+    const QString Text = "[Files]\r\nPath=D:\\Music\\Band - Song.mp3\r\nTitle=Song\r\n"
+                         "FadeID=Default\r\nInfo_Type=MP3\r\n";
+    const auto Lines = [](TMedia &Item) {
+        QStringList Result;
+        Item.Write(Result, false);
+        return Result;
+    };
+    TMedia Item;
+    ASSERT_TRUE(Item.LoadFromString(Text));
+    const QStringList AsRead = Lines(Item);
+    QVariant Value;
+    EXPECT_TRUE(Item.TagData.ReportValue("Tag.ID32.Title", Value, "Tag"))
+        << "the tags of an MP3 file are known before they are used";
+    EXPECT_FALSE(Item.TagData.ReportValue("Tag.OGG.Title", Value, "Tag"));
+
+    TMedia Before;
+    ASSERT_TRUE(Before.LoadFromString(Text));
+    TMedia CopyBefore;
+    CopyBefore.Assign(Before);
+    Before.TagData.SetStrValue(TTagValueType::tvTitle, "Tagged");
+    TMedia CopyAfter;
+    CopyAfter.Assign(Before);
+
+    EXPECT_EQ(Lines(CopyBefore), AsRead) << "the copy shares no tags with its source";
+    CopyBefore.TagData.SetStrValue(TTagValueType::tvTitle, "Tagged");
+    EXPECT_EQ(Lines(CopyBefore), Lines(CopyAfter));
+    EXPECT_EQ(Lines(CopyAfter), Lines(Before));
+    EXPECT_TRUE(Lines(Before).contains("Tag_ID32_Title=Tagged"));
+    EXPECT_EQ(CopyBefore.TagData.GetStateIndex(), 1);
+}

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -407,3 +409,82 @@ TEST(TagID31, GenreNamesOutsideTheListAreEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// What the methods of a set answer: its text, its stored keys, every report
+// variable, the tag state and the formats it shows and writes for a few files.
+QStringList Answers(TTagData &Data)
+{
+    QStringList Result{Data.ToString()};
+    Data.Write(Result);
+    QStringList Names;
+    TTagData::ReportFields(Names, "Tag");
+    for (const QString &Name : Names) {
+        QVariant Value;
+        Result << Name + (Data.ReportValue(Name, Value, "Tag") ? "=" + Value.toString() : " ?");
+    }
+    Result << QString::number(Data.GetStateIndex()) << QString::number(Data.HasFade);
+    for (const char *File : {"x.mp3", "x.ogg", "x.txt"})
+        Result << QString::number(Data.HasVisibleTags(File)) +
+                      QString::number(Data.HasWritableTags(File));
+    return Result;
+}
+
+} // namespace
+
+// Items read from play logs make their tags only when something needs them:
+// whatever is done first, the set answers as one made at once.
+TEST(TagData, TagsMadeLaterAnswerAsTagsMadeAtOnce)
+{
+    using TStep = std::function<void(TTagData &)>;
+    const std::pair<const char *, TStep> Steps[] = {
+        {"nothing", [](TTagData &) {}},
+        {"tag key read", [](TTagData &D) { D.Read("tag_id32_Title", "Read"); }},
+        {"fade key read", [](TTagData &D) { D.Read("Tag_APE_Fade", "FadeID=Default;Intro=1,5"); }},
+        {"other key read", [](TTagData &D) { EXPECT_FALSE(D.Read("Title", "Not a tag")); }},
+        {"value set", [](TTagData &D) { D.SetStrValue(tvArtist, "Band"); }},
+        {"fade decoded", [](TTagData &D) { D.DecodeFade(); }},
+        {"fade applied", [](TTagData &D) { D.ApplyFade(); }},
+        {"fade cleared", [](TTagData &D) { D.ClearFade(); }},
+        {"cleared", [](TTagData &D) { D.Clear(); }},
+        {"copied",
+         [](TTagData &D) {
+             TTagData Copy;
+             Copy.Assign(D);
+             D.Assign(Copy);
+         }},
+    };
+    for (const char *File : {"D:/Music/a.mp3", "a.OGG", "news.txt", "", "*.*"})
+        for (const auto &[Name, Step] : Steps) {
+            TTagData AtOnce, Later;
+            AtOnce.CreateTags(File);
+            Later.CreateTags("b.flac");
+            Later.CreateTagsLater(File);
+            Step(AtOnce);
+            Step(Later);
+            EXPECT_EQ(Answers(Later).join("|").toStdString(),
+                      Answers(AtOnce).join("|").toStdString())
+                << File << ", " << Name;
+        }
+}
+
+// A copy of a set whose tags are still to be made makes the tags of the
+// source's file, not of whatever the copy held.
+TEST(TagData, ACopyMadeBeforeTheTagsKeepsTheSourcesFormats)
+{
+    TTagData Source;
+    Source.CreateTagsLater("a.mp3");
+    TTagData Copy;
+    Copy.CreateTags("b.ogg");
+    Copy.Assign(Source);
+    Copy.MakeTags();
+    ASSERT_EQ(Copy.Tags.Count(), 4);
+    EXPECT_NE(Copy.Tag_ID32, nullptr);
+    EXPECT_EQ(Copy.Tag_OGG, nullptr);
+    Source.SetStrValue(tvTitle, "Source only");
+    EXPECT_EQ(Copy.GetStrValue(tvTitle), "");
+    Copy.CreateTags("c.wma");
+    Copy.MakeTags();
+    EXPECT_EQ(Copy.Tags.Count(), 1) << "tags made at once are not replaced by ones put off before";
+}
