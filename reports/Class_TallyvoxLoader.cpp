@@ -129,14 +129,17 @@ struct TDayRead
 
 } // namespace
 
-TTallyvoxLoader::TTallyvoxLoader(ITallyvoxLoaderHost &AHost) : FHost(AHost) {}
+TTallyvoxLoader::TTallyvoxLoader(ITallyvoxLoaderHost &AHost)
+    : FHost(AHost), FProcessDisplay(&FNoDisplay)
+{
+}
 
 TTallyvoxLoader::~TTallyvoxLoader() = default;
 
 void TTallyvoxLoader::LoadReport(TTallyvoxSettings *ATallyvoxSettings)
 {
     RepSettings = ATallyvoxSettings;
-    FProcessDisplay = FHost.InitProgress(Hooks::GetVar(QStringLiteral("InfoLoadingData")));
+    SetProcessDisplay(FHost.InitProgress(Hooks::GetVar(QStringLiteral("InfoLoadingData"))));
     FUseMixTime = FHost.UseMixTime();
     FLocale = UserLocale();
     Medias.Clear();
@@ -145,13 +148,22 @@ void TTallyvoxLoader::LoadReport(TTallyvoxSettings *ATallyvoxSettings)
     // closed and the view refreshed all the same.
     TThreadUtil::RunWait([this] { Work(); });
     FHost.ClearProgress();
-    FProcessDisplay = nullptr;
+    FProcessDisplay = &FNoDisplay;
     FHost.UpdateMediaView();
 }
 
 bool TTallyvoxLoader::IsCanceled() const
 {
-    return FProcessDisplay && FProcessDisplay->ProcessIsCanceled();
+    return FProcessDisplay->ProcessIsCanceled();
+}
+
+void TTallyvoxLoader::SetProcessDisplay(IProcessDisplay *ADisplay)
+{
+    if (!ADisplay) {
+        FNoDisplay.ProcessStart();
+        ADisplay = &FNoDisplay;
+    }
+    FProcessDisplay = ADisplay;
 }
 
 void TTallyvoxLoader::OnMainThread(const std::function<void()> &Call)
@@ -421,7 +433,8 @@ void TTallyvoxLoader::MakeStatistic()
 void TTallyvoxLoader::UpdateMediaInfo()
 {
     OnMainThread([this] {
-        FProcessDisplay = FHost.InitProgress(Hooks::GetVar(QStringLiteral("InfoUpdateMediaInfo")));
+        SetProcessDisplay(
+            FHost.InitProgress(Hooks::GetVar(QStringLiteral("InfoUpdateMediaInfo"))));
     });
     FProcessDisplay->ProcessMax(Medias.Count());
     FProcessDisplay->ProcessPosition(0);

@@ -68,6 +68,8 @@ public:
 private:
     ITallyvoxLoaderHost &FHost;
     IProcessDisplay *FProcessDisplay = nullptr;
+    // Stands in when the host shows no progress window.
+    TProcessDisplayBase FNoDisplay;
     // The filters of the load under way.
     QStringList FInclude;
     QStringList FExclude;
@@ -77,6 +79,7 @@ private:
 
     void Work();
     bool IsCanceled() const;
+    void SetProcessDisplay(IProcessDisplay *ADisplay);
     // Runs a host call on the main thread; the worker waits for it.
     void OnMainThread(const std::function<void()> &Call);
     bool LoadSource();
