@@ -142,11 +142,20 @@ void TTallyvoxLoader::LoadReport(TTallyvoxSettings *ATallyvoxSettings)
     SetProcessDisplay(FHost.InitProgress(Hooks::GetVar(QStringLiteral("InfoLoadingData"))));
     FUseMixTime = FHost.UseMixTime();
     FLocale = UserLocale();
-    Medias.Clear();
+    // The items of the last load leave the list at once but are freed on the
+    // worker: a year of them takes the main thread too long.
+    auto Old = std::make_shared<std::vector<std::unique_ptr<TMedia>>>();
+    Old->reserve(size_t(Medias.Count()));
+    for (TMedia *Item : Medias)
+        Old->emplace_back(Item);
+    Medias.ExtractAll();
     FHost.UpdateMediaView();
     // The thread service reports an exception of the work; the window is
     // closed and the view refreshed all the same.
-    TThreadUtil::RunWait([this] { Work(); });
+    TThreadUtil::RunWait([this, Old] {
+        Old->clear();
+        Work();
+    });
     FHost.ClearProgress();
     FProcessDisplay = &FNoDisplay;
     FHost.UpdateMediaView();
