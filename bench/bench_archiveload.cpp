@@ -138,6 +138,7 @@ int main(int argc, char **argv)
     Plain.Clear();
     LoadArchive();
     const int LoaderCount = Loader.Medias.Count();
+    Loader.Medias.Clear();
     Gaps.clear();
     if (LoaderCount == 0 || LoaderCount >= PlainCount)
         qFatal("the loader kept %d of %d items", LoaderCount, PlainCount);
@@ -167,8 +168,10 @@ int main(int argc, char **argv)
 
     std::printf("%lld files, %d items, %d kept by the loader's filters; %d rounds\n",
                 static_cast<long long>(Files.size()), PlainCount, LoaderCount, Rounds);
+    // What a phase loaded is freed outside its time, the loader's list too.
     RunRounds(Phases, Rounds, Cpu, [&] {
         Plain.Clear();
+        Loader.Medias.Clear();
     });
 
     const double PythonWall = Median(Phases[0].Wall), PlainWall = Median(Phases[1].Wall);

@@ -261,8 +261,10 @@ bool TTallyvoxLoader::LoadHistory()
     }
     TKeyLineCutters Cutters;
     bool Canceled = false;
+    // One core is left to the main thread, which keeps serving the window.
+    const int Readers = std::max(1, ListFiles::ThreadCount(0) - 1);
     ReadListFiles<TDayRead>(
-        Files, 0,
+        Files, Readers,
         [&](const QString &FileName) {
             auto Day = std::make_unique<TDayRead>();
             FProcessDisplay->ProcessInc(1);
