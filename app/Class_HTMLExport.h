@@ -17,7 +17,9 @@
 #include <vector>
 
 class QIODevice;
+class QWidget;
 class TMediaList;
+class TOVListView;
 
 // One column of the page, as the list view shows it.
 struct THTMLExportColumn
@@ -60,4 +62,13 @@ public:
     static void SavePage(const QString &FileName, TMediaList &Medias,
                          const THTMLExportColumns &Columns, TDateTime Start, TDateTime Stop,
                          const THTMLExportOptions &Options);
+
+    // Widget side (Class_HTMLExportWidgets): the columns as the view shows them.
+    static THTMLExportColumns ColumnsOf(const TOVListView &ListView);
+    // Nothing for an empty list. Asks for the file in the nearest existing
+    // folder of the remembered one (which then becomes the chosen file's
+    // folder), writes the page of the period and, with ShowReport, opens it.
+    // A failed write is shown to the user. Answers the file written, or empty.
+    static QString ExportList(TMediaList &Medias, TOVListView &ListView, TDateTime Start,
+                              TDateTime Stop, bool SplitBlocks, bool ShowStat, bool ShowReport);
 };
