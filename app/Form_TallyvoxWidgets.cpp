@@ -263,6 +263,10 @@ QWidget *TTallyvoxForm::CreateRightPanel()
                                   TPlayStatus::psStop, false, true);
     };
     ListView_Media->OnColumnSort = [this](TOVListView *, TListColumn *Column, bool) {
+        if (Column && TMediaColumns::IsSortable(Column->Tag))
+            SortMedias();
+    };
+    ListView_Media->OnColumnClick = [this](TOVListView *, TListColumn *Column) {
         MediaColumnClick(Column ? Column->Tag : -1);
     };
     connect(ListView_Media->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -629,12 +633,9 @@ void TTallyvoxForm::ExportHTML()
 
 void TTallyvoxForm::MediaColumnClick(int Tag)
 {
-    if (TMediaColumns::IsSortable(Tag)) {
-        SortMedias();
-        return;
-    }
-    ListView_Media->SetSortTag(-1);
-    ListView_Media->RepaintHeader();
+    // A sortable column was sorted as the view took it; any other shows no sort mark.
+    if (!TMediaColumns::IsSortable(Tag))
+        ListView_Media->SetSortTag(-1);
 }
 
 void TTallyvoxForm::SearchFrom(int StartRow)
