@@ -1,6 +1,7 @@
 #include "app/Class_HTMLExport.h"
 #include "core/Exception.h"
 #include "core/Hooks.h"
+#include "framework/Language_Functions.h"
 #include "media/Class_Media.h"
 #include "media/Class_MediaList.h"
 #include "reports/Class_TallyvoxSettings.h"
@@ -117,6 +118,7 @@ protected:
     void SetUp() override
     {
         SetUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        LanguageManager(); // takes the lookup over when first made
         FLookupBefore = Hooks::TextLookup();
         Hooks::SetTextLookup(&Lookup);
     }

@@ -5,6 +5,7 @@
 #include "core/Hooks.h"
 #include "core/ThreadTimer.h"
 #include "framework/Dialog_Message.h"
+#include "framework/Language_Functions.h"
 #include "framework/OVListView.h"
 #include "media/Class_Media.h"
 #include "media/Class_MediaList.h"
@@ -89,6 +90,8 @@ class MainWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The manager takes the lookup over when first made: it comes first.
+        LanguageManager();
         FLookupBefore = Hooks::TextLookup();
         Hooks::SetTextLookup(&Lookup);
         FData = std::make_unique<TData>();

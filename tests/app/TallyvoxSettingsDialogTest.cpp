@@ -1,5 +1,6 @@
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "core/Hooks.h"
+#include "framework/Language_Functions.h"
 #include "framework/DataComboBox.h"
 #include "framework/Dialog_Message.h"
 #include "framework/OVButtonEdits.h"
@@ -100,6 +101,7 @@ class ReportSettingDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
+        LanguageManager(); // takes the lookup over when first made
         FLookupBefore = Hooks::TextLookup();
         Hooks::SetTextLookup(&Lookup);
         QDir().mkpath(Path("played"));
