@@ -86,13 +86,12 @@ TTallyvoxForm::TTallyvoxForm(QWidget *AOwner)
     : QMainWindow(AOwner), FMedias(std::make_unique<TMediaList>(true))
 {
     setObjectName(QStringLiteral("TallyvoxForm"));
-    CreateLanguage(this, QString::fromLatin1(LanguageSection));
+    TLanguage *Language = CreateLanguage(this, QString::fromLatin1(LanguageSection));
     CreateControls();
     ReportCheck_Show = NewReportCheck("ReportCheck_Show", true);
     ReportCheck_Split = NewReportCheck("ReportCheck_Split", false);
     ReportCheck_Stat = NewReportCheck("ReportCheck_Stat", false);
-    if (TLanguage *Language = findChild<TLanguage *>())
-        Language->OnAfterLoadLanguage = [this](QObject *) { LanguageChanged(); };
+    Language->OnAfterLoadLanguage = [this](QObject *) { LanguageChanged(); };
     TranslateFormIfPossible(this);
     FTimerSelection = std::make_unique<TThreadTimer>(
         QStringLiteral("TTallyvoxForm.FTimerSelection"), true, SelectionInterval,
@@ -660,7 +659,7 @@ void TTallyvoxForm::SearchNext()
 void TTallyvoxForm::StartSelectionTimer()
 {
     // A burst of changes gives one update: a running timer is not restarted.
-    if (!FTimerSelection->Enabled())
+    if (FTimerSelection && !FTimerSelection->Enabled())
         FTimerSelection->Start();
 }
 
