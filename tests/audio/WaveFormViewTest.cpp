@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 using namespace audiotest;
@@ -588,4 +589,53 @@ TEST(WaveFormViewLifetime, AFinishedReadShowsTheCurve)
     View.LoadFromFile(NewPath("missing.wav"), 20);
     EXPECT_EQ(View.LastError(), Hooks::GetVar(QStringLiteral("Error.FileNotFound")));
     EXPECT_EQ(Finished, 1);
+}
+
+// --- screenshots --------------------------------------------------------------------------------
+
+// Pictures of a real file's curve with every kind of mark, zoomed and
+// scrolled, at 96 and 192 DPI, saved for a look by eye.
+TEST(WaveFormViewScreenshot, RealFileAtBothScales)
+{
+    const QString File =
+        Ffmpeg(QStringLiteral("screen_view.wav"), Noise(20, 22050, 2),
+               {"-af", "afade=t=in:d=3,afade=t=out:st=15:d=5,volume='0.4+0.6*abs(sin(t))':eval=frame"});
+    const QString Folder = QDir::temp().filePath(QStringLiteral("tallyvox-waveform-screens"));
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    for (int Scale : {1, 2}) {
+        TFakeWorld World;
+        TWaveFormView View(nullptr, World.Env());
+        View.SetFixedPixelsPerInch(96 * Scale);
+        View.resize(900 * Scale, 260 * Scale);
+        View.LoadFromFile(File, 50);
+        ASSERT_FALSE(View.AudioSamples().IsEmpty());
+        TSimpleFade Fade;
+        Fade.SetValue(wmInStart, 500);
+        Fade.SetValue(wmInLength, 2500);
+        Fade.SetValue(wmInVolume, 25000);
+        Fade.SetValue(wmOutStart, 6000);
+        Fade.SetValue(wmOutLength, 4000);
+        Fade.SetValue(wmOutVolume, 15000);
+        Fade.SetValue(wmStopLength, 3000);
+        Fade.SetValue(wmStopVolume, 10000);
+        Fade.SetValue(wmStopMix, 1500);
+        Fade.SetValue(wmInMix, 1200);
+        Fade.SetValue(wmOutMix, 3000);
+        View.SetSimpleFade(Fade);
+        View.ExtraMarks().SetValue(wmIntro, 4500);
+        View.ExtraMarks().SetValue(wmOutro, 7000);
+        View.ExtraMarks().SetValue(wmTrimStart, 300);
+        View.ExtraMarks().SetValue(wmTrimEnd, 400);
+        const QImage Whole = View.Picture();
+        EXPECT_TRUE(Whole.save(QDir(Folder).filePath(QStringLiteral("whole_x%1.png").arg(Scale))));
+        View.SetCursorMs(14200);
+        View.Zoom(true, -1, 0, 2);
+        View.Picture();
+        View.SetStartMS(8000);
+        View.Model().SetSelectedMark(View.Model().FadeMarks().Find(wmOutStart));
+        const QImage Zoomed = View.Picture();
+        EXPECT_TRUE(Zoomed.save(QDir(Folder).filePath(QStringLiteral("zoomed_x%1.png").arg(Scale))));
+        EXPECT_EQ(Zoomed.width(), 900 * Scale);
+    }
+    std::printf("wave-form pictures in %s\n", qPrintable(Folder));
 }
