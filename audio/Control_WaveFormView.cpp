@@ -4,8 +4,8 @@
 #include "framework/VCL_Functions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <map>
 
 using enum TWaveMarkType;
@@ -20,7 +20,7 @@ constexpr double PixelEpsilon = 1e-7;
 const std::map<TWaveMarkType, TWaveMarkType> &DragVolumeKinds()
 {
     static const std::map<TWaveMarkType, TWaveMarkType> Kinds = {
-        {wmInStart, wmInVolume}, {wmInEnd, wmVolume},      {wmOutStart, wmVolume},
+        {wmInStart, wmInVolume}, {wmInEnd, wmVolume},     {wmOutStart, wmVolume},
         {wmStopStart, wmVolume}, {wmOutEnd, wmOutVolume}, {wmStopEnd, wmStopVolume},
     };
     return Kinds;
@@ -76,7 +76,8 @@ TWaveFormOptions AllWaveFormOptions()
 TWaveFormModel::TWaveFormModel() : ViewOptions(AllWaveFormOptions())
 {
     // The single marks exist from the start, hidden until the fade shows them.
-    for (TWaveMarkType Kind : {wmInMix, wmOutMix, wmStopMix, wmIntro, wmOutro, wmTrimStart, wmTrimEnd})
+    for (TWaveMarkType Kind :
+         {wmInMix, wmOutMix, wmStopMix, wmIntro, wmOutro, wmTrimStart, wmTrimEnd})
         FMarks.Add(-1, 0, Kind);
     UpdateMarks();
 }
@@ -450,8 +451,8 @@ TDurationMs TWaveFormModel::VisibleDurationMs() const
 
 void TWaveFormModel::KeepStartInRange()
 {
-    FStartMs = std::clamp<TDurationMs>(FStartMs, 0,
-                                       std::max<TDurationMs>(0, FFullDurationMs - VisibleDurationMs()));
+    FStartMs = std::clamp<TDurationMs>(
+        FStartMs, 0, std::max<TDurationMs>(0, FFullDurationMs - VisibleDurationMs()));
 }
 
 void TWaveFormModel::SetStartMs(TDurationMs Value)
@@ -538,8 +539,8 @@ void TWaveFormModel::Zoom(bool ZoomIn, int XPos, TDurationMs TimeMs, int Multipl
     const double Stretched = StretchedSampleCount();
     if (Stretched > 0 && FFullDurationMs > 0)
         FPixelsPerZoomSample = FFullDurationMs / Stretched * FPixelsPerZoomMs;
-    FStartMs = TimeMs - TDurationMs(double(VisibleDurationMs()) * (XPos - FWaveRect.Left) /
-                                    std::max(W, 1));
+    FStartMs = TimeMs -
+               TDurationMs(double(VisibleDurationMs()) * (XPos - FWaveRect.Left) / std::max(W, 1));
     KeepStartInRange();
     Repaint();
 }
@@ -624,7 +625,8 @@ TWaveCurvePolygons TWaveFormModel::CurvePolygons(TDurationMs From, TDurationMs T
     const double Center = FYWaveCenter;
     const int LastX = XOf(Last);
     const int FirstX = XOf(First);
-    const qsizetype Room = std::min<qint64>(Last - First + 1, FWaveRect.Width()) + 3;
+    const qsizetype Room =
+        std::max<qint64>(0, std::min<qint64>(Last - First + 1, FWaveRect.Width())) + 3;
     Result.Left.reserve(Room);
     Result.Right.reserve(Room);
     Result.Left << QPointF(LastX, Center) << QPointF(FirstX, Center);

@@ -51,7 +51,10 @@ struct TWaveRect
 
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
-    bool ContainsPoint(int X, int Y) const { return X >= Left && X < Right && Y >= Top && Y < Bottom; }
+    bool ContainsPoint(int X, int Y) const
+    {
+        return X >= Left && X < Right && Y >= Top && Y < Bottom;
+    }
 };
 
 // A label of the time scale.

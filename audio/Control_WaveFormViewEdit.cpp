@@ -125,7 +125,8 @@ TWaveFormEdit::TWaveFormEdit(QWidget *Parent)
     SetUpButton(FButtonClear, 2, QStringLiteral("Button.Reset"), true);
     SetUpButton(FButtonSet, 1, QStringLiteral("Button.SetFromCursor"), false);
     QObject::connect(FButtonClear, &QPushButton::clicked, this, [this] { OnButtonClearClick(); });
-    QObject::connect(FButtonSet, &QPushButton::clicked, this, [this] { OnButtonSetFromCursorClick(); });
+    QObject::connect(FButtonSet, &QPushButton::clicked, this,
+                     [this] { OnButtonSetFromCursorClick(); });
     SetControlMargins(FLabel, QMargins(3, 0, 0, 0));
     FLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTabOrder(FEdit, FButtonClear);

@@ -50,7 +50,8 @@ QSizeF CornerRadii(const QRectF &Box, int Percent)
     return {Rx, Ry};
 }
 
-void RoundedBox(QPainter &P, const QRectF &Box, int Percent, const QColor &Outline, const QColor &Fill)
+void RoundedBox(QPainter &P, const QRectF &Box, int Percent, const QColor &Outline,
+                const QColor &Fill)
 {
     const QSizeF R = CornerRadii(Box, Percent);
     P.setPen(QPen(Outline, 1));
@@ -82,8 +83,7 @@ class TWaveFormView::TPainter
 public:
     TPainter(TWaveFormView &AView, QImage &AImage)
         : View(AView), M(AView.FModel), Image(AImage), P(&AImage), R(AView.FModel.WaveRect())
-    {
-    }
+    {}
 
     void Run();
 
@@ -247,7 +247,8 @@ void TWaveFormView::TPainter::Curve()
         return;
     P.setRenderHint(QPainter::Antialiasing, true);
     const TDurationMs Play = M.PlayPositionMs;
-    const bool Dim = M.ViewOptions.Contains(TWaveFormOption::wfoDimPlayed) && View.IsPlaying() && Play >= 0;
+    const bool Dim =
+        M.ViewOptions.Contains(TWaveFormOption::wfoDimPlayed) && View.IsPlaying() && Play >= 0;
     if (!Dim) {
         CurveRange(M.StartMs(), -1, View.ColorLeft, View.ColorRight);
     } else {
@@ -259,7 +260,8 @@ void TWaveFormView::TPainter::Curve()
     P.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void TWaveFormView::TPainter::CurveRange(TDurationMs From, TDurationMs To, TColor Left, TColor Right)
+void TWaveFormView::TPainter::CurveRange(TDurationMs From, TDurationMs To, TColor Left,
+                                         TColor Right)
 {
     const TWaveCurvePolygons Polygons = M.CurvePolygons(From, To);
     const auto Fill = [&](const QPolygonF &Polygon, TColor Color) {
@@ -343,7 +345,8 @@ void TWaveFormView::TPainter::Marks()
     Label(M.TimeLabel(Selected->Position()), X, R.Bottom - S(12), View.ColorSelected, clWindow);
     if (ShowsEndDistance(Selected->MarkType)) {
         const TDurationMs Left = M.FileDurationMs() - Selected->Position();
-        const QString Text = (Left > 0 ? QStringLiteral("-") : QString()) + M.TimeLabel(std::abs(Left));
+        const QString Text =
+            (Left > 0 ? QStringLiteral("-") : QString()) + M.TimeLabel(std::abs(Left));
         Label(Text, X, R.Bottom - S(32), View.ColorSelected, clWindow);
     }
 }
@@ -389,7 +392,8 @@ void TWaveFormView::TPainter::Mark(const TWaveMark &Mark, bool Selected)
     const int H = Sz / 2;
     const int X = Pt.x();
     const int Y = Pt.y();
-    const bool FromCenter = Kind == wmInMix || Kind == wmOutMix || Kind == wmIntro || Kind == wmOutro;
+    const bool FromCenter =
+        Kind == wmInMix || Kind == wmOutMix || Kind == wmIntro || Kind == wmOutro;
     const int LineTop = FromCenter ? M.YWaveCenter() : Y;
     const QColor Line = WithAlpha(Color, MarkLineAlpha);
     VLine(X, LineTop, R.Bottom - 1, Line);
@@ -437,14 +441,16 @@ void TWaveFormView::TPainter::Positions()
         VLine(CursorX + 1, R.Top + 1, R.Bottom - 2, WithAlpha(View.ColorMark, FillAlpha));
     }
     const QPoint Mouse = View.FMouse;
-    const bool MouseShown = View.FMouseInside && !M.SelectedMark() && R.ContainsPoint(Mouse.x(), Mouse.y());
+    const bool MouseShown =
+        View.FMouseInside && !M.SelectedMark() && R.ContainsPoint(Mouse.x(), Mouse.y());
     if (MouseShown)
         VLine(Mouse.x(), R.Top + 1, R.Bottom - 2, C(View.ColorCursor));
     P.setFont(Font(View.FFontSizeMark));
     if (M.ViewOptions.Contains(TWaveFormOption::wfoMarkLabels) && CursorShown)
         Label(M.TimeLabel(Cursor), CursorX, R.Top + S(16), View.ColorMark, View.ColorFrameBg);
     if (M.ViewOptions.Contains(TWaveFormOption::wfoPositionLabel) && PlayShown)
-        Label(M.TimeLabel(Play), PlayX, R.Bottom - S(16), View.ColorPlayPosition, View.ColorFrameBg);
+        Label(M.TimeLabel(Play), PlayX, R.Bottom - S(16), View.ColorPlayPosition,
+              View.ColorFrameBg);
     if (MouseShown)
         Label(M.TimeLabel(M.XToTime(Mouse.x())), Mouse.x(), R.Bottom - S(16), View.ColorCursor,
               View.ColorFrameBg);
@@ -485,7 +491,8 @@ void TWaveFormView::TPainter::Label(const QString &Text, int X, int Y, TColor Bo
 
 void TWaveFormView::PrepareModel(int Width, int Height)
 {
-    FModel.SetPixelsPerInch(FFixedPixelsPerInch > 0 ? FFixedPixelsPerInch : GetControlPixelsPerInch(this));
+    FModel.SetPixelsPerInch(FFixedPixelsPerInch > 0 ? FFixedPixelsPerInch
+                                                    : GetControlPixelsPerInch(this));
     UpdatePlayPosition();
     FModel.UpdateMarks();
     QFont ScaleFont = font();

@@ -35,11 +35,12 @@ TWaveFormView::TWaveFormView(QWidget *Parent, TUniPlayerEnvironment PlayerEnviro
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    FRepaintTimer = std::make_unique<TThreadTimer>(QStringLiteral("TWaveFormView.FRepaintTimer"), true,
-                                                   RepaintIntervalMs,
-                                                   [this](QObject *) { RepaintTick(); }, true);
-    FLoadTimer = std::make_unique<TThreadTimer>(QStringLiteral("TWaveFormView.FLoadTimer"), true,
-                                                LoadIntervalMs, [this](QObject *) { LoadTick(); }, true);
+    FRepaintTimer = std::make_unique<TThreadTimer>(
+        QStringLiteral("TWaveFormView.FRepaintTimer"), true, RepaintIntervalMs,
+        [this](QObject *) { RepaintTick(); }, true);
+    FLoadTimer = std::make_unique<TThreadTimer>(
+        QStringLiteral("TWaveFormView.FLoadTimer"), true, LoadIntervalMs,
+        [this](QObject *) { LoadTick(); }, true);
     FHint = new TZPHint(this);
     FHintTimer = new QTimer(this);
     FHintTimer->setSingleShot(true);
@@ -237,7 +238,8 @@ void TWaveFormView::RepaintTick()
         FRepaintTimer->Stop();
 }
 
-// --- the fade and the editors ---------------------------------------------------------------------
+// --- the fade and the editors
+// ---------------------------------------------------------------------
 
 void TWaveFormView::DoOnFadeChange(const TWaveMarkTypes &AMarkTypes)
 {
@@ -293,7 +295,8 @@ void TWaveFormView::TrimFade(bool ApplyToFade)
     FModel.ApplyTrimMarks(TrimStart, TrimEnd, ApplyToFade);
 }
 
-// --- playback ---------------------------------------------------------------------------------------
+// --- playback
+// ---------------------------------------------------------------------------------------
 
 bool TWaveFormView::IsValidPlayer() const
 {
@@ -351,7 +354,8 @@ void TWaveFormView::UpdatePlayPosition()
         FUniPlayer->Status() != TPlayStatus::psStop ? FUniPlayer->PositionMs() : TDurationMs(-1);
 }
 
-// --- mouse and keys ----------------------------------------------------------------------------------
+// --- mouse and keys
+// ----------------------------------------------------------------------------------
 
 bool TWaveFormView::MouseInArea(const QPoint &Pos) const
 {

@@ -28,8 +28,8 @@ using TOVWaveFormNotify = std::function<void(QObject *Sender, const TWaveMarkTyp
 class TWaveFormView : public QWidget
 {
 public:
-    explicit TWaveFormView(QWidget *Parent = nullptr,
-                           TUniPlayerEnvironment PlayerEnvironment = TUniPlayerEnvironment::System());
+    explicit TWaveFormView(QWidget *Parent = nullptr, TUniPlayerEnvironment PlayerEnvironment =
+                                                          TUniPlayerEnvironment::System());
     ~TWaveFormView() override;
 
     // --- colours (the owner may change them) -----------------------------------

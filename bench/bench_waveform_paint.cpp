@@ -44,7 +44,8 @@ double MedianMs(const std::function<void()> &Work)
     for (int Round = 0; Round < Rounds; ++Round) {
         const auto Start = std::chrono::steady_clock::now();
         Work();
-        const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
+        const std::chrono::duration<double, std::milli> Took =
+            std::chrono::steady_clock::now() - Start;
         Times.push_back(Took.count());
     }
     std::sort(Times.begin(), Times.end());
@@ -75,7 +76,8 @@ int main(int argc, char **argv)
     QImage Picture(Width, Height, QImage::Format_ARGB32);
     const auto First = std::chrono::steady_clock::now();
     View.Render(Picture);
-    const std::chrono::duration<double, std::milli> FirstMs = std::chrono::steady_clock::now() - First;
+    const std::chrono::duration<double, std::milli> FirstMs =
+        std::chrono::steady_clock::now() - First;
     const double Paint = MedianMs([&] { View.Render(Picture); });
 
     const TWaveCurvePolygons Outlines = View.Model().CurvePolygons(0, -1);
@@ -92,7 +94,7 @@ int main(int argc, char **argv)
     std::printf("wave-form paint of %d samples at %dx%d (%lld points a channel):\n"
                 "  first paint %.2f ms, paint median %.2f ms, bare outline fill %.2f ms\n"
                 "  ratio paint/fill %.2f (goal: paint at most 25 ms and ratio at most 3.00)\n",
-                Samples, Width, Height, static_cast<long long>(Outlines.Left.size()), FirstMs.count(),
-                Paint, Fill, Paint / Fill);
+                Samples, Width, Height, static_cast<long long>(Outlines.Left.size()),
+                FirstMs.count(), Paint, Fill, Paint / Fill);
     return 0;
 }

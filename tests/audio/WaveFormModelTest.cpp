@@ -114,15 +114,16 @@ TEST(WaveFormModel, MarksComeFromTheFadeInAbsoluteTime)
     {
         TWaveMarkType Kind;
         TDurationMs Position;
-    } Expected[] = {{wmInStart, 1000},  {wmInEnd, 3000},     {wmOutStart, 25000}, {wmOutEnd, 28000},
-                    {wmIntro, 4000},    {wmOutro, 24000},    {wmTrimStart, 500},  {wmTrimEnd, 29300},
-                    {wmOutMix, 30000}};
+    } Expected[] = {{wmInStart, 1000},  {wmInEnd, 3000},    {wmOutStart, 25000},
+                    {wmOutEnd, 28000},  {wmIntro, 4000},    {wmOutro, 24000},
+                    {wmTrimStart, 500}, {wmTrimEnd, 29300}, {wmOutMix, 30000}};
     for (const auto &E : Expected) {
         const TWaveMark *Mark = Model.FadeMarks().Find(E.Kind);
         if (!Mark)
             Mark = Model.Marks().Find(E.Kind);
         ASSERT_NE(Mark, nullptr) << TWaveMarkTypeHelper::ToString(E.Kind).toStdString();
-        EXPECT_EQ(Mark->Position(), E.Position) << TWaveMarkTypeHelper::ToString(E.Kind).toStdString();
+        EXPECT_EQ(Mark->Position(), E.Position)
+            << TWaveMarkTypeHelper::ToString(E.Kind).toStdString();
     }
     EXPECT_EQ(Model.FadeMarks().Find(wmInStart)->Value(), 20000);
 

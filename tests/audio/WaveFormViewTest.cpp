@@ -147,8 +147,9 @@ TEST(WaveFormViewPicture, AreaPastTheFileEndIsBackground)
 {
     TViewFixture F(false);
     TWaveFormOptions Options = AllWaveFormOptions();
-    for (TWaveFormOption O : {TWaveFormOption::wfoInMix, TWaveFormOption::wfoOutMix, TWaveFormOption::wfoIntro,
-                              TWaveFormOption::wfoTrimMarks, TWaveFormOption::wfoStopFade})
+    for (TWaveFormOption O :
+         {TWaveFormOption::wfoInMix, TWaveFormOption::wfoOutMix, TWaveFormOption::wfoIntro,
+          TWaveFormOption::wfoTrimMarks, TWaveFormOption::wfoStopFade})
         Options.Exclude(O);
     F.View->SetViewOptions(Options);
     TSimpleFade Fade = SampleFade();
@@ -173,7 +174,8 @@ TEST(WaveFormViewPicture, FadeEnvelopeAndSelectedMark)
     QImage Image = F.View->Picture();
     const TWaveFormModel &M = F.M();
     // Inside the envelope: navy over white at a quarter.
-    const QColor Inside = PixelAt(Image, M.TimeToX(15000), M.YWaveCenter() - M.VolumeToPixels(40000));
+    const QColor Inside =
+        PixelAt(Image, M.TimeToX(15000), M.YWaveCenter() - M.VolumeToPixels(40000));
     EXPECT_GT(Inside.blue(), Inside.red() + 20);
     EXPECT_LT(Inside.red(), 230);
     // Above the full level nothing is drawn.
@@ -206,7 +208,8 @@ TEST(WaveFormViewPicture, EmptyViewShowsThirtySecondsWithATimeScale)
     const std::vector<TWaveScaleTick> Ticks = M.TimeScaleTicks();
     ASSERT_GE(Ticks.size(), 5u);
     for (const TWaveScaleTick &Tick : Ticks) {
-        EXPECT_EQ(ColorAt(Image, Tick.X, M.WaveRect().Bottom + 1), 0xBBBBBBu) << Tick.Text.toStdString();
+        EXPECT_EQ(ColorAt(Image, Tick.X, M.WaveRect().Bottom + 1), 0xBBBBBBu)
+            << Tick.Text.toStdString();
         // Some text below the tick.
         int Ink = 0;
         for (int X = Tick.X - 10; X <= Tick.X + 10; ++X)
@@ -333,7 +336,8 @@ TEST(WaveFormViewInput, RightClickStopsAndClearsTheCursor)
     EXPECT_EQ(F.View->CursorMs(), -1);
 
     // Without the option the player goes on.
-    F.View->SetViewOptions(AllWaveFormOptions() - TWaveFormOptions{TWaveFormOption::wfoStopOnRightClick});
+    F.View->SetViewOptions(AllWaveFormOptions() -
+                           TWaveFormOptions{TWaveFormOption::wfoStopOnRightClick});
     F.View->Play(0);
     F.Click(QPoint(F.M().TimeToX(20000), F.M().YWaveCenter() + 30), Qt::RightButton);
     EXPECT_EQ(F.View->UniPlayer().Status(), TPlayStatus::psPlay);
@@ -378,9 +382,9 @@ TEST(WaveFormViewInput, PlayerErrorsReachTheCallerAndChangeNothing)
 TEST(WaveFormViewInput, TrimmingWithoutACurveKeepsItWithout)
 {
     const QString File = Ffmpeg(QStringLiteral("trim_view.wav"),
-                                {"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono:d=1", "-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=8000:duration=2", "-filter_complex",
-                                 "[0][1]concat=n=2:v=0:a=1"},
+                                {"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono:d=1", "-f", "lavfi",
+                                 "-i", "sine=frequency=440:sample_rate=8000:duration=2",
+                                 "-filter_complex", "[0][1]concat=n=2:v=0:a=1"},
                                 {});
     TFakeWorld World;
     TWaveFormView View(nullptr, World.Env());
@@ -397,7 +401,8 @@ TEST(WaveFormViewInput, TrimmingWithoutACurveKeepsItWithout)
     EXPECT_GT(Changes, 0);
 }
 
-// --- value editors --------------------------------------------------------------------------------
+// --- value editors
+// --------------------------------------------------------------------------------
 
 TEST(WaveFormEdit, WithoutAViewOrAKindItNeverChanges)
 {
@@ -411,7 +416,8 @@ TEST(WaveFormEdit, WithoutAViewOrAKindItNeverChanges)
         F.View->UpdateEditors();
         EXPECT_EQ(Edit->Value(), 3);
         EXPECT_EQ(Edit->Edit()->palette().color(QPalette::Base), ColorToQColor(clWindow));
-        EXPECT_EQ(Edit->Label()->palette().color(QPalette::WindowText), ColorToQColor(clWindowText));
+        EXPECT_EQ(Edit->Label()->palette().color(QPalette::WindowText),
+                  ColorToQColor(clWindowText));
     }
     EXPECT_EQ(F.View->SimpleFade(), SampleFade());
 }
@@ -426,11 +432,8 @@ TEST(WaveFormEdit, ShowsTheKindsValueInItsColours)
         double Value;
         TColor Color;
     } Cases[] = {
-        {wmInLength, 2.0, clNavy},
-        {wmInVolume, 20.0, clNavy},
-        {wmOutStart, 5.0, clNavy},
-        {wmTrimStart, 0.0, 0x0040E1},
-        {wmAutoVolume, 15.0, clWindow},
+        {wmInLength, 2.0, clNavy},    {wmInVolume, 20.0, clNavy},     {wmOutStart, 5.0, clNavy},
+        {wmTrimStart, 0.0, 0x0040E1}, {wmAutoVolume, 15.0, clWindow},
     };
     for (const auto &C : Cases) {
         TWaveFormEdit Edit;
@@ -597,9 +600,9 @@ TEST(WaveFormViewLifetime, AFinishedReadShowsTheCurve)
 // scrolled, at 96 and 192 DPI, saved for a look by eye.
 TEST(WaveFormViewScreenshot, RealFileAtBothScales)
 {
-    const QString File =
-        Ffmpeg(QStringLiteral("screen_view.wav"), Noise(20, 22050, 2),
-               {"-af", "afade=t=in:d=3,afade=t=out:st=15:d=5,volume='0.4+0.6*abs(sin(t))':eval=frame"});
+    const QString File = Ffmpeg(
+        QStringLiteral("screen_view.wav"), Noise(20, 22050, 2),
+        {"-af", "afade=t=in:d=3,afade=t=out:st=15:d=5,volume='0.4+0.6*abs(sin(t))':eval=frame"});
     const QString Folder = QDir::temp().filePath(QStringLiteral("tallyvox-waveform-screens"));
     ASSERT_TRUE(QDir().mkpath(Folder));
     for (int Scale : {1, 2}) {
@@ -634,7 +637,8 @@ TEST(WaveFormViewScreenshot, RealFileAtBothScales)
         View.SetStartMS(8000);
         View.Model().SetSelectedMark(View.Model().FadeMarks().Find(wmOutStart));
         const QImage Zoomed = View.Picture();
-        EXPECT_TRUE(Zoomed.save(QDir(Folder).filePath(QStringLiteral("zoomed_x%1.png").arg(Scale))));
+        EXPECT_TRUE(
+            Zoomed.save(QDir(Folder).filePath(QStringLiteral("zoomed_x%1.png").arg(Scale))));
         EXPECT_EQ(Zoomed.width(), 900 * Scale);
     }
     std::printf("wave-form pictures in %s\n", qPrintable(Folder));
