@@ -187,7 +187,9 @@ void TWaveFormView::ReadFile(qint32 ASamplesPerSecond, bool Force)
     const QPointer<TWaveFormView> Self(this);
     // Events are served while the file is read: the window may be closed, or
     // another read started, before the wait returns.
-    FAnalyzer->LoadFromFileAsyncWait(FFileName);
+    // The name is the read's own: the view's may be gone when the wait ends.
+    const QString Name = FFileName;
+    FAnalyzer->LoadFromFileAsyncWait(Name);
     if (!Self || FReadGeneration != Generation)
         return;
     // A failed or aborted read sends no finish of its own.
