@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -42,10 +41,7 @@ TWaveFormView::TWaveFormView(QWidget *Parent, TUniPlayerEnvironment PlayerEnviro
         QStringLiteral("TWaveFormView.FLoadTimer"), true, LoadIntervalMs,
         [this](QObject *) { LoadTick(); }, true);
     FHint = new TZPHint(this);
-    FHintTimer = new QTimer(this);
-    FHintTimer->setSingleShot(true);
-    FHintTimer->setInterval(HintHideMs);
-    QObject::connect(FHintTimer, &QTimer::timeout, this, [this] { FHint->HideHint(); });
+    FHint->SetHintHidePause(HintHideMs);
     FModel.OnRepaint = [this](bool Force) { DelayedRepaint(Force); };
     FModel.OnUpdateEditors = [this] { UpdateEditors(); };
     FModel.OnFadeChange = [this](const TWaveMarkTypes &Types) { DoOnFadeChange(Types); };
@@ -377,7 +373,6 @@ void TWaveFormView::SelectMark(TWaveMark *Mark)
     setCursor(Qt::PointingHandCursor);
     const QPoint At = mapToGlobal(QPoint(Mark->Point.x(), Mark->Point.y() - HintOffset));
     FHint->ShowHint(At, TWaveMarkTypeHelper::ToCaption(Mark->MarkType));
-    FHintTimer->start();
 }
 
 void TWaveFormView::mouseMoveEvent(QMouseEvent *Event)

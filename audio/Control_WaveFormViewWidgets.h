@@ -17,7 +17,6 @@
 
 class QLabel;
 class QPainter;
-class QTimer;
 class TOVSpinEdit;
 class TThreadTimer;
 class TZPHint;
@@ -163,7 +162,6 @@ private:
     std::unique_ptr<TThreadTimer> FRepaintTimer;
     std::unique_ptr<TThreadTimer> FLoadTimer;
     TZPHint *FHint = nullptr;
-    QTimer *FHintTimer = nullptr;
     std::vector<TWaveFormEdit *> FEditors;
     QImage FBuffer;
 
