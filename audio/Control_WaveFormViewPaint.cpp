@@ -482,7 +482,7 @@ void TWaveFormView::TPainter::Label(const QString &Text, int X, int Y, TColor Bo
         P.setRenderHint(QPainter::Antialiasing, false);
     }
     P.setPen(C(TextColor));
-    P.drawText(QRect(Left, Top, W, H), Qt::AlignCenter, Text);
+    P.drawText(QRect(Left, Top, W, H), Qt::AlignCenter | Qt::TextDontClip, Text);
     if (Bold)
         P.setFont(Saved);
 }

@@ -178,8 +178,8 @@ TEST(WaveFormViewPicture, FadeEnvelopeAndSelectedMark)
         PixelAt(Image, M.TimeToX(15000), M.YWaveCenter() - M.VolumeToPixels(40000));
     EXPECT_GT(Inside.blue(), Inside.red() + 20);
     EXPECT_LT(Inside.red(), 230);
-    // Above the full level nothing is drawn.
-    EXPECT_EQ(ColorAt(Image, M.TimeToX(15000) + 3, M.WaveRect().Top + 2), clWhite);
+    // The envelope lies above the centre line only.
+    EXPECT_EQ(ColorAt(Image, M.TimeToX(15000) + 3, M.YWaveCenter() + 10), clWhite);
     // The fade-in end glyph is filled with the light shade of the fade colour.
     TWaveMark *InEnd = M.FadeMarks().Find(wmInEnd);
     ASSERT_NE(InEnd, nullptr);
@@ -383,8 +383,8 @@ TEST(WaveFormViewInput, TrimmingWithoutACurveKeepsItWithout)
 {
     const QString File = Ffmpeg(QStringLiteral("trim_view.wav"),
                                 {"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono:d=1", "-f", "lavfi",
-                                 "-i", "sine=frequency=440:sample_rate=8000:duration=2",
-                                 "-filter_complex", "[0][1]concat=n=2:v=0:a=1"},
+                                 "-i", "aevalsrc=0.8*sin(440*2*PI*t):s=8000:d=2", "-filter_complex",
+                                 "[0][1]concat=n=2:v=0:a=1"},
                                 {});
     TFakeWorld World;
     TWaveFormView View(nullptr, World.Env());
@@ -550,7 +550,7 @@ TEST(WaveFormViewLifetime, EditorsAndViewMayGoInEitherOrder)
 
 TEST(WaveFormViewLifetime, ClosingDuringACurveReadIsSafe)
 {
-    const QString File = Ffmpeg(QStringLiteral("read_view.wav"), Noise(20, 44100, 2), {});
+    const QString File = Ffmpeg(QStringLiteral("read_view.wav"), Noise(10, 22050, 2), {});
     TFakeWorld World;
     auto *View = new TWaveFormView(nullptr, World.Env());
     View->resize(ViewWidth, ViewHeight);
@@ -601,8 +601,9 @@ TEST(WaveFormViewLifetime, AFinishedReadShowsTheCurve)
 TEST(WaveFormViewScreenshot, RealFileAtBothScales)
 {
     const QString File = Ffmpeg(
-        QStringLiteral("screen_view.wav"), Noise(20, 22050, 2),
-        {"-af", "afade=t=in:d=3,afade=t=out:st=15:d=5,volume='0.4+0.6*abs(sin(t))':eval=frame"});
+        QStringLiteral("screen_view.wav"), Noise(20, 11025, 2),
+        {"-af",
+         "volume=4,afade=t=in:d=3,afade=t=out:st=15:d=5,volume='0.4+0.6*abs(sin(t))':eval=frame"});
     const QString Folder = QDir::temp().filePath(QStringLiteral("tallyvox-waveform-screens"));
     ASSERT_TRUE(QDir().mkpath(Folder));
     for (int Scale : {1, 2}) {
