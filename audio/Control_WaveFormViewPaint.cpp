@@ -36,6 +36,15 @@ QColor WithAlpha(TColor Color, int Alpha)
     return Result;
 }
 
+// One pixel wide at any scale; the raster engine strokes such outlines of
+// long polygons much faster than pens of a width.
+QPen CosmeticPen(const QColor &Color)
+{
+    QPen Pen(Color, 0);
+    Pen.setCosmetic(true);
+    return Pen;
+}
+
 // The corner radii of a rounded box: Percent / 200 of each side, the smaller
 // raised to the larger but to no more than 45 % of its own side.
 QSizeF CornerRadii(const QRectF &Box, int Percent)
@@ -267,7 +276,7 @@ void TWaveFormView::TPainter::CurveRange(TDurationMs From, TDurationMs To, TColo
     const auto Fill = [&](const QPolygonF &Polygon, TColor Color) {
         if (Polygon.size() < 3)
             return;
-        P.setPen(QPen(WithAlpha(Color, OutlineAlpha), 1));
+        P.setPen(CosmeticPen(WithAlpha(Color, OutlineAlpha)));
         P.setBrush(WithAlpha(Color, FillAlpha));
         P.drawPolygon(Polygon);
     };
@@ -321,7 +330,7 @@ void TWaveFormView::TPainter::Envelope(const TWaveMarkList &Marks, TColor Color,
         Polygon << QPointF(X, Pt.y());
     }
     P.setRenderHint(QPainter::Antialiasing, true);
-    P.setPen(QPen(C(Color), 1));
+    P.setPen(CosmeticPen(C(Color)));
     P.setBrush(WithAlpha(Color, OutlineAlpha));
     P.drawPolygon(Polygon);
     P.setRenderHint(QPainter::Antialiasing, false);
@@ -515,7 +524,7 @@ void TWaveFormView::Render(QImage &Image)
 
 QImage TWaveFormView::Picture()
 {
-    QImage Image(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32);
+    QImage Image(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     Render(Image);
     return Image;
 }
@@ -524,7 +533,8 @@ void TWaveFormView::paintEvent(QPaintEvent *Event)
 {
     Q_UNUSED(Event);
     if (FBuffer.size() != size())
-        FBuffer = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32);
+        FBuffer = QImage(std::max(1, width()), std::max(1, height()),
+                         QImage::Format_ARGB32_Premultiplied);
     Render(FBuffer);
     QPainter(this).drawImage(0, 0, FBuffer);
 }

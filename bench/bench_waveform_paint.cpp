@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     View.ExtraMarks().SetValue(TWaveMarkType::wmIntro, 15000);
     View.SetCursorMs(3600000);
 
-    QImage Picture(Width, Height, QImage::Format_ARGB32);
+    QImage Picture(Width, Height, QImage::Format_ARGB32_Premultiplied);
     const auto First = std::chrono::steady_clock::now();
     View.Render(Picture);
     const std::chrono::duration<double, std::milli> FirstMs =
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     const double Paint = MedianMs([&] { View.Render(Picture); });
 
     const TWaveCurvePolygons Outlines = View.Model().CurvePolygons(0, -1);
-    QImage Bare(Width, Height, QImage::Format_ARGB32);
+    QImage Bare(Width, Height, QImage::Format_ARGB32_Premultiplied);
     const double Fill = MedianMs([&] {
         QPainter P(&Bare);
         P.setRenderHint(QPainter::Antialiasing, true);
