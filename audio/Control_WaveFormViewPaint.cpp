@@ -190,7 +190,7 @@ void TWaveFormView::TPainter::Background()
 void TWaveFormView::TPainter::DbScale()
 {
     P.setFont(Font(6));
-    const QFontMetrics Metrics(P.font());
+    const QFontMetrics Metrics(P.font(), P.device());
     for (int i = 0; i <= 8; ++i) {
         const int Y = std::min(R.Top + M.LevelToPixels(i * 8192), R.Bottom - 1);
         HLine(R.Left - 5, R.Left, Y, C(View.ColorFrame));
@@ -205,7 +205,7 @@ void TWaveFormView::TPainter::DbScale()
                    Qt::AlignRight | Qt::AlignVCenter, Text);
     }
     P.setFont(Font(10, true));
-    const QFontMetrics Bold(P.font());
+    const QFontMetrics Bold(P.font(), P.device());
     const auto Channel = [&](const QString &Text, int Y, TColor Color) {
         P.setPen(C(ColorUtil().Light(Rgb(Color))));
         const int W = Bold.horizontalAdvance(Text);
@@ -234,7 +234,7 @@ void TWaveFormView::TPainter::FocusFrame()
 void TWaveFormView::TPainter::TimeScale()
 {
     P.setFont(Font(7));
-    const QFontMetrics Metrics(P.font());
+    const QFontMetrics Metrics(P.font(), P.device());
     const QColor Light = C(View.ColorLightFrame);
     P.setPen(C(View.ColorFont));
     for (const TWaveScaleTick &Tick : M.TimeScaleTicks()) {
@@ -474,7 +474,7 @@ void TWaveFormView::TPainter::Label(const QString &Text, int X, int Y, TColor Bo
         F.setBold(true);
         P.setFont(F);
     }
-    const QFontMetrics Metrics(P.font());
+    const QFontMetrics Metrics(P.font(), P.device());
     const int W = Metrics.horizontalAdvance(Text);
     const int H = Metrics.height();
     const bool Boxed = Box != clNone;

@@ -642,5 +642,27 @@ TEST(WaveFormViewScreenshot, RealFileAtBothScales)
             Zoomed.save(QDir(Folder).filePath(QStringLiteral("zoomed_x%1.png").arg(Scale))));
         EXPECT_EQ(Zoomed.width(), 900 * Scale);
     }
+    // A row of value editors bound to a view, as the fade editor shows them.
+    TFakeWorld World;
+    TWaveFormView View(nullptr, World.Env());
+    View.SetSimpleFade(SampleFade());
+    QWidget Panel;
+    Panel.resize(260, 4 * 25);
+    const std::pair<TWaveMarkType, QString> Kinds[] = {
+        {wmInLength, QStringLiteral("Fade-in length")},
+        {wmInVolume, QStringLiteral("Fade-in volume")},
+        {wmStopMix, QStringLiteral("Stop mix")},
+        {wmIntro, QStringLiteral("Intro")}};
+    int Row = 0;
+    for (const auto &[Kind, Caption] : Kinds) {
+        auto *Edit = new TWaveFormEdit(&Panel);
+        Edit->setGeometry(4, 2 + 25 * Row++, 250, 21);
+        Edit->SetCaption(Caption);
+        Edit->SetMarkType(Kind);
+        Edit->SetWaveForm(&View);
+    }
+    Panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Panel));
+    EXPECT_TRUE(Panel.grab().save(QDir(Folder).filePath(QStringLiteral("editors.png"))));
     std::printf("wave-form pictures in %s\n", qPrintable(Folder));
 }
