@@ -126,7 +126,9 @@ TFormTallyvoxSettings::TFormTallyvoxSettings(QWidget *AOwner, TTallyvoxSourceLis
     if (FSources)
         Combo_Source->SetData(FSources, {});
     Refresh();
-    setMinimumSize(ScaleByDPI(this, MinWidth), ScaleByDPI(this, MinHeight));
+    // Never smaller than its controls need, whatever the language.
+    setMinimumSize(QSize(ScaleByDPI(this, MinWidth), ScaleByDPI(this, MinHeight))
+                       .expandedTo(layout()->minimumSize()));
     resize(minimumSize());
 }
 

@@ -83,7 +83,7 @@ TTallyvoxFormHooks &TallyvoxFormHooks()
 }
 
 TTallyvoxForm::TTallyvoxForm(QWidget *AOwner)
-    : QMainWindow(AOwner), FMedias(std::make_unique<TMediaList>(true))
+    : QMainWindow(AOwner), RepLoader(std::make_unique<TTallyvoxLoader>(*this))
 {
     setObjectName(QStringLiteral("TallyvoxForm"));
     TLanguage *Language = CreateLanguage(this, QString::fromLatin1(LanguageSection));
@@ -114,6 +114,7 @@ TTallyvoxForm::TTallyvoxForm(QWidget *AOwner)
 TTallyvoxForm::~TTallyvoxForm()
 {
     FTimerSelection.reset();
+    RepLoader.reset();
     delete ReportCheck_Show;
     delete ReportCheck_Split;
     delete ReportCheck_Stat;
@@ -258,7 +259,7 @@ QWidget *TTallyvoxForm::CreateRightPanel()
     ListView_Media->SetShowTextEllipses(true);
     ListView_Media->OnCellData = [this](TOVListView *, int ARow, int ACol, int ATag,
                                         TOVCellParams &Params) {
-        TMediaColumns::OnCellData(*FMedias, ARow, ACol, ATag, Params, nullptr,
+        TMediaColumns::OnCellData(Medias(), ARow, ACol, ATag, Params, nullptr,
                                   TPlayStatus::psStop, false, true);
     };
     ListView_Media->OnColumnSort = [this](TOVListView *, TListColumn *Column, bool) {
@@ -436,15 +437,20 @@ void TTallyvoxForm::ClearProgress()
 
 TMediaList &TTallyvoxForm::Medias()
 {
-    return *FMedias;
+    return RepLoader->Medias;
 }
 
 void TTallyvoxForm::UpdateMediaView()
 {
-    ListView_Media->SetRowCount(FMedias->Count());
+    ListView_Media->SetRowCount(Medias().Count());
     auto *Stack = qobject_cast<QStackedWidget *>(Panel_Log_Right->parentWidget());
-    Stack->setCurrentWidget(FMedias->Count() > 0 ? Panel_Log_Right : Panel_Log_Empty);
+    Stack->setCurrentWidget(Medias().Count() > 0 ? Panel_Log_Right : Panel_Log_Empty);
     StartSelectionTimer();
+}
+
+bool TTallyvoxForm::UseMixTime() const
+{
+    return TallyvoxOptions().UseMixTime;
 }
 
 void TTallyvoxForm::UpdateRepSettingsView()
@@ -460,7 +466,7 @@ void TTallyvoxForm::UpdateViews()
 
 void TTallyvoxForm::SortMedias()
 {
-    FMedias->SortByTag(ListView_Media->SortTag(), !ListView_Media->SortUp());
+    Medias().SortByTag(ListView_Media->SortTag(), !ListView_Media->SortUp());
     ListView_Media->RepaintVisibleRows();
 }
 
@@ -471,8 +477,8 @@ void TTallyvoxForm::UpdateFadeList()
         return;
     Fades->Clear();
     Fades->CreateDefaultFade();
-    for (int I = 0; I < FMedias->Count(); ++I) {
-        const TFade &Fade = FMedias->Items(I)->Fade;
+    for (int I = 0; I < Medias().Count(); ++I) {
+        const TFade &Fade = Medias().Items(I)->Fade;
         if (Fades->HasID(Fade.ID()))
             continue;
         auto Copy = std::make_unique<TFade>();
@@ -548,11 +554,12 @@ void TTallyvoxForm::RepSettingsLoad()
 
 void TTallyvoxForm::LoadArchive(TTallyvoxSettings &Setting)
 {
-    if (!TallyvoxFormHooks().LoadReport)
-        return;
     FLoading = true;
     try {
-        TallyvoxFormHooks().LoadReport(Setting);
+        if (TallyvoxFormHooks().LoadReport)
+            TallyvoxFormHooks().LoadReport(Setting);
+        else
+            RepLoader->LoadReport(&Setting);
     } catch (...) {
         FLoading = false;
         ClearProgress();
@@ -590,7 +597,7 @@ void TTallyvoxForm::MediaDelete()
         if (!Yes)
             return;
     }
-    DeleteMediaRows(*FMedias, SelectedMediaRows());
+    DeleteMediaRows(Medias(), SelectedMediaRows());
     ListView_Media->ClearSelection();
     UpdateMediaView();
 }
@@ -598,9 +605,9 @@ void TTallyvoxForm::MediaDelete()
 void TTallyvoxForm::MediaEdit()
 {
     const int Row = ListView_Media->SelectedIndex();
-    if (FLoading || Row < 0 || Row >= FMedias->Count())
+    if (FLoading || Row < 0 || Row >= Medias().Count())
         return;
-    TMedia &Media = *FMedias->Items(Row);
+    TMedia &Media = *Medias().Items(Row);
     if (Media.PlayType == TPlayType::ptSource || !TallyvoxFormHooks().Properties)
         return;
     if (TallyvoxFormHooks().Properties(Media))
@@ -610,14 +617,14 @@ void TTallyvoxForm::MediaEdit()
 void TTallyvoxForm::MediaPreview()
 {
     const int Row = ListView_Media->SelectedIndex();
-    if (FLoading || Row < 0 || Row >= FMedias->Count() || !TallyvoxFormHooks().Preview)
+    if (FLoading || Row < 0 || Row >= Medias().Count() || !TallyvoxFormHooks().Preview)
         return;
-    TallyvoxFormHooks().Preview(*FMedias->Items(Row));
+    TallyvoxFormHooks().Preview(*Medias().Items(Row));
 }
 
 void TTallyvoxForm::ExportHTML()
 {
-    if (FLoading || FMedias->Count() == 0)
+    if (FLoading || Medias().Count() == 0)
         return;
     if (!TMessageBox::OkCancel(this, Hooks::GetVar(QStringLiteral("Report.HTMLExport")),
                                {ReportCheck_Split, ReportCheck_Stat, ReportCheck_Show}))
@@ -625,7 +632,7 @@ void TTallyvoxForm::ExportHTML()
     const TTallyvoxSettings *Setting = FLoadedRepSettings;
     const TDateTime Start = Setting ? Setting->StartDateTime() : 0;
     const TDateTime Stop = Setting ? Setting->StopDateTime() : 0;
-    TTallyvoxHTMLExport::ExportList(*FMedias, *ListView_Media, Start, Stop,
+    TTallyvoxHTMLExport::ExportList(Medias(), *ListView_Media, Start, Stop,
                                     ReportCheck_Split->isChecked(), ReportCheck_Stat->isChecked(),
                                     ReportCheck_Show->isChecked());
 }
@@ -641,7 +648,7 @@ void TTallyvoxForm::SearchFrom(int StartRow)
 {
     if (FLoading)
         return;
-    const int Row = FindMediaRow(*FMedias, Edit_History_Search->text(), StartRow);
+    const int Row = FindMediaRow(Medias(), Edit_History_Search->text(), StartRow);
     if (Row >= 0)
         ListView_Media->SelectSingleItem(Row, true);
 }
@@ -651,7 +658,7 @@ void TTallyvoxForm::SearchNext()
     if (FLoading)
         return;
     const int Row =
-        FindNextMediaRow(*FMedias, Edit_History_Search->text(), ListView_Media->SelectedIndex());
+        FindNextMediaRow(Medias(), Edit_History_Search->text(), ListView_Media->SelectedIndex());
     if (Row >= 0)
         ListView_Media->SelectSingleItem(Row, true);
 }
@@ -668,7 +675,7 @@ void TTallyvoxForm::UpdateSelectionTotals()
     FTimerSelection->Stop();
     TSelectionTotals Totals;
     try {
-        Totals = SumSelectionTotals(*FMedias, SelectedMediaRows());
+        Totals = SumSelectionTotals(Medias(), SelectedMediaRows());
     } catch (const std::exception &) {
         return;
     }

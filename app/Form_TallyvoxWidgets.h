@@ -5,6 +5,7 @@
 // load's progress window and writes the HTML page.
 #include "app/Form_Tallyvox.h"
 #include "core/Class_ProcessDisplay.h"
+#include "reports/Class_TallyvoxLoader.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -44,13 +45,14 @@ struct TTallyvoxFormHooks
     std::function<void()> Update;
     std::function<void()> DataUpgrade;
     std::function<void()> Backup;
-    // Loads the archive of a setting into the list; the window refreshes itself afterwards.
+    // Loads the archive of a setting into the list in place of the archive
+    // loader; the window refreshes itself afterwards.
     std::function<void(TTallyvoxSettings &Setting)> LoadReport;
 };
 
 TTallyvoxFormHooks &TallyvoxFormHooks();
 
-class TTallyvoxForm : public QMainWindow
+class TTallyvoxForm : public QMainWindow, public ITallyvoxLoaderHost
 {
     Q_OBJECT
 public:
@@ -66,14 +68,15 @@ public:
     void SettingsSave();
 
     // --- host operations of the loader (main thread) ---------------------------------
-    IProcessDisplay *InitProgress(const QString &Title);
-    void ClearProgress();
+    IProcessDisplay *InitProgress(const QString &Title) override;
+    void ClearProgress() override;
     TMediaList &Medias();
-    void UpdateMediaView();
+    void UpdateMediaView() override;
     void UpdateRepSettingsView();
     void UpdateViews();
-    void SortMedias();
-    void UpdateFadeList();
+    void SortMedias() override;
+    void UpdateFadeList() override;
+    bool UseMixTime() const override;
     void UpdateTitle();
     void SettingsApply() { UpdateTitle(); }
 
@@ -136,7 +139,7 @@ private:
     TTallyvoxSettings *FSelectedRepSettings = nullptr;
     TTallyvoxSettings *FLoadedRepSettings = nullptr;
     std::unique_ptr<TThreadTimer> FTimerSelection;
-    std::unique_ptr<TMediaList> FMedias;
+    std::unique_ptr<TTallyvoxLoader> RepLoader;
     QSplitter *Splitter = nullptr;
     QWidget *Panel_Log_Left = nullptr;
     QMenu *Menu_Language = nullptr;

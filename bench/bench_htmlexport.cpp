@@ -94,6 +94,12 @@ int main(int argc, char **argv)
     const THTMLExportColumns Columns = MainWindowColumns();
     const QString Page = Dir.filePath("page.htm");
     const QString Plain = Dir.filePath("plain.txt");
+    // Items build some texts once, when first asked: that belongs to the
+    // list, not to the page, so every cell is asked once before measuring.
+    for (int Row = 0; Row < Medias.Count(); ++Row)
+        for (const THTMLExportColumn &Column : Columns)
+            TMediaColumns::GetCaption(Column.Tag, Row, *Medias.Items(Row), nullptr,
+                                      TPlayStatus::psStop, false);
     // The page goes first: the baseline's byte array would raise the peak
     // before the page is measured.
     const long PeakBefore = PeakKB();

@@ -9,6 +9,8 @@
 #include "framework/OVListView.h"
 #include "media/Class_Media.h"
 #include "media/Class_MediaList.h"
+#include "common/TestUtil.h"
+#include "framework/OVListView.h"
 
 #include "AppTestUtil.h"
 
@@ -16,6 +18,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +275,43 @@ TEST_F(MainWindow, ClosingDuringALoadCancelsItAndClosesAfterwards)
     EXPECT_TRUE(SawCancel);
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Form->IsLoading());
+}
+
+TEST_F(MainWindow, LoadsAPlayLogThroughTheLoaderAndWritesItsPage)
+{
+    TallyvoxFormHooks().LoadReport = {};
+    TTallyvoxSettings &Setting = *Data->RepSettingsList()->Items(0);
+    Setting.SourceType = TTallyvoxSourceType::tsFolderHistory;
+    Setting.StartDate = March1;
+    Setting.StopDate = March1;
+    testutil::WriteBytes(ArchiveFolder() + "/2024/03/2024_03_01.log",
+                         "\xEF\xBB\xBF[Files]\r\n"
+                         "Path=/srv/audio/first.mp3\r\nStartTime=01.03.2024 10:00:00\r\n"
+                         "StopTime=01.03.2024 10:03:00\r\nPlayListType=Mus\r\n\r\n"
+                         "Path=/srv/audio/second.mp3\r\nStartTime=01.03.2024 10:03:00\r\n"
+                         "StopTime=01.03.2024 10:05:00\r\nPlayListType=Mus\r\n");
+    Form->RepSettingsLoad();
+    ASSERT_EQ(Form->Medias().Count(), 2);
+    EXPECT_EQ(Form->ListView_Media->RowCount(), 2);
+    EXPECT_EQ(VisiblePanel(), Form->Panel_Log_Right);
+
+    const QString Page = ArchiveFolder() + "/out/page.html";
+    QDir().mkpath(ArchiveFolder() + "/out");
+    Form->ReportCheck_Show->setChecked(false);
+    apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+        apptest::OnModal<QFileDialog>([&](QFileDialog &Dialog) {
+            Dialog.selectFile(Page);
+            QMetaObject::invokeMethod(&Dialog, "accept");
+        });
+        Box.ButtonList().first()->click();
+    });
+    Form->ExportHTML();
+    // The extension becomes ".htm", and its folder the one proposed next.
+    const QByteArray Bytes = testutil::ReadBytes(ArchiveFolder() + "/out/page.htm");
+    EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<!DOCTYPE"));
+    EXPECT_TRUE(Bytes.contains("<b>Report 01.03.2024 00:00 - 01.03.2024 23:59</b>"));
+    EXPECT_EQ(Bytes.count("<tr>\r\n"), 3);
+    EXPECT_EQ(TallyvoxOptions().HTMLExport_LastFolder, ArchiveFolder() + "/out/");
 }
 
 } // namespace

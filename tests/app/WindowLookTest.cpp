@@ -25,13 +25,15 @@
 
 namespace {
 
-// Captions wider than their button or group box, by object name.
+// Captions wider or taller than their button, or wider than their group box,
+// by object name.
 QStringList ClippedCaptions(QWidget &Window)
 {
     QStringList Clipped;
     for (QAbstractButton *Button : Window.findChildren<QAbstractButton *>())
         if (Button->isVisible() && !Button->text().isEmpty() &&
-            Button->sizeHint().width() > Button->width() + 1)
+            (Button->sizeHint().width() > Button->width() + 1 ||
+             Button->minimumSizeHint().height() > Button->height()))
             Clipped << Button->objectName();
     for (QGroupBox *Group : Window.findChildren<QGroupBox *>())
         if (Group->isVisible() &&
@@ -45,7 +47,7 @@ void Look(QWidget &Window, const QString &Name)
     QCoreApplication::processEvents();
     const QImage Image = Window.grab().toImage();
     EXPECT_FALSE(Image.isNull()) << Name.toStdString();
-    EXPECT_EQ(ClippedCaptions(Window), QStringList()) << Name.toStdString();
+    EXPECT_EQ(ClippedCaptions(Window).join(", ").toStdString(), "") << Name.toStdString();
     const QString Folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
     if (!Folder.isEmpty()) {
         QDir().mkpath(Folder);
