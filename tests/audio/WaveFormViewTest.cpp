@@ -401,6 +401,56 @@ TEST(WaveFormViewInput, TrimmingWithoutACurveKeepsItWithout)
     EXPECT_GT(Changes, 0);
 }
 
+namespace {
+
+// Counts what reaches the screen.
+class TCountingView : public TWaveFormView
+{
+public:
+    using TWaveFormView::TWaveFormView;
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override
+    {
+        ++Paints;
+        TWaveFormView::paintEvent(Event);
+    }
+};
+
+int PaintsWithin(TCountingView &View, int Ms)
+{
+    View.Paints = 0;
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return View.Paints;
+}
+
+} // namespace
+
+TEST(WaveFormViewInput, RepaintsRunWhilePlayingOnly)
+{
+    TFakeWorld World;
+    World.Setup = [](TFakeMixer &M) { M.Duration = 30000; };
+    TCountingView View(nullptr, World.Env());
+    View.resize(ViewWidth, ViewHeight);
+    View.SetFileName(FileOfSize("painted.mp3", 100));
+    View.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&View));
+    PaintsWithin(View, 200);
+    // A change paints once; then the view rests.
+    View.SetCursorMs(1000);
+    PaintsWithin(View, 200);
+    EXPECT_EQ(PaintsWithin(View, 400), 0);
+    View.Play(0);
+    EXPECT_GE(PaintsWithin(View, 600), 3);
+    View.Stop();
+    PaintsWithin(View, 200);
+    EXPECT_EQ(PaintsWithin(View, 400), 0);
+}
+
 // --- value editors
 // --------------------------------------------------------------------------------
 
