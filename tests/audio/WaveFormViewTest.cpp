@@ -3,6 +3,7 @@
 #include "audio/AudioTestUtil.h"
 #include "audio/Control_WaveFormViewWidgets.h"
 #include "audio/UniPlayerFake.h"
+#include "audio/WaveFormTestUtil.h"
 #include "core/Color_Functions.h"
 #include "core/Exception.h"
 #include "core/Hooks.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr int ViewWidth = 600;
 constexpr int ViewHeight = 200;
-
-TSimpleFade SampleFade()
-{
-    TSimpleFade Fade;
-    Fade.SetValue(wmInStart, 1000);
-    Fade.SetValue(wmInLength, 2000);
-    Fade.SetValue(wmInVolume, 20000);
-    Fade.SetValue(wmOutStart, 5000);
-    Fade.SetValue(wmOutLength, 3000);
-    Fade.SetValue(wmOutVolume, 10000);
-    return Fade;
-}
 
 // 600 samples over 30 s: the left channel loud in the first half only.
 TAudioSamples LoudFirstHalf()
