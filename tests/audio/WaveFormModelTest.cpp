@@ -1,6 +1,7 @@
 // The wave-form view's model without a widget: mapping, layout, marks from
 // the fade, zoom and scroll, the curve outlines and the editing operations.
 #include "audio/Control_WaveFormView.h"
+#include "audio/WaveFormTestUtil.h"
 #include "core/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 
+using audiotest::SampleFade;
 using enum TWaveMarkType;
 
 namespace {
@@ -16,20 +18,6 @@ namespace {
 constexpr int Width = 600;
 constexpr int Height = 200;
 constexpr int TimeTextWidth = 60;
-
-// A fade on a 30-second file: in from 1 s to 3 s at 20 %, out from 25 s to
-// 28 s down to 10 % (stored: the out start 5 s before the end).
-TSimpleFade SampleFade()
-{
-    TSimpleFade Fade;
-    Fade.SetValue(wmInStart, 1000);
-    Fade.SetValue(wmInLength, 2000);
-    Fade.SetValue(wmInVolume, 20000);
-    Fade.SetValue(wmOutStart, 5000);
-    Fade.SetValue(wmOutLength, 3000);
-    Fade.SetValue(wmOutVolume, 10000);
-    return Fade;
-}
 
 // A curve of Count samples over the file, loud on the left in the first half.
 TAudioSamples Curve(qint32 Count, TDurationMs DurationMs)

@@ -3,6 +3,7 @@
 #include "audio/AudioTestUtil.h"
 #include "audio/Control_WaveFormViewWidgets.h"
 #include "audio/UniPlayerFake.h"
+#include "audio/WaveFormTestUtil.h"
 #include "core/Color_Functions.h"
 #include "core/Exception.h"
 #include "core/Hooks.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr int ViewWidth = 600;
 constexpr int ViewHeight = 200;
-
-TSimpleFade SampleFade()
-{
-    TSimpleFade Fade;
-    Fade.SetValue(wmInStart, 1000);
-    Fade.SetValue(wmInLength, 2000);
-    Fade.SetValue(wmInVolume, 20000);
-    Fade.SetValue(wmOutStart, 5000);
-    Fade.SetValue(wmOutLength, 3000);
-    Fade.SetValue(wmOutVolume, 10000);
-    return Fade;
-}
 
 // 600 samples over 30 s: the left channel loud in the first half only.
 TAudioSamples LoudFirstHalf()
@@ -399,6 +388,56 @@ TEST(WaveFormViewInput, TrimmingWithoutACurveKeepsItWithout)
     EXPECT_TRUE(View.AudioSamples().IsEmpty());
     EXPECT_NEAR(double(View.ExtraMarks().GetValue(wmTrimStart)), 1000, 100);
     EXPECT_GT(Changes, 0);
+}
+
+namespace {
+
+// Counts what reaches the screen.
+class TCountingView : public TWaveFormView
+{
+public:
+    using TWaveFormView::TWaveFormView;
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override
+    {
+        ++Paints;
+        TWaveFormView::paintEvent(Event);
+    }
+};
+
+int PaintsWithin(TCountingView &View, int Ms)
+{
+    View.Paints = 0;
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return View.Paints;
+}
+
+} // namespace
+
+TEST(WaveFormViewInput, RepaintsRunWhilePlayingOnly)
+{
+    TFakeWorld World;
+    World.Setup = [](TFakeMixer &M) { M.Duration = 30000; };
+    TCountingView View(nullptr, World.Env());
+    View.resize(ViewWidth, ViewHeight);
+    View.SetFileName(FileOfSize("painted.mp3", 100));
+    View.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&View));
+    PaintsWithin(View, 200);
+    // A change paints once; then the view rests.
+    View.SetCursorMs(1000);
+    PaintsWithin(View, 200);
+    EXPECT_EQ(PaintsWithin(View, 400), 0);
+    View.Play(0);
+    EXPECT_GE(PaintsWithin(View, 600), 3);
+    View.Stop();
+    PaintsWithin(View, 200);
+    EXPECT_EQ(PaintsWithin(View, 400), 0);
 }
 
 // --- value editors
