@@ -35,6 +35,21 @@ TString BasoranDataRead::Text(const TDataSet &AData, const QString &Column)
     return ReadNullable<TString>(AData, Column, VarToText);
 }
 
+TInt64 BasoranDataRead::Int64(const TDataSet &AData, const QString &Column)
+{
+    return ReadNullable<TInt64>(AData, Column, VarToInt64);
+}
+
+TDTime BasoranDataRead::DateTime(const TDataSet &AData, const QString &Column)
+{
+    return ReadNullable<TDTime>(AData, Column, VarToDateTime);
+}
+
+TBoolean BasoranDataRead::Boolean(const TDataSet &AData, const QString &Column)
+{
+    return ReadNullable<TBoolean>(AData, Column, VarToBool);
+}
+
 // ---- TBasoranData -----------------------------------------------------------
 
 TBasoranData::TBasoranData()

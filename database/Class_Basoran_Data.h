@@ -52,6 +52,10 @@ namespace BasoranDataRead {
 TInteger Integer(const TDataSet &AData, const QString &Column);
 // The column as a text; missing or NULL: NULL.
 TString Text(const TDataSet &AData, const QString &Column);
+// The same for 64-bit integers, date-times and switches.
+TInt64 Int64(const TDataSet &AData, const QString &Column);
+TDTime DateTime(const TDataSet &AData, const QString &Column);
+TBoolean Boolean(const TDataSet &AData, const QString &Column);
 } // namespace BasoranDataRead
 
 class TBasoranData : public TBasicIDProp

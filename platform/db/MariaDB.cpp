@@ -93,6 +93,7 @@ void TLink::Open(const TConnectParams &Params)
 
 void TLink::Close()
 {
+    FImpl->Statements.Clear();
     if (FImpl->Handle)
         mysql_close(FImpl->Handle);
     FImpl->Handle = nullptr;
@@ -122,7 +123,7 @@ void TLink::RaiseLinkError() const
 TResult TLink::Execute(const QString &Sql, const QVariantList &Params)
 {
     CheckOpen();
-    return ExecuteStatement(FImpl->Handle, Utf8(Sql), Params);
+    return ExecuteStatement(FImpl->Handle, FImpl->Statements, Utf8(Sql), Params);
 }
 
 void TLink::ExecuteMulti(const QString &Sql)

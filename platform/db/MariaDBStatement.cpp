@@ -6,6 +6,7 @@
 #include <errmsg.h>
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace MariaDB {
@@ -16,12 +17,19 @@ namespace {
 class TStatement
 {
 public:
-    explicit TStatement(MYSQL *Handle) : FHandle(mysql_stmt_init(Handle))
+    // Takes over Prepared when given, else makes a new statement.
+    TStatement(MYSQL *Handle, MYSQL_STMT *Prepared)
+        : FHandle(Prepared ? Prepared : mysql_stmt_init(Handle))
     {
         if (!FHandle)
             throw HandleError(Handle);
     }
-    ~TStatement() { mysql_stmt_close(FHandle); }
+    ~TStatement()
+    {
+        if (FHandle)
+            mysql_stmt_close(FHandle);
+    }
+    MYSQL_STMT *Release() { return std::exchange(FHandle, nullptr); }
     TStatement(const TStatement &) = delete;
     TStatement &operator=(const TStatement &) = delete;
 
@@ -348,11 +356,41 @@ void ReadRows(const TStatement &Statement, MYSQL_RES *Meta, TResult &Result)
 
 } // namespace
 
-TResult ExecuteStatement(MYSQL *Handle, const QByteArray &Sql, const QVariantList &Params)
+MYSQL_STMT *TStatementCache::Take(const QByteArray &Sql)
 {
-    const TStatement statement(Handle);
-    if (mysql_stmt_prepare(statement.Get(), Sql.constData(),
-                           static_cast<unsigned long>(Sql.size())))
+    for (auto It = FItems.begin(); It != FItems.end(); ++It)
+        if (It->first == Sql) {
+            MYSQL_STMT *Statement = It->second;
+            FItems.erase(It);
+            return Statement;
+        }
+    return nullptr;
+}
+
+void TStatementCache::Put(const QByteArray &Sql, MYSQL_STMT *Statement)
+{
+    if (FItems.size() >= Capacity) {
+        mysql_stmt_close(FItems.front().second);
+        FItems.erase(FItems.begin());
+    }
+    FItems.emplace_back(Sql, Statement);
+}
+
+void TStatementCache::Clear()
+{
+    for (const auto &Item : FItems)
+        mysql_stmt_close(Item.second);
+    FItems.clear();
+}
+
+TResult ExecuteStatement(MYSQL *Handle, TStatementCache &Cache, const QByteArray &Sql,
+                         const QVariantList &Params)
+{
+    MYSQL_STMT *prepared = Cache.Take(Sql);
+    // A statement that fails is closed, never kept.
+    TStatement statement(Handle, prepared);
+    if (!prepared && mysql_stmt_prepare(statement.Get(), Sql.constData(),
+                                        static_cast<unsigned long>(Sql.size())))
         statement.Raise();
     std::vector<MYSQL_BIND> binds;
     std::vector<TParam> storage;
@@ -371,6 +409,8 @@ TResult ExecuteStatement(MYSQL *Handle, const QByteArray &Sql, const QVariantLis
     }
     result.AffectedRows = mysql_stmt_affected_rows(statement.Get());
     result.InsertId = mysql_stmt_insert_id(statement.Get());
+    mysql_stmt_free_result(statement.Get());
+    Cache.Put(Sql, statement.Release());
     return result;
 }
 

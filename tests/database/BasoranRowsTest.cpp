@@ -1,5 +1,7 @@
 // Rows of the media database without a server: identifiers, column lists,
 // parameters, reading forgiving records, fades, partitions and users.
+#include "RowParameters.h"
+
 #include "core/Hooks.h"
 #include "database/Class_Basoran_Connection.h"
 #include "database/Class_Basoran_Fade.h"
@@ -13,18 +15,7 @@ namespace {
 
 const QVariant Null = QVariant::fromValue(nullptr);
 
-// The parameters a row sets on the INSERT text of its own columns.
-QVariantMap Parameters(TBasoranData &Row)
-{
-    Row.FillFields();
-    TDBQuery Query(nullptr);
-    Query.SetSQL(TDBQuery::InsertSQL(Row.TableName(), Row.Fields));
-    EXPECT_TRUE(Row.FillQuery(Query));
-    QVariantMap Values;
-    for (const TDBParam &Param : Query.Params())
-        Values.insert(Param.Name(), Param.Value());
-    return Values;
-}
+using dbtest::Parameters;
 
 // One record of the given columns and values.
 TMemDataSet Record(const QStringList &Columns, const QVariantList &Values)
