@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -356,11 +357,61 @@ void TMedia::Assign(const TBasicProp &Value)
     CardInfo = Source->CardInfo;
 }
 
+namespace {
+
+// A drive-letter, server or URL text reads the same whatever folder the
+// file being read is in.
+bool IsStoredFullPath(const QString &Value)
+{
+    const auto Slash = [&Value](qsizetype At) {
+        return Value.at(At) == u'/' || Value.at(At) == u'\\';
+    };
+    return (Value.size() >= 2 && Slash(0) && Slash(1)) || TFileUtil::IsDrivePath(Value) ||
+           TFileUtil::IsURL(Value);
+}
+
+// The full paths of a play log recur from item to item (a station's
+// library): a text read lately on this thread hands out the path made of it
+// then, so the items of a year share a few thousand path texts instead of
+// each making and keeping its own.
+class TFullPathMemo
+{
+public:
+    TFullPathMemo() : FSlots(Slots) {}
+
+    template <class Make> const QString &Of(const QString &Stored, Make &&make)
+    {
+        TSlot &Slot = FSlots[qHash(QStringView(Stored)) % Slots];
+        if (Slot.Stored.isNull() || !TStringTypeHelper::SameUnits(Slot.Stored, Stored)) {
+            // A copy of its own: the stored text may be a buffer the reader reuses.
+            Slot.Stored = QString(Stored.constData(), Stored.size());
+            Slot.Path = make();
+        }
+        return Slot.Path;
+    }
+
+private:
+    static constexpr size_t Slots = 4096;
+    struct TSlot
+    {
+        QString Stored, Path;
+    };
+    std::vector<TSlot> FSlots;
+};
+
+} // namespace
+
 QString TMedia::ReadPath(const QString &Value) const
 {
-    // Another program's "\" reads as "/" also where no folder resolves it.
-    const QString Path = TFileUtil::IsURL(Value) ? Value : TFileUtil::NativePath(Value);
-    return TFileUtil::GetFullPath_OrRelative(DataFile.Folder, Path);
+    const auto Make = [&] {
+        // Another program's "\" reads as "/" also where no folder resolves it.
+        const QString Path = TFileUtil::IsURL(Value) ? Value : TFileUtil::NativePath(Value);
+        return TFileUtil::GetFullPath_OrRelative(DataFile.Folder, Path);
+    };
+    if (!IsStoredFullPath(Value))
+        return Make();
+    thread_local TFullPathMemo Memo;
+    return Memo.Of(Value, Make);
 }
 
 QString TMedia::StoredPath(const QString &Path) const
