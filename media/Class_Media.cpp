@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -244,6 +245,19 @@ TMedia::TMedia()
 
 TMedia::~TMedia() = default;
 
+const TCardInfo &TMedia::CardInfo() const
+{
+    static const TCardInfo None;
+    return FCardInfo ? *FCardInfo : None;
+}
+
+TCardInfo &TMedia::CardInfo()
+{
+    if (!FCardInfo)
+        FCardInfo = std::make_unique<TCardInfo>();
+    return *FCardInfo;
+}
+
 TMedia &TMedia::Empty()
 {
     static TMedia Item;
@@ -304,7 +318,7 @@ void TMedia::Clear()
     Mark = TMediaMark::fmNone;
     Info.Clear();
     InfoData.Clear();
-    CardInfo.Clear();
+    FCardInfo.reset();
     Fade.Clear();
     TagData.Clear();
     BasoranID = 0;
@@ -354,7 +368,10 @@ void TMedia::Assign(const TBasicProp &Value)
     Info = Source->Info;
     BasoranID = Source->BasoranID;
     SpotsCount = Source->SpotsCount;
-    CardInfo = Source->CardInfo;
+    if (Source->FCardInfo)
+        CardInfo() = *Source->FCardInfo;
+    else
+        FCardInfo.reset();
 }
 
 namespace {
@@ -438,7 +455,7 @@ TMediaReaders::TEntry CardEntry(int Index)
 {
     const TCardInfo::TField &Field = TCardInfo::Fields[Index];
     return {Field.Key, [Member = Field.Field](TMedia &Self, const QString &Value) {
-                Self.CardInfo.*Member = Value;
+                Self.CardInfo().*Member = Value;
                 return true;
             }};
 }
@@ -557,7 +574,7 @@ void TMedia::WriteVersion(QStringList &SL, bool AddSection, int Version)
     TText::WriteParam(TMediaMarkHelper::ToString(Mark), SL, QStringLiteral("Mode"), QString());
     TIntegerTypeHelper::WriteParam(BasoranID, SL, QStringLiteral("BasoranID"), 0);
     Info.Write(SL);
-    CardInfo.Write(SL);
+    std::as_const(*this).CardInfo().Write(SL);
     TDateTimeTypeHelper::WriteParamDateTime(LogStartTime, SL, QStringLiteral("StartTime"), 0);
     TDateTimeTypeHelper::WriteParamDateTime(LogStopTime, SL, QStringLiteral("StopTime"), 0);
     if (PlayType >= TPlayType::ptMusic)
