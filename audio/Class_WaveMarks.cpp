@@ -341,8 +341,14 @@ bool TSimpleWaveMarkList::IsValid(const TWaveMarkTypes &ATypes) const
 
 bool TSimpleWaveMarkList::Read(const QString &AParam, const QString &AValue)
 {
-    return std::any_of(FItems.begin(), FItems.end(),
-                       [&](TSimpleWaveMark *mark) { return mark->Read(AParam, AValue); });
+    // A mark takes only the name of its own kind: the name is looked up once,
+    // not once for every mark (an item of a play log offers each of its keys).
+    const TWaveMarkType type = TWaveMarkTypeHelper::FromString(AParam);
+    if (type == TWaveMarkType::wmNone)
+        return false;
+    return std::any_of(FItems.begin(), FItems.end(), [&](TSimpleWaveMark *mark) {
+        return mark->MarkType == type && mark->Read(AParam, AValue);
+    });
 }
 
 void TSimpleWaveMarkList::Write(QStringList &SL) const
