@@ -636,6 +636,38 @@ TEST(MediaItemCopies, ClearLeavesABlankItem)
     EXPECT_EQ(Lines, QStringList({"Path=", "FadeID=Default"}));
 }
 
+// A full path (drive letter, server, URL) reads the same from whatever folder
+// its list file is in, however often it recurs; a relative path still
+// follows the folder of each file read.
+TEST(MediaItemPaths, FullPathsReadAlikeRelativeOnesFollowTheirFile)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Text = "[Files]\r\nPath=D:\\Music\\A.mp3\r\n\r\nPath=sub\\b.mp3\r\n\r\n"
+                         "Path=\\\\SERVER\\Share\\c.mp3\r\n\r\nPath=http://host/Live\r\n\r\n"
+                         "Path=D:\\Music\\A.mp3\r\n";
+    QStringList Folders;
+    for (const QString &Name : {QStringLiteral("one"), QStringLiteral("two")}) {
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(Name));
+        const QString Folder = Dir.filePath(Name);
+        QFile File(Folder + "/list.pro");
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text.toUtf8());
+        File.close();
+        Folders << Folder;
+    }
+    for (const QString &Folder : Folders) {
+        TBasicPropList<TMedia> List;
+        ASSERT_TRUE(List.LoadFromFile(Folder + "/list.pro"));
+        ASSERT_EQ(List.Count(), 5) << Folder.toStdString();
+        EXPECT_EQ(List.Items(0)->FileName(), "D:/Music/A.mp3");
+        EXPECT_EQ(List.Items(1)->FileName(), QDir(Folder).filePath("sub/b.mp3"));
+        EXPECT_EQ(List.Items(2)->FileName(), "//SERVER/Share/c.mp3");
+        EXPECT_EQ(List.Items(3)->FileName(), "http://host/Live");
+        EXPECT_EQ(List.Items(4)->FileName(), "D:/Music/A.mp3");
+    }
+}
+
 // An item read from a play log makes its tags only when they are first used:
 // a copy taken before that use and one taken after it behave alike, and
 // neither shares tags with the item.
