@@ -1,13 +1,14 @@
 #include "BuildInfo.h"
+#include "app/Class_Data.h"
 #include "app/Class_Settings.h"
+#include "app/Form_TallyvoxWidgets.h"
 #include "audio/Audio_BassDll.h"
 #include "framework/Application.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
+#include "framework/VCL_FunctionsWidgets.h"
 #include "media/Class_Media.h"
 #include "reports/Class_ReportProp.h"
-
-#include <QTextStream>
 
 #include <memory>
 
@@ -27,13 +28,28 @@ int main(int argc, char **argv)
     // Report templates read their folders and the recycle-bin mode here.
     ReportPropHooks::SetSettings(Settings);
     Settings->Initialize(QStringLiteral(TALLYVOX_FULL_NAME));
-    QTextStream(stdout) << Settings->Info_FullProgramName << ' ' << Settings->Info_Version
-                        << Qt::endl;
+
+    int Result = 0;
+    {
+        // The registry takes its file names from the settings just made.
+        auto OwnData = std::make_unique<TData>();
+        Data = OwnData.get();
+        Data->SetSettings(Settings);
+        Data->InitData();
+        TTallyvoxForm Form;
+        SetApplicationMainForm(&Form);
+        Form.Initialize();
+        Form.show();
+        Result = app.exec();
+        SetApplicationMainForm(nullptr);
+        Data = nullptr;
+    }
+
     // Freeing it writes the version record and every changed settings file.
     ReportPropHooks::SetSettings(nullptr);
     SetMediaSettings(nullptr);
     OwnSettings.reset();
     Settings = nullptr;
     BassFinalize();
-    return 0;
+    return Result;
 }

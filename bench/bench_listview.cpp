@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -174,50 +175,87 @@ void BM_ScrollMediaHistory(benchmark::State &state)
     ScrollBenchmark(state, SetUpMediaView);
 }
 
-// Median milliseconds of one page step with its repaint, over Steps steps.
-double MedianRepaintMs(void (*SetUp)(TOVListView &), int Steps)
+// Wall-clock and this thread's processor time: on a shared machine the wall
+// clock also counts the time other programs held the processor, the thread's
+// own time does not.
+struct TTimes
 {
-    TOVListView view;
-    SetUp(view);
-    ShowRows(view);
-    std::vector<double> times;
-    for (int i = 0; i < Steps; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        PageDown(view);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+class TStopwatch
+{
+public:
+    TStopwatch() { FWall.start(); FCpu = ThreadCpuSeconds(); }
+    // Seconds since the start.
+    TTimes Elapsed() const
+    {
+        return {double(FWall.nsecsElapsed()) / 1e9, ThreadCpuSeconds() - FCpu};
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+
+private:
+    QElapsedTimer FWall;
+    double FCpu;
+
+    static double ThreadCpuSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+};
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
 }
 
-double AutoSizeSeconds(void (*SetUp)(TOVListView &))
+// Median milliseconds of one page step with its repaint, over Steps steps.
+TTimes MedianRepaintMs(void (*SetUp)(TOVListView &), int Steps)
 {
     TOVListView view;
     SetUp(view);
     ShowRows(view);
-    QElapsedTimer timer;
-    timer.start();
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < Steps; ++i) {
+        const TStopwatch watch;
+        PageDown(view);
+        const TTimes t = watch.Elapsed();
+        wall.push_back(t.Wall * 1e3);
+        cpu.push_back(t.Cpu * 1e3);
+    }
+    return {Median(wall), Median(cpu)};
+}
+
+TTimes AutoSizeSeconds(void (*SetUp)(TOVListView &))
+{
+    TOVListView view;
+    SetUp(view);
+    ShowRows(view);
+    const TStopwatch watch;
     view.AutoSizeColumns();
-    return double(timer.nsecsElapsed()) / 1e9;
+    return watch.Elapsed();
 }
 
 // The figures of the goals: media repaint against plain repaint in this run
 // (goal at most 3x, below 16 ms), and fitting the history view's columns over
-// every row (goal below 0.5 s).
+// every row (goal below 0.5 s); each as wall-clock and as processor time.
 void PrintGoals()
 {
     const int steps = 300;
-    const double plain = MedianRepaintMs(SetUpPlainView, steps);
-    const double media = MedianRepaintMs(SetUpMediaView, steps);
-    std::printf("repaint median: plain %.2f ms, media history %.2f ms, ratio %.2f "
-                "(goal: at most 3.00, media below 16 ms)\n",
-                plain, media, media / plain);
-    const double plainFit = AutoSizeSeconds(SetUpPlainView);
-    const double mediaFit = AutoSizeSeconds(SetUpMediaView);
-    std::printf("fit column widths over %d rows: plain %.3f s, media history %.3f s, "
-                "ratio %.2f (goal: media below 0.500 s)\n",
-                Rows, plainFit, mediaFit, mediaFit / plainFit);
+    const TTimes plain = MedianRepaintMs(SetUpPlainView, steps);
+    const TTimes media = MedianRepaintMs(SetUpMediaView, steps);
+    std::printf("repaint median (wall / cpu): plain %.2f / %.2f ms, media history %.2f / %.2f ms, "
+                "ratio %.2f / %.2f (goal: at most 3.00, media below 16 ms)\n",
+                plain.Wall, plain.Cpu, media.Wall, media.Cpu, media.Wall / plain.Wall,
+                media.Cpu / plain.Cpu);
+    const TTimes plainFit = AutoSizeSeconds(SetUpPlainView);
+    const TTimes mediaFit = AutoSizeSeconds(SetUpMediaView);
+    std::printf("fit column widths over %d rows (wall / cpu): plain %.3f / %.3f s, media history "
+                "%.3f / %.3f s (goal: media below 0.500 s)\n",
+                Rows, plainFit.Wall, plainFit.Cpu, mediaFit.Wall, mediaFit.Cpu);
 }
 
 BENCHMARK(BM_ScrollPageByPage)

@@ -5,9 +5,26 @@ skipped) or, when that fails, as Windows-1251; cuts each line of the "[Files]"
 section at its first "=" and keeps a dict per item, a new one at every "Path"
 key. Prints the number of items.
 
+With --period FROM TO (each "dd.mm.yyyy hh:mm:ss") only the items that
+overlap the period count: StartTime not after TO, StopTime not before FROM,
+as the report archive filters a period.
+
     parse_playlogs.py files.txt
+    parse_playlogs.py --period "01.01.2023 00:00:00" "31.12.2023 23:59:59" files.txt
 """
+import datetime
 import sys
+
+TIME_FORMAT = "%d.%m.%Y %H:%M:%S"
+
+
+def in_period(item, first, last):
+    try:
+        start = datetime.datetime.strptime(item.get("StartTime", ""), TIME_FORMAT)
+        stop = datetime.datetime.strptime(item.get("StopTime", ""), TIME_FORMAT)
+    except ValueError:
+        return False
+    return start <= last and stop >= first
 
 
 def read_items(path, items):
@@ -38,11 +55,19 @@ def read_items(path, items):
 
 
 def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
+    args = sys.argv[1:]
+    period = None
+    if args and args[0] == "--period":
+        period = (datetime.datetime.strptime(args[1], TIME_FORMAT),
+                  datetime.datetime.strptime(args[2], TIME_FORMAT))
+        args = args[3:]
+    with open(args[0], encoding="utf-8") as f:
         files = [line.rstrip("\n") for line in f if line.strip()]
     items = []
     for path in files:
         read_items(path, items)
+    if period:
+        items = [item for item in items if in_period(item, *period)]
     print(len(items))
 
 

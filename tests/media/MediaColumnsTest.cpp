@@ -10,6 +10,7 @@
 #include "media/Class_Resources.h"
 
 #include "common/TestUtil.h"
+#include "EnglishDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -704,10 +705,33 @@ TEST_F(MediaColumns, BadRowsAndMissingItemsLeaveTheCellEmpty)
     EXPECT_EQ(cell.Params.Text, QString());
 }
 
+namespace {
+
+// The headers in the user's language, as the program shows them.
+class MediaColumnsInEnglish : public EnglishDataFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        EnglishDataFolderTest::SetUp();
+        SetUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override
+    {
+        ResetUserLocale();
+        EnglishDataFolderTest::TearDown();
+    }
+};
+
+} // namespace
+
 // A history view of a dozen items of every play type, drawn offscreen; with
 // TALLYVOX_SCREENSHOTS set the picture is kept there for a look.
-TEST_F(MediaColumns, HistoryViewDrawsEveryKindOfItem)
+TEST_F(MediaColumnsInEnglish, HistoryViewDrawsEveryKindOfItem)
 {
+    EXPECT_EQ(TMediaColumns::ColumnCaption(101), "Title");
+    EXPECT_EQ(TMediaColumns::ColumnCaption(401), "Card: Advertiser");
+
     TBasicPropList<TMedia> list;
     const char *titles[] = {"Morning news",     "Weather",          "Jingle: station ID",
                             "Advert: Bakery",   "Top of the hour",  "Song of the week",
@@ -752,7 +776,22 @@ TEST_F(MediaColumns, HistoryViewDrawsEveryKindOfItem)
     ASSERT_FALSE(shot.isNull());
     if (const QByteArray folder = qgetenv("TALLYVOX_SCREENSHOTS"); !folder.isEmpty())
         shot.save(QString::fromLocal8Bit(folder) + "/media-columns-history.png");
-    // The playing row's background is the mixed colour, not the plain one.
+    // Backgrounds as drawn, read beside the right edge of a cell where no text
+    // reaches: the playing row mixed, a row with a coloured fade in that colour,
+    // the play-type column in the play type's colour.
     const QImage image = shot.toImage();
-    EXPECT_GT(image.width(), 0);
+    const auto background = [&](int Row, int Tag) {
+        int column = 0;
+        while (view.Columns().Items(column)->Tag != Tag)
+            ++column;
+        const QRect cell = view.visualRect(view.model()->index(Row, column));
+        const QPoint point = view.viewport()->mapTo(
+            &view, QPoint(cell.right() - 3, cell.center().y()));
+        return image.pixelColor(point * image.devicePixelRatio()).rgb();
+    };
+    const auto rgb = [](TColor Color) { return ColorToQColor(Color).rgb(); };
+    EXPECT_EQ(background(3, 101), rgb(ColorUtil().Mix(0xFFFFFF, 0xDDFFCC, 50)));
+    EXPECT_EQ(background(4, 101), rgb(0xFFFFFF));
+    EXPECT_EQ(background(5, 101), rgb(0xE0F0FF));
+    EXPECT_EQ(background(6, 1), rgb(GetPlayTypeColor(list.Items(6)->PlayType, false)));
 }

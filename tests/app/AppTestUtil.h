@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the window tests: acting on a modal window once it shows.
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace apptest {
+
+// Runs Act on the first visible modal window of class T (polled from the
+// event loop of whatever modal loop runs then).
+template <class T> void OnModal(std::function<void(T &)> Act)
+{
+    auto *Poll = new QTimer;
+    Poll->setInterval(5);
+    QObject::connect(Poll, &QTimer::timeout, [Poll, Act] {
+        auto *Window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!Window || !Window->isVisible())
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        Act(*Window);
+    });
+    Poll->start();
+}
+
+// The text of a message box.
+inline QString MessageText(QWidget &Box)
+{
+    const QLabel *Label = Box.findChild<QLabel *>(QStringLiteral("Label_Message"));
+    return Label ? Label->text() : QString();
+}
+
+} // namespace apptest

@@ -1,0 +1,121 @@
+// The windows of the Archive page as a user sees them, in both languages:
+// no caption cut off. With TALLYVOX_SCREENSHOT_DIR set the grabs are also
+// saved there as PNG files, to be looked at.
+#include "app/Class_Data.h"
+#include "app/Form_TallyvoxSettingsWidgets.h"
+#include "app/Form_TallyvoxWidgets.h"
+#include "framework/Dialog_Message.h"
+#include "framework/Language_Functions.h"
+#include "framework/OVListView.h"
+#include "media/Class_Media.h"
+#include "media/Class_MediaList.h"
+
+#include "AppTestUtil.h"
+#include "common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Captions wider than their button or group box, by object name.
+QStringList ClippedCaptions(QWidget &Window)
+{
+    QStringList Clipped;
+    for (QAbstractButton *Button : Window.findChildren<QAbstractButton *>())
+        if (Button->isVisible() && !Button->text().isEmpty() &&
+            Button->sizeHint().width() > Button->width() + 1)
+            Clipped << Button->objectName();
+    for (QGroupBox *Group : Window.findChildren<QGroupBox *>())
+        if (Group->isVisible() &&
+            Group->fontMetrics().horizontalAdvance(Group->title()) > Group->width())
+            Clipped << Group->objectName();
+    return Clipped;
+}
+
+void Look(QWidget &Window, const QString &Name)
+{
+    QCoreApplication::processEvents();
+    const QImage Image = Window.grab().toImage();
+    EXPECT_FALSE(Image.isNull()) << Name.toStdString();
+    EXPECT_EQ(ClippedCaptions(Window), QStringList()) << Name.toStdString();
+    const QString Folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
+    if (!Folder.isEmpty()) {
+        QDir().mkpath(Folder);
+        Image.save(Folder + "/" + Name + ".png");
+    }
+}
+
+TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        testutil::WriteBytes(DataFolder.filePath("Language.ini"),
+                             QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+        LanguageManager().SetArguments({});
+        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                       "Tallyvox", DataFolder.path(), nullptr);
+        ASSERT_EQ(LanguageManager().Locale(), Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+
+        TData OwnData;
+        Data = &OwnData;
+        auto Setting = std::make_unique<TTallyvoxSettings>();
+        Setting->Title = QStringLiteral("Эфир за день");
+        Setting->SourceFolder = DataFolder.path();
+        OwnData.RepSettingsList()->Add(std::move(Setting));
+        OwnData.RepSourceList()->Add(TTallyvoxSourceType::tsFolderHistory, 0, DataFolder.path(),
+                                     QString());
+        OwnData.RepSourceList()->Add(TTallyvoxSourceType::tsFolderPlaylist, 0, QString(),
+                                     QString());
+        {
+            TTallyvoxForm Form;
+            Form.resize(1100, 600);
+            Form.UpdateViews();
+            Form.show();
+            Look(Form, "main-empty-" + Suffix);
+
+            const TPlayType Types[] = {TPlayType::ptMusic, TPlayType::ptAdvertise,
+                                       TPlayType::ptNews, TPlayType::ptJingle, TPlayType::ptSource};
+            for (int I = 0; I < 12; ++I) {
+                auto Media = std::make_unique<TMedia>();
+                Media->SetTitle(QStringLiteral("Песня номер %1").arg(I + 1));
+                Media->SetFileName(QStringLiteral("/srv/audio/song%1.mp3").arg(I + 1));
+                Media->ListTitle = QStringLiteral("Утро");
+                Media->PlayType = Types[I % 5];
+                Media->LogStartTime = 45352 + 0.25 + I * 3.0 / 1440;
+                Media->LogStopTime = Media->LogStartTime + 3.0 / 1440;
+                Media->SetDuration(3.0 / 1440);
+                Form.Medias().Add(std::move(Media));
+            }
+            Form.UpdateMediaView();
+            Form.ListView_Media->SelectRange(1, 3);
+            QTest::qWait(200);
+            Look(Form, "main-loaded-" + Suffix);
+
+            apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+                Look(Box, "export-question-" + Suffix);
+                Box.reject();
+            });
+            Form.ExportHTML();
+        }
+        {
+            TFormTallyvoxSettings Dialog(nullptr, OwnData.RepSourceList());
+            Dialog.LoadFrom(*OwnData.RepSettingsList()->Items(0));
+            Dialog.show();
+            Look(Dialog, "report-setting-" + Suffix);
+        }
+        Data = nullptr;
+        LanguageManager().Reset();
+    }
+}
+
+} // namespace
