@@ -3,6 +3,7 @@
 #include "core/Hooks.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -193,13 +194,15 @@ void TSimpleWaveMarkList::Enter(TSimpleWaveMark *Value)
     if (!IsKind(Value->MarkType))
         throw EWaveMarkListError(
             QStringLiteral("TSimpleWaveMarkList: no mark kind %1").arg(Ordinal(Value->MarkType)));
-    TSimpleWaveMark *&slot = FHash[std::size_t(Ordinal(Value->MarkType))];
-    if (slot)
+    std::int8_t &place = FPlace[std::size_t(Ordinal(Value->MarkType))];
+    if (place >= 0)
         throw EWaveMarkListError(
             QStringLiteral("TSimpleWaveMarkList: a mark of the kind \"%1\" is held already")
                 .arg(TWaveMarkTypeHelper::ToString(Value->MarkType)));
-    FItems.reserve(FItems.size() + 1);
-    slot = Value;
+    // Room first, so that a failure leaves the list as it was.
+    if (FItems.size() == FItems.capacity())
+        FItems.reserve(std::max<std::size_t>(4, FItems.size() * 2));
+    place = std::int8_t(FItems.size());
     FItems.push_back(Value);
 }
 
@@ -222,6 +225,23 @@ TSimpleWaveMark *TSimpleWaveMarkList::Add(TSimpleWaveMark *Value)
     return Value;
 }
 
+void TSimpleWaveMarkList::AddMember(TSimpleWaveMark *Value)
+{
+    Enter(Value);
+    if (!FMembersBegin || Value < FMembersBegin)
+        FMembersBegin = Value;
+    if (!FMembersEnd || Value + 1 > FMembersEnd)
+        FMembersEnd = Value + 1;
+}
+
+void TSimpleWaveMarkList::Free(TSimpleWaveMark *Value) const
+{
+    const std::less<const TSimpleWaveMark *> Before;
+    const bool Member = !Before(Value, FMembersBegin) && Before(Value, FMembersEnd);
+    if (FOwnsObjects && !Member)
+        delete Value;
+}
+
 int TSimpleWaveMarkList::Remove(TSimpleWaveMark *Value)
 {
     const auto it = std::find(FItems.begin(), FItems.end(), Value);
@@ -229,20 +249,22 @@ int TSimpleWaveMarkList::Remove(TSimpleWaveMark *Value)
         return -1;
     const int index = int(it - FItems.begin());
     FItems.erase(it);
-    std::replace(FHash.begin(), FHash.end(), Value, static_cast<TSimpleWaveMark *>(nullptr));
-    if (FOwnsObjects)
-        delete Value;
+    for (std::int8_t &place : FPlace)
+        if (place == index)
+            place = -1;
+        else if (place > index)
+            --place;
+    Free(Value);
     return index;
 }
 
 void TSimpleWaveMarkList::Clear()
 {
-    FHash.fill(nullptr);
+    FPlace.fill(-1);
     std::vector<TSimpleWaveMark *> items;
     items.swap(FItems);
-    if (FOwnsObjects)
-        for (TSimpleWaveMark *mark : items)
-            delete mark;
+    for (TSimpleWaveMark *mark : items)
+        Free(mark);
 }
 
 void TSimpleWaveMarkList::Assign(const TSimpleWaveMarkList &AList)
@@ -280,7 +302,10 @@ bool TSimpleWaveMarkList::ContainsType(TWaveMarkType AType) const
 
 TSimpleWaveMark *TSimpleWaveMarkList::GetMark(TWaveMarkType MarkType) const
 {
-    return IsKind(MarkType) ? FHash[std::size_t(Ordinal(MarkType))] : nullptr;
+    if (!IsKind(MarkType))
+        return nullptr;
+    const std::int8_t place = FPlace[std::size_t(Ordinal(MarkType))];
+    return place < 0 ? nullptr : FItems[std::size_t(place)];
 }
 
 TDurationMs TSimpleWaveMarkList::GetValue(TWaveMarkType MarkType) const
@@ -316,8 +341,14 @@ bool TSimpleWaveMarkList::IsValid(const TWaveMarkTypes &ATypes) const
 
 bool TSimpleWaveMarkList::Read(const QString &AParam, const QString &AValue)
 {
-    return std::any_of(FItems.begin(), FItems.end(),
-                       [&](TSimpleWaveMark *mark) { return mark->Read(AParam, AValue); });
+    // A mark takes only the name of its own kind: the name is looked up once,
+    // not once for every mark (an item of a play log offers each of its keys).
+    const TWaveMarkType type = TWaveMarkTypeHelper::FromString(AParam);
+    if (type == TWaveMarkType::wmNone)
+        return false;
+    return std::any_of(FItems.begin(), FItems.end(), [&](TSimpleWaveMark *mark) {
+        return mark->MarkType == type && mark->Read(AParam, AValue);
+    });
 }
 
 void TSimpleWaveMarkList::Write(QStringList &SL) const
@@ -337,9 +368,13 @@ bool TSimpleWaveMarkList::ReportValue(QString VarName, QVariant &Value, const QS
 
 TExtraMarks::TExtraMarks() : TSimpleWaveMarkList(true)
 {
-    for (TWaveMarkType type : {TWaveMarkType::wmIntro, TWaveMarkType::wmOutro,
-                               TWaveMarkType::wmTrimStart, TWaveMarkType::wmTrimEnd})
-        Add(std::make_unique<TSimpleWaveMark>(type));
+    for (TSimpleWaveMark &mark : FMarks)
+        AddMember(&mark);
+}
+
+TExtraMarks::~TExtraMarks()
+{
+    Clear();
 }
 
 bool TExtraMarks::HasTrimFade() const

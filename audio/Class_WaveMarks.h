@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -154,12 +155,31 @@ public:
     void Write(QStringList &SL) const;
     virtual bool ReportValue(QString VarName, QVariant &Value, const QString &Prefix) const;
 
+protected:
+    // A mark that lives inside the list object itself (a member of a derived
+    // list): held like an owned mark, but never freed by the list. The
+    // derived list empties itself (Clear) before its members go.
+    void AddMember(TSimpleWaveMark *Value);
+
 private:
     void Enter(TSimpleWaveMark *Value);
+    void Free(TSimpleWaveMark *Value) const;
 
     bool FOwnsObjects;
+    // The members AddMember took, between these addresses.
+    const TSimpleWaveMark *FMembersBegin = nullptr;
+    const TSimpleWaveMark *FMembersEnd = nullptr;
     std::vector<TSimpleWaveMark *> FItems;
-    std::array<TSimpleWaveMark *, WaveMarkTypeCount> FHash{};
+    // Where the mark of each kind is in FItems, -1 for none: small, as every
+    // fade holds a list.
+    std::array<std::int8_t, WaveMarkTypeCount> FPlace = NoPlaces();
+
+    static std::array<std::int8_t, WaveMarkTypeCount> NoPlaces()
+    {
+        std::array<std::int8_t, WaveMarkTypeCount> Places{};
+        Places.fill(-1);
+        return Places;
+    }
 };
 
 // The four marks of a file outside its fade: intro, outro, trim start and
@@ -168,6 +188,7 @@ class TExtraMarks : public TSimpleWaveMarkList
 {
 public:
     TExtraMarks();
+    ~TExtraMarks() override;
 
     double IntroSec() const { return GetDoubleValue(TWaveMarkType::wmIntro); }
     double OutroSec() const { return GetDoubleValue(TWaveMarkType::wmOutro); }
@@ -181,6 +202,14 @@ public:
     bool HasTrimFade() const;
     // "Intro", "Outro", "TrimStart", "TrimEnd" as dotted names after Prefix.
     void ReportFields(QStringList &Fields, const QString &Prefix) const;
+
+private:
+    // Every fade holds these four: a year of play logs is hundreds of
+    // thousands of fades, which then cost no allocation of their own.
+    TSimpleWaveMark FMarks[4]{TSimpleWaveMark(TWaveMarkType::wmIntro),
+                              TSimpleWaveMark(TWaveMarkType::wmOutro),
+                              TSimpleWaveMark(TWaveMarkType::wmTrimStart),
+                              TSimpleWaveMark(TWaveMarkType::wmTrimEnd)};
 };
 
 class TWaveMarkList;

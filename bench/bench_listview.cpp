@@ -116,7 +116,7 @@ TBasicPropList<TMedia> &MediaYear()
             item->Flag.IsNewHour = i % 23 == 0;
             item->Flag.IsPlayed = i % 5 == 0;
             item->ListTitle = QStringLiteral("List %1").arg(i / 30);
-            item->CardInfo.AdvertiserID = i % 4 == 0 ? QStringLiteral("ADV%1").arg(i % 17) : "";
+            item->CardInfo().AdvertiserID = i % 4 == 0 ? QStringLiteral("ADV%1").arg(i % 17) : "";
             result->Add(std::move(item), false, -1);
         }
         return result;

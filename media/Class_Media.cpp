@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,19 @@ TMedia::TMedia()
 
 TMedia::~TMedia() = default;
 
+const TCardInfo &TMedia::CardInfo() const
+{
+    static const TCardInfo None;
+    return FCardInfo ? *FCardInfo : None;
+}
+
+TCardInfo &TMedia::CardInfo()
+{
+    if (!FCardInfo)
+        FCardInfo = std::make_unique<TCardInfo>();
+    return *FCardInfo;
+}
+
 TMedia &TMedia::Empty()
 {
     static TMedia Item;
@@ -303,7 +318,7 @@ void TMedia::Clear()
     Mark = TMediaMark::fmNone;
     Info.Clear();
     InfoData.Clear();
-    CardInfo.Clear();
+    FCardInfo.reset();
     Fade.Clear();
     TagData.Clear();
     BasoranID = 0;
@@ -353,14 +368,67 @@ void TMedia::Assign(const TBasicProp &Value)
     Info = Source->Info;
     BasoranID = Source->BasoranID;
     SpotsCount = Source->SpotsCount;
-    CardInfo = Source->CardInfo;
+    if (Source->FCardInfo)
+        CardInfo() = *Source->FCardInfo;
+    else
+        FCardInfo.reset();
 }
+
+namespace {
+
+// A drive-letter, server or URL text reads the same whatever folder the
+// file being read is in.
+bool IsStoredFullPath(const QString &Value)
+{
+    const auto Slash = [&Value](qsizetype At) {
+        return Value.at(At) == u'/' || Value.at(At) == u'\\';
+    };
+    return (Value.size() >= 2 && Slash(0) && Slash(1)) || TFileUtil::IsDrivePath(Value) ||
+           TFileUtil::IsURL(Value);
+}
+
+// The full paths of a play log recur from item to item (a station's
+// library): a text read lately on this thread hands out the path made of it
+// then, so the items of a year share a few thousand path texts instead of
+// each making and keeping its own.
+class TFullPathMemo
+{
+public:
+    TFullPathMemo() : FSlots(Slots) {}
+
+    template <class Make> const QString &Of(const QString &Stored, Make &&make)
+    {
+        TSlot &Slot = FSlots[qHash(QStringView(Stored)) % Slots];
+        if (Slot.Stored.isNull() || !TStringTypeHelper::SameUnits(Slot.Stored, Stored)) {
+            // A copy of its own: the stored text may be a buffer the reader reuses.
+            Slot.Stored = QString(Stored.constData(), Stored.size());
+            Slot.Path = make();
+        }
+        return Slot.Path;
+    }
+
+private:
+    static constexpr size_t Slots = 4096;
+    struct TSlot
+    {
+        QString Stored, Path;
+    };
+    std::vector<TSlot> FSlots;
+};
+
+} // namespace
 
 QString TMedia::ReadPath(const QString &Value) const
 {
-    // Another program's "\" reads as "/" also where no folder resolves it.
-    const QString Path = TFileUtil::IsURL(Value) ? Value : TFileUtil::NativePath(Value);
-    return TFileUtil::GetFullPath_OrRelative(DataFile.Folder, Path);
+    const auto Make = [&] {
+        // Another program's "\" reads as "/" also where no folder resolves it.
+        const QString Path = TFileUtil::IsURL(Value) ? Value : TFileUtil::NativePath(Value);
+        return TFileUtil::GetFullPath_OrRelative(DataFile.Folder, Path);
+    };
+    if (!IsStoredFullPath(Value))
+        return Make();
+    thread_local TFullPathMemo Memo;
+    return Memo.Of(Value, Make);
 }
 
 QString TMedia::StoredPath(const QString &Path) const
@@ -387,7 +455,7 @@ TMediaReaders::TEntry CardEntry(int Index)
 {
     const TCardInfo::TField &Field = TCardInfo::Fields[Index];
     return {Field.Key, [Member = Field.Field](TMedia &Self, const QString &Value) {
-                Self.CardInfo.*Member = Value;
+                Self.CardInfo().*Member = Value;
                 return true;
             }};
 }
@@ -506,7 +574,7 @@ void TMedia::WriteVersion(QStringList &SL, bool AddSection, int Version)
     TText::WriteParam(TMediaMarkHelper::ToString(Mark), SL, QStringLiteral("Mode"), QString());
     TIntegerTypeHelper::WriteParam(BasoranID, SL, QStringLiteral("BasoranID"), 0);
     Info.Write(SL);
-    CardInfo.Write(SL);
+    std::as_const(*this).CardInfo().Write(SL);
     TDateTimeTypeHelper::WriteParamDateTime(LogStartTime, SL, QStringLiteral("StartTime"), 0);
     TDateTimeTypeHelper::WriteParamDateTime(LogStopTime, SL, QStringLiteral("StopTime"), 0);
     if (PlayType >= TPlayType::ptMusic)

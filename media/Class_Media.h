@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TCommonSettingsMedia;
 class TMedia;
@@ -193,7 +194,6 @@ public:
     ~TMedia() override;
 
     qint32 BasoranID = 0;
-    TCardInfo CardInfo;
     QString CDLabel;
     QString Error;
     TFade Fade;
@@ -222,6 +222,11 @@ public:
     qint32 SpotsCount = 1;
     TTagData TagData;
     QString TextFileName;
+
+    // The commercial card of the item; an item without one reads the blank
+    // card (the other is made when first asked for).
+    const TCardInfo &CardInfo() const;
+    TCardInfo &CardInfo();
 
     // The process-wide blank item, for callers that need an item where none
     // is chosen.
@@ -316,6 +321,8 @@ public:
                        bool ForceUpdateTitle);
 
 private:
+    // Only commercials carry a card: a year of play logs is mostly songs.
+    std::unique_ptr<TCardInfo> FCardInfo;
     TDateTime FDuration = 0;
     mutable QString FEmptyTitle;
     QString FFileName;

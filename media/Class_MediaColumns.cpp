@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -314,7 +315,7 @@ private:
         int tag = 401;
         for (const auto &c : cards) {
             const auto field = c.Field;
-            Add(tag, c.Key, [field](TMedia &M, int) { return M.CardInfo.*field; });
+            Add(tag, c.Key, [field](TMedia &M, int) { return std::as_const(M).CardInfo().*field; });
             FItems[static_cast<std::size_t>(tag++)].IsCard = true;
         }
     }

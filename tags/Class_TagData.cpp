@@ -66,16 +66,28 @@ struct TFileTimes
 
 } // namespace
 
-TTagData::TTagData()
-{
-    Tags.Ini.Setup(QStringLiteral("Tags"), QStringLiteral("Tag_ID32"), false);
-}
+TTagData::TTagData() = default;
 
 TTagData::~TTagData() = default;
 
+const TTags &TTagData::Tags() const
+{
+    static const TTags None;
+    return FTags ? *FTags : None;
+}
+
+TTags &TTagData::Tags()
+{
+    if (!FTags) {
+        FTags = std::make_unique<TTags>();
+        FTags->Ini.Setup(QStringLiteral("Tags"), QStringLiteral("Tag_ID32"), false);
+    }
+    return *FTags;
+}
+
 TTag *TTagData::AddTag(std::unique_ptr<TTag> Tag)
 {
-    TTag *Added = Tags.Add(std::move(Tag), false, -1);
+    TTag *Added = Tags().Add(std::move(Tag), false, -1);
     TTag **Ref = nullptr;
     switch (Added->TagType()) {
     case TTagType::tagID31:
@@ -109,7 +121,8 @@ void TTagData::CreateTags(const QString &AFileName)
 {
     FTagsLater = false;
     FLaterFileName.clear();
-    Tags.Clear();
+    if (FTags)
+        FTags->Clear();
     Tag_ID31 = Tag_ID32 = Tag_OGG = Tag_WMA = Tag_Flac = Tag_APE = Tag_Digiton = nullptr;
     for (const TTagMaker &Make : TagMakersFor(AFileName))
         AddTag(Make());
@@ -142,7 +155,7 @@ void TTagData::LoadFromFile(const QString &AFileName, bool ForceReload)
         return;
     }
     try {
-        Tags.LoadFromFile(AFileName);
+        Tags().LoadFromFile(AFileName);
     } catch (...) {
         // The tags read so far keep their values.
     }
@@ -165,7 +178,7 @@ void TTagData::SaveOrRemove(const QString &AFileName, bool RemoveAll, bool Prese
         return;
     const TFileTimes Times = TFileTimes::Of(AFileName);
     MakeTags();
-    for (TTag *Tag : Tags) {
+    for (TTag *Tag : std::as_const(*this).Tags()) {
         if (!Tag->IsWritable(AFileName))
             continue;
         if (RemoveAll || !Tag->TagExists)
@@ -179,7 +192,7 @@ void TTagData::SaveOrRemove(const QString &AFileName, bool RemoveAll, bool Prese
 
 QString TTagData::GetStrValue(TTagValueType ValueType) const
 {
-    for (TTag *Tag : Tags) {
+    for (TTag *Tag : Tags()) {
         QString Text = Tag->GetStrValue(ValueType);
         if (!Text.isEmpty())
             return Text;
@@ -190,7 +203,7 @@ QString TTagData::GetStrValue(TTagValueType ValueType) const
 void TTagData::SetStrValue(TTagValueType ValueType, const QString &StrValue)
 {
     MakeTags();
-    for (TTag *Tag : Tags) {
+    for (TTag *Tag : std::as_const(*this).Tags()) {
         if (!Tag->HasValue(ValueType))
             continue;
         Tag->SetStrValue(ValueType, StrValue);
@@ -213,7 +226,8 @@ QString TTagData::GetArtistTitle() const
 void TTagData::Clear()
 {
     IsLoaded = false;
-    Tags.CleanTags();
+    if (FTags)
+        FTags->CleanTags();
 }
 
 void TTagData::Assign(const TTagData &Data)
@@ -226,7 +240,7 @@ void TTagData::Assign(const TTagData &Data)
         return;
     }
     CreateTags(QString());
-    for (TTag *Tag : Data.Tags)
+    for (TTag *Tag : Data.Tags())
         AddTag(Tag->Clone());
 }
 
@@ -234,7 +248,7 @@ bool TTagData::HasVisibleTags(const QString &FileName) const
 {
     // A tag that may be written shows though it is empty.
     const_cast<TTagData *>(this)->MakeTags();
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : Tags())
         if (Tag->IsVisible(FileName))
             return true;
     return false;
@@ -243,7 +257,7 @@ bool TTagData::HasVisibleTags(const QString &FileName) const
 bool TTagData::HasWritableTags(const QString &FileName) const
 {
     const_cast<TTagData *>(this)->MakeTags();
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : Tags())
         if (Tag->IsWritable(FileName))
             return true;
     return false;
@@ -263,7 +277,7 @@ bool TTagData::Read(const QString &Param, const QString &StrValue)
     if (!QStringView(Param).startsWith(u"Tag_", Qt::CaseInsensitive))
         return false;
     MakeTags();
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : std::as_const(*this).Tags())
         if (Tag->Read(Param, StrValue))
             return true;
     return false;
@@ -271,14 +285,14 @@ bool TTagData::Read(const QString &Param, const QString &StrValue)
 
 void TTagData::Write(QStringList &SL)
 {
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : std::as_const(*this).Tags())
         Tag->Write(SL, false);
 }
 
 QString TTagData::ToString()
 {
     MakeTags();
-    return Tags.ToString();
+    return Tags().ToString();
 }
 
 namespace {
@@ -303,7 +317,7 @@ void TTagData::ReportFields(QStringList &Fields, const QString &Prefix)
     TStringsTypeHelper::AddKeys(Fields, CombinedReportNames(), Prefix);
     TTagData All;
     All.CreateTags(QStringLiteral("*.*"));
-    for (TTag *Tag : All.Tags)
+    for (TTag *Tag : All.Tags())
         Tag->ReportFields(Fields, Prefix);
 }
 
@@ -334,7 +348,7 @@ bool TTagData::ReportValue(QString VarName, QVariant &Value, const QString &Pref
     // A variable of a tag the file may carry is known (empty) before the
     // tag is made.
     MakeTags();
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : std::as_const(*this).Tags())
         if (Tag->ReportValue(VarName, Value, TTagTypeHelper::ToString(Tag->TagType())))
             return true;
     return false;

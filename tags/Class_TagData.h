@@ -23,8 +23,10 @@ public:
 
     // The tag objects. After CreateTagsLater they are made only when a
     // method of the set needs them (see there): read them through the
-    // methods, or call MakeTags first.
-    TTags Tags;
+    // methods, or call MakeTags first. The list itself is made with its
+    // first tag; until then the constant one is an empty list.
+    const TTags &Tags() const;
+    TTags &Tags();
     TTag *Tag_ID31 = nullptr;
     TTag *Tag_ID32 = nullptr;
     TTag *Tag_OGG = nullptr;
@@ -75,8 +77,8 @@ public:
     void Clear();
     void Assign(const TTagData &Data);
 
-    bool HasTag() const { return Tags.HasValid(); }
-    bool HasWriteTag() const { return Tags.HasWrite(); }
+    bool HasTag() const { return Tags().HasValid(); }
+    bool HasWriteTag() const { return Tags().HasWrite(); }
     bool HasVisibleTags(const QString &FileName) const;
     bool HasWritableTags(const QString &FileName) const;
     // The tag state image of the media lists: 0 no tag, 1 tags, 2 tags with a fade.
@@ -104,6 +106,9 @@ private:
     bool DecodeDataCodes(const QString &Text, bool ClearFirst);
 
     std::unique_ptr<TFade> FFade;
+    // Made when first needed: a year of play logs gives hundreds of
+    // thousands of sets that never hold a tag, and the list is large.
+    std::unique_ptr<TTags> FTags;
     // The file name CreateTagsLater put off making the tags for.
     QString FLaterFileName;
     bool FTagsLater = false;

@@ -9,6 +9,7 @@
 #include "core/Type_Functions.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -134,7 +135,7 @@ void TTagData::ClearFade()
 {
     HasFade = false;
     MakeTags();
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : std::as_const(*this).Tags())
         Tag->SetStrValue(TTagValueType::tvFade, QString());
 }
 

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int RowHeight = 25;
@@ -161,14 +163,14 @@ void TTagData::CreatePageControl(QTabWidget *APageControl)
     if (!APageControl)
         return;
     MakeTags();
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : std::as_const(*this).Tags())
         Tag->ForgetEditors();
     while (APageControl->count() > 0) {
         QWidget *Page = APageControl->widget(0);
         APageControl->removeTab(0);
         delete Page;
     }
-    for (TTag *Tag : Tags) {
+    for (TTag *Tag : std::as_const(*this).Tags()) {
         const QString IniName = TTagTypeHelper::ToString(Tag->TagType());
         auto *Tab = new QWidget;
         Tab->setObjectName(QStringLiteral("Tab_") + IniName);
@@ -185,7 +187,7 @@ void TTagData::CreatePageControl(QTabWidget *APageControl)
 
 void TTagData::ToEditors(const QString &FileName)
 {
-    for (TTag *Tag : Tags) {
+    for (TTag *Tag : std::as_const(*this).Tags()) {
         QWidget *Tab = Tag->Tab();
         QTabWidget *Pages = PageControlOf(Tab);
         if (!Pages)
@@ -199,6 +201,6 @@ void TTagData::ToEditors(const QString &FileName)
 
 void TTagData::FromEditors()
 {
-    for (TTag *Tag : Tags)
+    for (TTag *Tag : std::as_const(*this).Tags())
         Tag->FromEditors();
 }

@@ -414,6 +414,28 @@ TEST(ExtraMarks, FourMarksThatWriteOnlyWhatIsSet)
                                    "Intro", "Outro", "TrimStart", "TrimEnd"}));
 }
 
+// The four marks live inside the list itself: taking one out or clearing the
+// list never frees them (the address checker watches), while a mark added
+// afterwards is owned and freed like any other (the leak checker watches).
+TEST(ExtraMarks, OwnMarksAreNeverFreedButAddedOnesAre)
+{
+    TExtraMarks marks;
+    marks.SetValue(wmTrimStart, 70);
+    EXPECT_EQ(marks.Remove(marks.GetMark(wmOutro)), 1);
+    EXPECT_EQ(marks.GetMark(wmOutro), nullptr);
+    EXPECT_EQ(marks.GetValue(wmTrimStart), 70) << "the marks after the removed one are found";
+    EXPECT_EQ(marks.Items(1)->MarkType, wmTrimStart);
+    marks.Add(std::make_unique<TSimpleWaveMark>(wmVolume));
+    EXPECT_EQ(marks.Count(), 4);
+    EXPECT_TRUE(marks.ContainsType(wmVolume));
+
+    marks.Clear();
+    EXPECT_EQ(marks.Count(), 0);
+    EXPECT_FALSE(marks.ContainsType(wmIntro));
+    marks.Add(std::make_unique<TSimpleWaveMark>(wmOutro));
+    EXPECT_EQ(marks.GetMark(wmOutro), marks.Items(0));
+}
+
 TEST(WaveMark, VolumeIsClampedExceptBySetupAndAssign)
 {
     TWaveMark mark(wmInStart);

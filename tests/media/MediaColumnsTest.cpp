@@ -83,15 +83,15 @@ void FillEveryField(TMedia &Item)
     };
     for (const auto &[type, value] : tags)
         Item.TagData.SetStrValue(type, QString::fromLatin1(value));
-    Item.CardInfo.AdvertiserID = "ADV1";
-    Item.CardInfo.AnnouncerID = "ANN2";
-    Item.CardInfo.CustomerID = "CUS3";
-    Item.CardInfo.GridTempletID = "GRD4";
-    Item.CardInfo.GroupID = "GRP5";
-    Item.CardInfo.ManagerID = "MAN6";
-    Item.CardInfo.PositionID = "POS7";
-    Item.CardInfo.SectionID = "SEC8";
-    Item.CardInfo.TariffID = "TAR9";
+    Item.CardInfo().AdvertiserID = "ADV1";
+    Item.CardInfo().AnnouncerID = "ANN2";
+    Item.CardInfo().CustomerID = "CUS3";
+    Item.CardInfo().GridTempletID = "GRD4";
+    Item.CardInfo().GroupID = "GRP5";
+    Item.CardInfo().ManagerID = "MAN6";
+    Item.CardInfo().PositionID = "POS7";
+    Item.CardInfo().SectionID = "SEC8";
+    Item.CardInfo().TariffID = "TAR9";
     Item.InfoData.InfoType = TInfoType::infoMP3;
     Item.InfoData.FileSize = 5 * 1024 * 1024 + 512 * 1024;
     Item.InfoData.Common.BitRate = 128;

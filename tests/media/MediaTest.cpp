@@ -59,15 +59,15 @@ void FillEveryKey(TMedia &Item, const QString &ListFolder)
     Item.Info.Song = "Morning show";
     Item.Info.TextAuthor = "Lyricist L";
     Item.Info.Year = "2024";
-    Item.CardInfo.AdvertiserID = "ADV1";
-    Item.CardInfo.AnnouncerID = "ANN2";
-    Item.CardInfo.CustomerID = "CUS3";
-    Item.CardInfo.GridTempletID = "GRD4";
-    Item.CardInfo.GroupID = "GRP5";
-    Item.CardInfo.ManagerID = "MAN6";
-    Item.CardInfo.PositionID = "POS7";
-    Item.CardInfo.SectionID = "SEC8";
-    Item.CardInfo.TariffID = "TAR9";
+    Item.CardInfo().AdvertiserID = "ADV1";
+    Item.CardInfo().AnnouncerID = "ANN2";
+    Item.CardInfo().CustomerID = "CUS3";
+    Item.CardInfo().GridTempletID = "GRD4";
+    Item.CardInfo().GroupID = "GRP5";
+    Item.CardInfo().ManagerID = "MAN6";
+    Item.CardInfo().PositionID = "POS7";
+    Item.CardInfo().SectionID = "SEC8";
+    Item.CardInfo().TariffID = "TAR9";
     Item.LogStartTime = March1 + 6 * Hour;
     Item.LogStopTime = March1 + 6 * Hour + 225 * Second;
     Item.PlayType = TPlayType::ptAdvertise;
@@ -124,8 +124,8 @@ TEST(MediaItemText, EveryKeyIsWrittenInItsPlaceAndReadBack)
     EXPECT_EQ(Back.BasoranID, 4711);
     EXPECT_EQ(Back.Info.Genre, "Pop");
     EXPECT_EQ(Back.Info.Artist, Utf8("Утро"));
-    EXPECT_EQ(Back.CardInfo.GridTempletID, "GRD4");
-    EXPECT_EQ(Back.CardInfo.TariffID, "TAR9");
+    EXPECT_EQ(Back.CardInfo().GridTempletID, "GRD4");
+    EXPECT_EQ(Back.CardInfo().TariffID, "TAR9");
     EXPECT_EQ(Back.LogStartTime, Back.FileStartTime);
     EXPECT_EQ(Back.GetStartTime(), March1 + 6 * Hour);
     EXPECT_EQ(Back.PlayType, TPlayType::ptAdvertise);
@@ -448,7 +448,7 @@ TEST(MediaItemCopies, AssignCopiesTheItemAndMovesATextFile)
     EXPECT_EQ(Copy.FileName(), Source.FileName());
     EXPECT_EQ(Copy.Title(), Source.Title());
     EXPECT_EQ(Copy.Info, Source.Info);
-    EXPECT_EQ(Copy.CardInfo, Source.CardInfo);
+    EXPECT_EQ(Copy.CardInfo(), Source.CardInfo());
     EXPECT_EQ(Copy.Flag, Source.Flag);
     EXPECT_EQ(Copy.ListStartTime, March1);
     EXPECT_EQ(Copy.SpotsCount, 4);
@@ -627,13 +627,45 @@ TEST(MediaItemCopies, ClearLeavesABlankItem)
     EXPECT_EQ(Item.Duration(), 0);
     EXPECT_EQ(Item.ListStartTime, 0);
     EXPECT_EQ(Item.Info, TMediaInfo());
-    EXPECT_EQ(Item.CardInfo, TCardInfo());
+    EXPECT_EQ(Item.CardInfo(), TCardInfo());
     EXPECT_EQ(Item.Flag, TMediaFlag());
     EXPECT_FALSE(Item.Selected);
     EXPECT_FALSE(Item.Fade.IsPersonal);
     QStringList Lines;
     Item.Write(Lines, false);
     EXPECT_EQ(Lines, QStringList({"Path=", "FadeID=Default"}));
+}
+
+// A full path (drive letter, server, URL) reads the same from whatever folder
+// its list file is in, however often it recurs; a relative path still
+// follows the folder of each file read.
+TEST(MediaItemPaths, FullPathsReadAlikeRelativeOnesFollowTheirFile)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Text = "[Files]\r\nPath=D:\\Music\\A.mp3\r\n\r\nPath=sub\\b.mp3\r\n\r\n"
+                         "Path=\\\\SERVER\\Share\\c.mp3\r\n\r\nPath=http://host/Live\r\n\r\n"
+                         "Path=D:\\Music\\A.mp3\r\n";
+    QStringList Folders;
+    for (const QString &Name : {QStringLiteral("one"), QStringLiteral("two")}) {
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(Name));
+        const QString Folder = Dir.filePath(Name);
+        QFile File(Folder + "/list.pro");
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text.toUtf8());
+        File.close();
+        Folders << Folder;
+    }
+    for (const QString &Folder : Folders) {
+        TBasicPropList<TMedia> List;
+        ASSERT_TRUE(List.LoadFromFile(Folder + "/list.pro"));
+        ASSERT_EQ(List.Count(), 5) << Folder.toStdString();
+        EXPECT_EQ(List.Items(0)->FileName(), "D:/Music/A.mp3");
+        EXPECT_EQ(List.Items(1)->FileName(), QDir(Folder).filePath("sub/b.mp3"));
+        EXPECT_EQ(List.Items(2)->FileName(), "//SERVER/Share/c.mp3");
+        EXPECT_EQ(List.Items(3)->FileName(), "http://host/Live");
+        EXPECT_EQ(List.Items(4)->FileName(), "D:/Music/A.mp3");
+    }
 }
 
 // An item read from a play log makes its tags only when they are first used:

@@ -298,7 +298,7 @@ TEST_F(TagDataFiles, LoadsOnceUnlessForcedAndNeverAMissingFile)
     TTagData Data;
     Data.LoadFromFile(Path("missing.mp3"), true);
     EXPECT_FALSE(Data.IsLoaded);
-    EXPECT_EQ(Data.Tags.Count(), 0);
+    EXPECT_EQ(Data.Tags().Count(), 0);
     Data.LoadFromFile(Mp3, false);
     EXPECT_TRUE(Data.IsLoaded);
     tagfiles::Run("mid3v2", {"-t", "Second", Mp3});

@@ -114,7 +114,7 @@ TEST(TagTypes, FormatsCarryTheirValueSets)
         EXPECT_EQ(TTagTypeHelper::ToString(Case.Type), Case.IniName);
         EXPECT_EQ(TTagTypeHelper::ToCaption(Case.Type), Case.Caption);
         const TTag *Tag = nullptr;
-        for (TTag *Each : All.Tags)
+        for (TTag *Each : All.Tags())
             if (Each->TagType() == Case.Type)
                 Tag = Each;
         ASSERT_TRUE(Tag) << Case.IniName;
@@ -262,13 +262,13 @@ TEST(TagData, CreatesTheFormatsOfAFileNameInPriorityOrder)
     for (const TCase &Case : Cases) {
         Data.CreateTags(Case.Name);
         QStringList Formats;
-        for (TTag *Tag : Data.Tags)
+        for (TTag *Tag : Data.Tags())
             Formats << TTagTypeHelper::ToString(Tag->TagType());
         EXPECT_EQ(Formats, Case.Formats) << Case.Name;
     }
     Data.CreateTags("a.mp3");
-    EXPECT_EQ(Data.Tag_ID32, Data.Tags.Items(0));
-    EXPECT_EQ(Data.Tag_Digiton, Data.Tags.Items(3));
+    EXPECT_EQ(Data.Tag_ID32, Data.Tags().Items(0));
+    EXPECT_EQ(Data.Tag_Digiton, Data.Tags().Items(3));
     EXPECT_EQ(Data.Tag_OGG, nullptr);
 }
 
@@ -287,7 +287,7 @@ TEST(TagData, WritableFormatsFollowTheLowerCaseExtension)
     All.CreateTags("*.*");
     for (const TCase &Case : Cases) {
         QStringList Writable;
-        for (TTag *Tag : All.Tags)
+        for (TTag *Tag : All.Tags())
             if (Tag->IsWritable(Case.Name))
                 Writable << TTagTypeHelper::ToString(Tag->TagType());
         EXPECT_EQ(Writable, Case.Writable) << Case.Name;
@@ -311,7 +311,7 @@ TEST(TagData, SetStrValueMarksOnlyTheFormatsThatCarryTheValue)
     EXPECT_EQ(Data.GetStateIndex(), 1);
     Data.Clear();
     EXPECT_EQ(Data.GetStateIndex(), 0);
-    EXPECT_EQ(Data.Tags.Count(), 4) << "clearing keeps the tag objects";
+    EXPECT_EQ(Data.Tags().Count(), 4) << "clearing keeps the tag objects";
 }
 
 TEST(TagData, ArtistTitle)
@@ -342,7 +342,7 @@ TEST(TagData, AssignCopiesTagsAndFormatReferences)
     TTagData Copy;
     Copy.CreateTags("b.flac");
     Copy.Assign(Source);
-    ASSERT_EQ(Copy.Tags.Count(), 4);
+    ASSERT_EQ(Copy.Tags().Count(), 4);
     EXPECT_EQ(Copy.Tag_Flac, nullptr);
     ASSERT_NE(Copy.Tag_ID32, nullptr);
     EXPECT_NE(Copy.Tag_ID32, Source.Tag_ID32);
@@ -479,12 +479,12 @@ TEST(TagData, ACopyMadeBeforeTheTagsKeepsTheSourcesFormats)
     Copy.CreateTags("b.ogg");
     Copy.Assign(Source);
     Copy.MakeTags();
-    ASSERT_EQ(Copy.Tags.Count(), 4);
+    ASSERT_EQ(Copy.Tags().Count(), 4);
     EXPECT_NE(Copy.Tag_ID32, nullptr);
     EXPECT_EQ(Copy.Tag_OGG, nullptr);
     Source.SetStrValue(tvTitle, "Source only");
     EXPECT_EQ(Copy.GetStrValue(tvTitle), "");
     Copy.CreateTags("c.wma");
     Copy.MakeTags();
-    EXPECT_EQ(Copy.Tags.Count(), 1) << "tags made at once are not replaced by ones put off before";
+    EXPECT_EQ(Copy.Tags().Count(), 1) << "tags made at once are not replaced by ones put off before";
 }
