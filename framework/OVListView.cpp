@@ -15,11 +15,37 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
 
 namespace {
+
+// Qt's header cuts a caption wider than its section at the section's edges
+// (a right-aligned one loses its start); narrow columns under long captions
+// are common here, so the caption ends with "…" instead.
+class TElidingHeaderStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement Element, const QStyleOption *Option, QPainter *Painter,
+                     const QWidget *Widget) const override
+    {
+        const auto *Header = qstyleoption_cast<const QStyleOptionHeader *>(Option);
+        if (Element != CE_HeaderLabel || !Header) {
+            QProxyStyle::drawControl(Element, Option, Painter, Widget);
+            return;
+        }
+        QStyleOptionHeader Copy(*Header);
+        // The label may use the section's margins: a caption that fits there stays whole.
+        int Width = Copy.rect.width() + 2 * pixelMetric(PM_HeaderMargin, Option, Widget);
+        if (!Copy.icon.isNull())
+            Width -= pixelMetric(PM_SmallIconSize, Option, Widget) +
+                     pixelMetric(PM_HeaderMargin, Option, Widget);
+        Copy.text = Copy.fontMetrics.elidedText(Copy.text, Qt::ElideRight, std::max(Width, 0));
+        QProxyStyle::drawControl(Element, &Copy, Painter, Widget);
+    }
+};
 
 // The mime type of rows dragged between list views; the data travels as the source widget.
 const QString RowsMimeType = QStringLiteral("application/x-tallyvox-listview-rows");
@@ -91,6 +117,9 @@ TOVListView::TOVListView(QWidget *Parent) : QTreeView(Parent)
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto *HeaderStyle = new TElidingHeaderStyle;
+    HeaderStyle->setParent(header());
+    header()->setStyle(HeaderStyle);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int LogicalIndex) { HeaderSectionClicked(LogicalIndex); });
     connect(header(), &QHeaderView::sectionResized, this,

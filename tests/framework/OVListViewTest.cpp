@@ -595,3 +595,35 @@ TEST_F(OVListViewTest, ToolBarCommandsAreMirroredOverTheRowsOnly)
     EXPECT_EQ(popups, (std::vector<bool>{false, true}));
     EXPECT_EQ(before, 2);
 }
+
+// --- Header -----------------------------------------------------------------------------------
+
+namespace {
+
+// The header of a list with one narrow column, as drawn.
+QImage HeaderOf(const QString &Caption, TAlignment Alignment)
+{
+    TOVListView View;
+    View.CreateColumn(1, 60, Alignment, true, Caption);
+    View.UpdateColumns();
+    View.resize(200, 100);
+    View.show();
+    QCoreApplication::processEvents();
+    return View.header()->grab(QRect(0, 0, 60, View.header()->height())).toImage();
+}
+
+} // namespace
+
+TEST(OVListViewHeader, CaptionWiderThanItsColumnShowsItsStartAndAnEllipsis)
+{
+    // Cut at the edges, a right-aligned or centred caption would show its
+    // end: two captions with the same start would look different.
+    for (const TAlignment Alignment : {TAlignment::taRightJustify, TAlignment::taCenter}) {
+        SCOPED_TRACE(static_cast<int>(Alignment));
+        const QImage Short = HeaderOf(QStringLiteral("Duration with mix"), Alignment);
+        EXPECT_EQ(Short, HeaderOf(QStringLiteral("Duration with mix and fades"), Alignment));
+        // A caption that fits is drawn whole.
+        EXPECT_NE(HeaderOf(QStringLiteral("Len"), Alignment),
+                  HeaderOf(QStringLiteral("Length"), Alignment));
+    }
+}
