@@ -12,6 +12,7 @@
 
 #include <QIODevice>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <array>
 #include <cmath>
@@ -125,6 +126,19 @@ public:
 
     void Add(const QByteArray &Text) { FBuffer += Text; }
     void Add(const char *Text) { FBuffer += Text; }
+    // A cell text goes into the buffer as UTF-8 without a byte array of its
+    // own: a year's page has millions of cells.
+    void AddText(const QString &Text)
+    {
+        if (NeedsEscape(Text)) {
+            Add(TTallyvoxHTMLExport::Escape(Text).toUtf8());
+            return;
+        }
+        const qsizetype Used = FBuffer.size();
+        FBuffer.resize(Used + FEncoder.requiredSpace(Text.size()));
+        char *End = FEncoder.appendToBuffer(FBuffer.data() + Used, Text);
+        FBuffer.truncate(End - FBuffer.constData());
+    }
     void EndLine()
     {
         FBuffer += CRLF;
@@ -145,13 +159,14 @@ public:
     {
         if (!FBuffer.isEmpty() && FOut.write(FBuffer) != FBuffer.size())
             throw Exception(FOut.errorString());
-        FBuffer.clear();
+        FBuffer.truncate(0);
     }
 
 private:
     static constexpr qsizetype FlushSize = 256 * 1024;
     QIODevice &FOut;
     QByteArray FBuffer;
+    QStringEncoder FEncoder{QStringEncoder::Utf8};
 };
 
 class TPage
@@ -260,8 +275,8 @@ private:
         W.Line("<tr>");
         for (size_t C = 0; C < FColumns.size(); ++C) {
             W.Add(Starts[C]);
-            W.Add(EscapedUtf8(TMediaColumns::GetCaption(FColumns[C].Tag, Row, Media, nullptr,
-                                                        TPlayStatus::psStop, false)));
+            W.AddText(TMediaColumns::GetCaption(FColumns[C].Tag, Row, Media, nullptr,
+                                                TPlayStatus::psStop, false));
             W.Line("</td>");
         }
         W.Line("</tr>");
