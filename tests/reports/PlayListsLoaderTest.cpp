@@ -27,7 +27,7 @@ QString Text(TDateTime Value)
     return FormatDateTime("dd.mm.yyyy hh:nn", Value + 1e-9, StorageFormatSettings());
 }
 
-struct TListSpec
+struct TListShape
 {
     QString Title;
     TDayType WeekDay = TDayType::dtEvery;
@@ -39,20 +39,20 @@ struct TListSpec
     bool AutoJingles = false;
 };
 
-void Add(TPlayLists &Lists, const TListSpec &Spec)
+void Add(TPlayLists &Lists, const TListShape &Shape)
 {
     auto List = std::make_unique<TPlayList>();
     TPlayListHeader &H = List->Header;
-    H.Title = Spec.Title;
-    if (Spec.Date > 0)
-        H.Start.SetDate(Spec.Date);
+    H.Title = Shape.Title;
+    if (Shape.Date > 0)
+        H.Start.SetDate(Shape.Date);
     else
-        H.Start.SetDay(Spec.WeekDay);
-    H.Start.SetTime(Spec.At);
-    H.PlayType = Spec.PlayType;
-    H.AutoStart = Spec.AutoStart;
-    H.IsReserve = Spec.Reserve;
-    H.IsAutoJingles = Spec.AutoJingles;
+        H.Start.SetDay(Shape.WeekDay);
+    H.Start.SetTime(Shape.At);
+    H.PlayType = Shape.PlayType;
+    H.AutoStart = Shape.AutoStart;
+    H.IsReserve = Shape.Reserve;
+    H.IsAutoJingles = Shape.AutoJingles;
     H.Duration = Time(1, 0);
     Lists.Add(std::move(List));
 }

@@ -610,20 +610,20 @@ struct TListFile
     QStringList Items;
 };
 
-void WritePlayList(const QString &Path, const TListFile &Spec)
+void WritePlayList(const QString &Path, const TListFile &Shape)
 {
     TPlayList List;
     TPlayListHeader &H = List.Header;
-    H.Title = QFileInfo(Spec.File).completeBaseName();
+    H.Title = QFileInfo(Shape.File).completeBaseName();
     H.PlayType = TPlayType::ptMusic;
-    if (Spec.Date > 0)
-        H.Start.SetDate(Spec.Date);
+    if (Shape.Date > 0)
+        H.Start.SetDate(Shape.Date);
     else
-        H.Start.SetDay(Spec.WeekDay);
-    H.Start.SetTime(Spec.At);
-    H.AutoStart = Spec.AutoStart;
-    H.IsReserve = Spec.Reserve;
-    for (const QString &Name : Spec.Items) {
+        H.Start.SetDay(Shape.WeekDay);
+    H.Start.SetTime(Shape.At);
+    H.AutoStart = Shape.AutoStart;
+    H.IsReserve = Shape.Reserve;
+    for (const QString &Name : Shape.Items) {
         auto Item = std::make_unique<TMedia>();
         Item->SetFileName(QStringLiteral("/music/%1.mp3").arg(Name));
         Item->SetDuration(Time(0, 3));
@@ -647,8 +647,8 @@ TEST_F(TallyvoxLoaderTest, PlaylistsDueInThePeriodGiveTheirItemsOnTheirDay)
         {"mondays.mpl", TDayType::dtMonday, 0, Time(15, 0), true, false, {"x"}},
         {"reserve.mpl", TDayType::dtEvery, 0, Time(11, 0), true, true, {"r"}},
     };
-    for (const TListFile &Spec : Lists)
-        WritePlayList(Path(QStringLiteral("Lists/") + Spec.File), Spec);
+    for (const TListFile &Shape : Lists)
+        WritePlayList(Path(QStringLiteral("Lists/") + Shape.File), Shape);
     Settings.SourceType = TTallyvoxSourceType::tsPelmaroPlayList;
     Settings.SourceFolder = Path("Lists");
     Period(Tuesday, Tuesday);
