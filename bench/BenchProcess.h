@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +119,17 @@ inline std::string RunProgram(const std::vector<std::string> &Args, bool Discard
     if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         qFatal("%s failed", Args.front().c_str());
     return Head;
+}
+
+// The year of play logs under Folder, written by the generator first when
+// the folder holds none.
+inline QStringList GeneratedYearOfLogs(const QString &Folder, const std::string &BenchDir)
+{
+    if (FindLogs(Folder).isEmpty())
+        std::printf("generator: %s", RunProgram({"python3", BenchDir + "/gen_playlogs.py",
+                                                 "--archive", Folder.toStdString()})
+                                         .c_str());
+    return FindLogs(Folder);
 }
 
 inline double Median(std::vector<double> Values)

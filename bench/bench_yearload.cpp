@@ -58,11 +58,7 @@ int main(int argc, char **argv)
     }
     const QString Folder = Args.at(1);
     const std::string BenchDir = TALLYVOX_BENCH_DIR;
-    if (FindLogs(Folder).isEmpty())
-        std::printf("generator: %s", RunProgram({"python3", BenchDir + "/gen_playlogs.py",
-                                                 "--archive", Folder.toStdString()})
-                                         .c_str());
-    const QStringList Files = FindLogs(Folder);
+    const QStringList Files = GeneratedYearOfLogs(Folder, BenchDir);
     const qint64 Size = TotalSize(Files);
     const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
 
