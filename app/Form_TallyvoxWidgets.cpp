@@ -16,8 +16,12 @@
 #include "media/Class_Media.h"
 #include "media/Class_MediaColumns.h"
 #include "media/Class_MediaList.h"
+#include "reports/Class_CommonDataReports.h"
 #include "reports/Class_TallyvoxSettings.h"
 #include "reports/Class_TallyvoxSettingsWidgets.h"
+#include "reports/Form_Report_PlayList.h"
+#include "reports/Form_Report_PlayListWidgets.h"
+#include "reports/Frame_ReportsWidgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -86,6 +90,9 @@ TTallyvoxForm::TTallyvoxForm(QWidget *AOwner)
     : QMainWindow(AOwner), RepLoader(std::make_unique<TTallyvoxLoader>(*this))
 {
     setObjectName(QStringLiteral("TallyvoxForm"));
+    // The report windows of templates read the archive loaded here.
+    TFormReportPlayList::RegisterFactory();
+    ReportLoaderProvider::Set([this] { return RepLoader.get(); });
     TLanguage *Language = CreateLanguage(this, QString::fromLatin1(LanguageSection));
     CreateControls();
     ReportCheck_Show = NewReportCheck("ReportCheck_Show", true);
@@ -114,6 +121,8 @@ TTallyvoxForm::TTallyvoxForm(QWidget *AOwner)
 TTallyvoxForm::~TTallyvoxForm()
 {
     FTimerSelection.reset();
+    ReportLoaderProvider::Set(nullptr);
+    ReportFormFactory::Set(nullptr);
     RepLoader.reset();
     delete ReportCheck_Show;
     delete ReportCheck_Split;
@@ -143,6 +152,8 @@ void TTallyvoxForm::CreateControls()
     new QVBoxLayout(Sheet_Reports);
     if (TallyvoxFormHooks().CreateReportsPage)
         TallyvoxFormHooks().CreateReportsPage(Sheet_Reports);
+    else if (dynamic_cast<TCommonDataReports *>(CommonData()))
+        new TFrameReports(Sheet_Reports);
 }
 
 void TTallyvoxForm::CreateMenu()
