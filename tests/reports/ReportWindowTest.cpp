@@ -15,8 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Time_Functions.h"
+#include "platform/report/PDFExport.h"
+#include "platform/report/XMLDocument.h"
+#include "reports/Class_TallyvoxSource.h"
+
 #include <QCheckBox>
+#include <QFile>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 #include <QtTest/QTest>
 
@@ -301,6 +309,159 @@ TEST_F(ReportWindowTest, AWindowClosedOnItsOwnIsMadeAgain)
     Template->CreateReport();
     Template->ShowForm(Frame.get(), Frame.get());
     EXPECT_TRUE(Template->Form->Alive());
+}
+
+// --- From play logs to the printed report ---------------------------------------
+
+QByteArray LogItem(const char *Path, const char *Title, const char *Type, const char *List,
+                   const char *Start, const char *Stop, const char *Length)
+{
+    return QByteArray("Path=") + Path + "\r\nTitle=" + Title + "\r\nTime=" + Length +
+           "\r\nStartTime=" + Start + "\r\nStopTime=" + Stop + "\r\nPlayListType=" + Type +
+           "\r\nPlayListName=" + List + "\r\n\r\n";
+}
+
+QByteArray PlayLog(const QList<QByteArray> &Items)
+{
+    return "\xEF\xBB\xBF[Files]\r\n" + Items.join(QByteArray());
+}
+
+// Three days of play logs, a morning and an evening playlist a day, and a
+// fourth day outside the period.
+void WriteArchive(const QString &Folder)
+{
+    WriteBytes(Folder + "/2024/03/2024_03_04.log",
+               PlayLog({LogItem("/srv/audio/Гимн.mp3", "Гимн", "Mus", "Утро", "04.03.2024 06:00:00",
+                                "04.03.2024 06:03:30", "00:03:30"),
+                        LogItem("/srv/audio/Позывной.mp3", "Позывной", "Jin", "Утро",
+                                "04.03.2024 06:03:30", "04.03.2024 06:03:45", "00:00:15"),
+                        LogItem("/srv/audio/Блюз.mp3", "Ночной блюз", "Mus", "Вечер",
+                                "04.03.2024 23:50:00", "04.03.2024 23:55:00", "00:05:00")}));
+    WriteBytes(Folder + "/2024/03/2024_03_05.log",
+               PlayLog({LogItem("/srv/audio/Новости.mp3", "Новости", "News", "Утро",
+                                "05.03.2024 07:00:00", "05.03.2024 07:05:00", "00:05:00"),
+                        LogItem("/srv/audio/Вальс.mp3", "Вальс", "Mus", "Вечер",
+                                "05.03.2024 20:00:00", "05.03.2024 20:04:00", "00:04:00")}));
+    WriteBytes(Folder + "/2024/03/2024_03_06.log",
+               PlayLog({LogItem("/srv/audio/Зарядка.mp3", "Зарядка", "Prg", "Утро",
+                                "06.03.2024 06:30:00", "06.03.2024 06:45:00", "00:15:00")}));
+    WriteBytes(Folder + "/2024/03/2024_03_07.log",
+               PlayLog({LogItem("/srv/audio/Лишняя.mp3", "Лишняя", "Mus", "Утро",
+                                "07.03.2024 06:00:00", "07.03.2024 06:03:00", "00:03:00")}));
+}
+
+QString PdfText(const QString &FileName)
+{
+    QProcess Run;
+    Run.start("pdftotext", {"-layout", FileName, "-"});
+    EXPECT_TRUE(Run.waitForFinished(30000));
+    return QString::fromUtf8(Run.readAllStandardOutput());
+}
+
+class ReportEndToEndTest : public ReportWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportWindowTest::SetUp();
+        Settings.Folder_Default_Reports = QStringLiteral(TALLYVOX_SOURCE_DIR "/resources/RUS/Default/Reports/");
+        WriteArchive(Root() + "History");
+        LoadedSetting.SourceType = TTallyvoxSourceType::tsFolderHistory;
+        LoadedSetting.SourceFolder = Root() + "History";
+        LoadedSetting.StartDate = 45355; // 04.03.2024
+        LoadedSetting.StopDate = 45357;
+        Loader = std::make_unique<TTallyvoxLoader>(Host);
+        Loader->LoadReport(&LoadedSetting);
+    }
+
+    // The factory template, as the user added it to the reports folder.
+    TFormReportPlayList &OpenFactory(const QString &Base)
+    {
+        for (const char *Ext : {".fr3", ".ini"})
+            EXPECT_TRUE(QFile::copy(Settings.Folder_Default_Reports + Base + Ext,
+                                    Reports() + "Report_List" + Ext));
+        Registry = std::make_unique<TCommonDataReports>();
+        Registry->SetSettings(&Settings);
+        Registry->InitData();
+        Registry->Load(TDataType::dtReports);
+        Frame = std::make_unique<TFrameReports>(nullptr, Registry.get());
+        Frame->resize(900, 520);
+        Frame->show();
+        Frame->UpdateFrame();
+        Frame->SelectReportByFileName("Report_List.ini");
+        Frame->UpdateSelectedReport();
+        auto *Handle = dynamic_cast<TReportFormHandle *>(Frame->SelectedReport()->Form.get());
+        return *dynamic_cast<TFormReportPlayList *>(Handle->Form());
+    }
+};
+
+TEST_F(ReportEndToEndTest, ThreeDaysOfPlayLogsPrintedAsThePlaylistReport)
+{
+    ASSERT_EQ(Loader->Medias.Count(), 6);
+    const QString Pdf = Root() + "Report.pdf";
+    TFormReportBase::ShowPreview = [&](TfrxReport &Report, QWidget *) {
+        TfrxPDFExport Export;
+        Export.FileName = Pdf;
+        Export.Export(Report.PreviewPages());
+    };
+    TFormReportPlayList &Window = OpenFactory("Report_PlayList");
+    ASSERT_TRUE(Window.Check_Split->isChecked());
+    Window.CreateReport();
+    EXPECT_TRUE(Log.Errors.isEmpty()) << Log.Errors.join('\n').toStdString();
+
+    const QString Text = PdfText(Pdf);
+    for (const char *Expected :
+         {"Эфирная справка по плей-листам", "Период: 04.03.2024 00:00 – 06.03.2024 23:59",
+          "Отчёт № 1", "Гимн", "Позывной", "Ночной блюз", "Новости", "Вальс", "Зарядка",
+          "Выходов в плей-листе: 2", "Всего выходов: 6", "Страница 1 из 1"})
+        EXPECT_TRUE(Text.contains(QString::fromUtf8(Expected))) << Expected << "\n"
+                                                                << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QString::fromUtf8("Лишняя")));
+    // Five runs of playlist titles: morning, evening, morning, evening, morning.
+    EXPECT_EQ(Text.count(QString::fromUtf8("Выходов в плей-листе")), 5);
+    const double Total = (210 + 15 + 300 + 300 + 240 + 900) / 86400.0;
+    EXPECT_TRUE(Text.contains(TimeUtil().ToStrHMS(Total))) << TimeUtil().ToStrHMS(Total).toStdString();
+}
+
+TEST_F(ReportEndToEndTest, PreviewPictureIsTheCroppedFirstPageAsA96DpiJpeg)
+{
+    TFormReportPlayList &Window = OpenFactory("Report_PlayList");
+    Window.CreateReportScreenShot();
+    EXPECT_EQ(Log.Infos, QStringList({"PictureChanged"}));
+    QImageReader Reader(Reports() + "Report_List.jpg");
+    EXPECT_EQ(Reader.format(), "jpeg");
+    const QImage Picture = Reader.read();
+    ASSERT_FALSE(Picture.isNull());
+    EXPECT_NEAR(Picture.dotsPerMeterX(), 3780, 2);
+    // Cropped: narrower and shorter than the A4 page at 96 dpi.
+    EXPECT_LT(Picture.width(), 794);
+    EXPECT_LT(Picture.height(), 1123);
+    EXPECT_GT(Picture.height(), 200);
+    EXPECT_FALSE(Frame->Image()->Picture().isNull());
+    EXPECT_EQ(EngineDataSets(), 0);
+}
+
+TEST_F(ReportEndToEndTest, ALayoutSavedFromTheEditorKeepsOnlyTheFourRootAttributes)
+{
+    TFormReportPlayList &Window = OpenFactory("Report_Certificate");
+    TFormReportBase::ShowDesigner = [](TfrxReport &Report, QWidget *) {
+        TfrxXMLItem *Root = Report.Document().Root();
+        Root->SetProp("ScriptText.Text", "begin end.");
+        Root->SetProp("ReportOptions.Author", "Someone");
+        Root->SetProp("PropData", "0102");
+        Report.SaveToFile(Report.FileName());
+        Report.OnSaveReport(Report.FileName());
+    };
+    Window.DesignReport();
+    TfrxXMLDocument Saved;
+    Saved.LoadFromFile(Reports() + "Report_List.fr3");
+    QStringList Names;
+    for (int I = 0; I < Saved.Root()->PropCount(); ++I)
+        Names << Saved.Root()->PropName(I);
+    Names.sort();
+    EXPECT_EQ(Names, QStringList({"ParentReport", "PropData", "ScriptLanguage", "ScriptText.Text"}));
+    // The certificate's letterhead was fetched from the factory templates.
+    EXPECT_TRUE(QFile::exists(Reports() + "Letterhead.fr3"));
 }
 
 } // namespace
