@@ -126,6 +126,8 @@ protected:
     }
 
     QString Root() const { return FDir.path() + u'/'; }
+    // The texts of the language manager, in place of the keys the test answers.
+    void UseLanguageTexts() { Hooks::SetTextLookup(FLookupBefore); }
     QString Reports() const { return Settings.Folder_Reports; }
 
     static QByteArray Layout(const QString &Parent = QString())

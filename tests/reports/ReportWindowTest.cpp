@@ -20,8 +20,14 @@
 #include "platform/report/XMLDocument.h"
 #include "reports/Class_TallyvoxSource.h"
 
+#include "framework/Language_Functions.h"
+#include "platform/report/ReportPreviewWidgets.h"
+
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
@@ -462,6 +468,77 @@ TEST_F(ReportEndToEndTest, ALayoutSavedFromTheEditorKeepsOnlyTheFourRootAttribut
     EXPECT_EQ(Names, QStringList({"ParentReport", "PropData", "ScriptLanguage", "ScriptText.Text"}));
     // The certificate's letterhead was fetched from the factory templates.
     EXPECT_TRUE(QFile::exists(Reports() + "Letterhead.fr3"));
+}
+
+// Captions wider than their control, by object name.
+QStringList ClippedCaptions(QWidget &Window)
+{
+    QStringList Clipped;
+    for (QAbstractButton *Button : Window.findChildren<QAbstractButton *>())
+        if (Button->isVisible() && !Button->text().isEmpty() &&
+            Button->sizeHint().width() > Button->width() + 1)
+            Clipped << Button->objectName();
+    for (QGroupBox *Group : Window.findChildren<QGroupBox *>())
+        if (Group->isVisible() &&
+            Group->fontMetrics().horizontalAdvance(Group->title()) > Group->width())
+            Clipped << Group->objectName();
+    return Clipped;
+}
+
+// With TALLYVOX_SCREENSHOT_DIR set the grab is saved there, to be looked at.
+void Look(QWidget &Window, const QString &Name)
+{
+    QCoreApplication::processEvents();
+    const QImage Image = Window.grab().toImage();
+    EXPECT_FALSE(Image.isNull()) << Name.toStdString();
+    EXPECT_EQ(ClippedCaptions(Window).join(", ").toStdString(), "") << Name.toStdString();
+    const QString Folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
+    if (!Folder.isEmpty()) {
+        QDir().mkpath(Folder);
+        Image.save(Folder + "/" + Name + ".png");
+    }
+}
+
+TEST_F(ReportEndToEndTest, ReportWindowOnThePageAndThePreviewInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        WriteBytes(DataFolder.filePath("Language.ini"),
+                   QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+        LanguageManager().SetArguments({});
+        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                       "Tallyvox", DataFolder.path(), nullptr);
+        ASSERT_EQ(LanguageManager().Locale(), Locale);
+        UseLanguageTexts();
+        Settings.Folder_Default_Reports =
+            QStringLiteral(TALLYVOX_SOURCE_DIR "/resources/") + Locale + "/Default/Reports/";
+        for (const QString &File : QDir(Reports()).entryList(QDir::Files))
+            QFile::remove(Reports() + File);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+
+        TFormReportPlayList &Window = OpenFactory("Report_PlayList");
+        QFile::copy(Settings.Folder_Default_Reports + "Report_PlayList.jpg",
+                    Reports() + "Report_List.jpg");
+        Frame->resize(1000, 560);
+        Frame->UpdateReportImage();
+        EXPECT_FALSE(Window.Check_Split->text().isEmpty());
+        EXPECT_TRUE(Window.windowTitle().contains(" - "));
+        Look(*Frame, "reports-page-" + Suffix);
+
+        TFormReportBase::ShowPreview = [&](TfrxReport &Report, QWidget *Owner) {
+            TfrxPreviewForm Preview(Report, Owner);
+            Preview.resize(1000, 760);
+            Preview.show();
+            QTest::qWait(100);
+            Look(Preview, "report-preview-" + Suffix);
+        };
+        Window.CreateReport();
+        Frame.reset();
+        Registry->SetSettings(nullptr);
+        Registry.reset();
+        LanguageManager().Reset();
+    }
 }
 
 } // namespace
