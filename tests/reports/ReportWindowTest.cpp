@@ -506,6 +506,8 @@ TEST_F(ReportEndToEndTest, ReportWindowOnThePageAndThePreviewInBothLanguages)
         QTemporaryDir DataFolder;
         WriteBytes(DataFolder.filePath("Language.ini"),
                    QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+        // Made anew, the manager takes the program's lookups back.
+        LanguageManager().Reset();
         LanguageManager().SetArguments({});
         LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
                                        "Tallyvox", DataFolder.path(), nullptr);
