@@ -129,6 +129,9 @@ void TBasoranConnection::AddFiles(TBasoranFileInfoTypes Infos, TBasoranFileList 
         CloseProcDisplay();
         throw;
     }
+    // A Cancel that came after the last look at the window (or during a
+    // walk whose add run had no file to look before) still counts.
+    IsCanceled();
     CloseProcDisplay();
 }
 
