@@ -279,6 +279,9 @@ void TBasoranConnection::DoAddSubPartitions(TBasoranFileInfoTypes Infos, TBasora
             Collected.Add(Row, false, -1);
         }
         for (const auto &Child : Folder.Children) {
+            // The folders after a Cancel get no partitions.
+            if (OperationCanceled)
+                return;
             TBasoranPartition Made;
             Made.ParentID = Folder.PartitionID;
             Made.Name = Child->LastFolder;

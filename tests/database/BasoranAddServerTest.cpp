@@ -371,3 +371,20 @@ TEST_F(BasoranAddOnServer, ACancelDuringSynchronisingLeavesEveryRowAsItWas)
     EXPECT_TRUE(PartitionOf("b.wav").isNull());
     EXPECT_EQ(Count("File"), 6);
 }
+
+TEST_F(BasoranAddOnServer, ACancelDuringThePartitionWalkLeavesTheRestUndone)
+{
+    testutil::WriteBytes(Path("music/zz/d.wav"), ShortWav());
+    std::atomic<int> Polls{0};
+    // The root is the first poll, "sub" the second.
+    Basoran.ProgressFactory = [&Polls](const QString &ProcessName, bool Bar) {
+        return std::make_unique<TCancelAt>(NewBasoranProgressWindow(ProcessName, Bar), Polls, 2);
+    };
+    Basoran.AddFolder({I::bfiInfo, I::bfiRecurse, I::bfiSubPartitions}, Path("music/"),
+                      Partition(Music), true);
+    EXPECT_TRUE(Basoran.OperationCanceled);
+    EXPECT_EQ(Count("Partition", "`Partition_Name` = 'sub'"), 1);
+    EXPECT_EQ(Count("Partition", "`Partition_Name` = 'zz'"), 0);
+    EXPECT_EQ(Count("File"), 0);
+    EXPECT_EQ(Basoran.LastAddedFiles, 0);
+}
