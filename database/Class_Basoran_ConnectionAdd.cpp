@@ -242,7 +242,11 @@ void TBasoranConnection::AddOneFile(TBasoranFileInfoTypes Infos, TBasoranFile &R
     if (StoredID >= 0) {
         Row.DBID = StoredID;
         ChangeFilePartition(Row, Row.Partition);
+        // The stored row is read back, but the file stays where it was found:
+        // a row matched by name and size may name an older folder.
+        const QString Path = Row.FullFileName();
         FillFile(StoredID, Row);
+        Row.SetFullFileName(Path);
     }
     Row.InfoFromFile(Infos);
     SaveBasoranFile(Row);

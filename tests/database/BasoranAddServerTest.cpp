@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -387,4 +388,23 @@ TEST_F(BasoranAddOnServer, ACancelDuringThePartitionWalkLeavesTheRestUndone)
     EXPECT_EQ(Count("Partition", "`Partition_Name` = 'zz'"), 0);
     EXPECT_EQ(Count("File"), 0);
     EXPECT_EQ(Basoran.LastAddedFiles, 0);
+}
+
+TEST_F(BasoranAddOnServer, MatchingByNameAndSizeTakesOverAMovedFilesRow)
+{
+    const qint64 Size = QFileInfo(Path("music/a.wav")).size();
+    Run(QString("INSERT INTO `$db`.`File` (`File_Name`, `File_Path`, `File_Size`, `File_Title`, "
+                "`Fade_Id`) VALUES ('a.wav', '/moved/away/', %1, 'Stored', NULL)")
+            .arg(Size));
+    Basoran.SynchByNameSize = true;
+    Basoran.AddFiles({I::bfiInfo}, QStringList{Path("music/a.wav")}, Partition(Music), false,
+                     QString());
+    EXPECT_EQ(Basoran.LastAddedFiles, 1);
+    EXPECT_EQ(Basoran.LastIgnoredFiles, 1);
+    EXPECT_EQ(Count("File"), 1);
+    EXPECT_EQ(Count("File", QString("`File_Title` = 'Stored' and `Partition_Id` = %1 and "
+                                    "`File_Path` = '%2'")
+                                .arg(Music)
+                                .arg(Path("music/"))),
+              1);
 }
