@@ -205,6 +205,17 @@ public:
                            const QString &Field = QString());
 
 private:
+    // The wait cursor for the life of the object.
+    struct TWaitCursor
+    {
+        TWaitCursor();
+        ~TWaitCursor();
+        TWaitCursor(const TWaitCursor &) = delete;
+        TWaitCursor &operator=(const TWaitCursor &) = delete;
+    };
+    // The local wall-clock time.
+    static TDateTime LocalNow();
+
     struct TAddCounters
     {
         int Added = 0;

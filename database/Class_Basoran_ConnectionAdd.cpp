@@ -7,11 +7,9 @@
 #include "core/Extension_Functions.h"
 #include "core/File_Functions.h"
 #include "core/Hooks.h"
-#include "core/Sys_Functions.h"
 #include "core/Thread_Functions.h"
 #include "database/Class_Basoran_FolderTree.h"
 
-#include <QDateTime>
 #include <QFile>
 
 namespace {
@@ -19,15 +17,6 @@ namespace {
 using I = TBasoranFileInfoType;
 
 constexpr int StatusPathChars = 128;
-
-// Scoped wait cursor.
-struct TWaitCursor
-{
-    TWaitCursor() { TSysUtil::SetWait(); }
-    ~TWaitCursor() { TSysUtil::ReleaseWait(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 int KeyOrZero(const TInteger &Key)
 {
@@ -53,11 +42,6 @@ void ReportFileError(const TBasoranFile &Row)
 {
     Hooks::ExceptionDetails(QStringLiteral("File: ") + Row.FullFileName());
     Hooks::ExceptionThrow(std::current_exception());
-}
-
-TDateTime LocalNow()
-{
-    return VarToDateTime(QVariant(QDateTime::currentDateTime()));
 }
 
 } // namespace

@@ -43,11 +43,6 @@ void SetParams(TDBQuery &Query, const QList<std::pair<QString, QVariant>> &Param
         Query.ParamByName(Name).SetValue(Value);
 }
 
-TDateTime LocalNow()
-{
-    return VarToDateTime(QVariant(QDateTime::currentDateTime()));
-}
-
 // The partition's key as the file's column takes it: NULL for the archive.
 QVariant PartitionKey(const TBasoranPartition &Partition)
 {
@@ -67,15 +62,6 @@ QString WithoutTrailingDelimiter(const QString &Folder)
     return Result;
 }
 
-// Scoped wait cursor.
-struct TWaitCursor
-{
-    TWaitCursor() { TSysUtil::SetWait(); }
-    ~TWaitCursor() { TSysUtil::ReleaseWait(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 } // namespace
 
 // Only a folder that starts the text and ends where a folder name ends is
@@ -90,6 +76,21 @@ QString BasoranReplaceLeadingFolder(const QString &Text, const QString &FromFold
     if (Text.size() > From.size() && !IsFolderDelimiter(Text.at(From.size())))
         return Text;
     return WithoutTrailingDelimiter(ToFolder) + Text.mid(From.size());
+}
+
+TBasoranConnection::TWaitCursor::TWaitCursor()
+{
+    TSysUtil::SetWait();
+}
+
+TBasoranConnection::TWaitCursor::~TWaitCursor()
+{
+    TSysUtil::ReleaseWait();
+}
+
+TDateTime TBasoranConnection::LocalNow()
+{
+    return VarToDateTime(QVariant(QDateTime::currentDateTime()));
 }
 
 // ---- rows -------------------------------------------------------------------
