@@ -216,6 +216,9 @@ private:
     // The local wall-clock time.
     static TDateTime LocalNow();
 
+    // The key of the stored file's personal fade; NULL without one.
+    TInteger StoredPersonalFade(const TBasoranFile &File);
+
     struct TAddCounters
     {
         int Added = 0;

@@ -241,20 +241,35 @@ bool TBasoranConnection::DeleteFile(TBasoranFile &File, bool UseArchive)
         ChangeFilePartition(File, ArchivePartition);
         return false;
     }
+    // The personal fade as stored: a row may hold only its key.
+    const TInteger Fade = StoredPersonalFade(File);
     try {
         DeleteBasoranData(File);
     } catch (const Exception &) {
         ChangeFilePartition(File, ArchivePartition);
         return false;
     }
-    if (File.BasoranFade.Fade.IsPersonal && File.BasoranFade.DBID.IsNotNull()) {
+    if (Fade.IsNotNull()) {
         try {
-            DeleteBasoranData(File.BasoranFade);
+            DeleteBasoranData(TBasoranTableType::tblFade, Fade);
         } catch (const Exception &) {
             // The file is gone; a fade row that cannot go stays unused.
         }
     }
     return true;
+}
+
+TInteger TBasoranConnection::StoredPersonalFade(const TBasoranFile &File)
+{
+    TDBQuery &Q = Query();
+    Q.SetSQL(QStringLiteral(
+        "SELECT `Fade`.`Fade_Id` FROM `File` JOIN `Fade` on (`File`.`Fade_Id` = `Fade`.`Fade_Id`) "
+        "WHERE `File`.`File_Id` = :File_Id and `Fade`.`Fade_Personal` = 1"));
+    Q.ParamByName(QStringLiteral("File_Id")).SetValue(File.DBID.Value);
+    Q.Execute();
+    if (!Q.HasData() || Q.Eof())
+        return TInteger(Null);
+    return BasoranDataRead::Integer(Q, QStringLiteral("Fade_Id"));
 }
 
 void TBasoranConnection::DeleteFiles(TBasoranFileList &Files, bool UseArchive)

@@ -255,6 +255,16 @@ TEST_F(BasoranStoreOnServer, AFileThatCannotBeDeletedMovesToTheArchive)
     EXPECT_EQ(Count("File", QString("`File_Id` = %1").arg(Free)), 0);
     EXPECT_EQ(Count("Fade", "`Fade_Personal` = 1"), 1) << "only the held file's fade is left";
 
+    // Rows that hold only their keys lose their personal fades too.
+    const int Sub = StorePartition("Sub", Primary, QString());
+    StoreFile("D:\\Sub\\", "x.mp3", Sub, true);
+    StoreFile("D:\\Sub\\", "y.mp3", Sub, true);
+    TBasoranPartitions Partitions;
+    Basoran.LoadBasoranDataList(Partitions);
+    Basoran.DeleteFiles(*Partitions.FindByDBID(Sub), false, false);
+    EXPECT_EQ(Count("File", QString("`Partition_Id` = %1").arg(Sub)), 0);
+    EXPECT_EQ(Count("Fade", "`Fade_Personal` = 1"), 1);
+
     // With the archive asked for, nothing is deleted.
     const int Kept = StoreFile("D:\\Music\\", "kept.mp3", Primary);
     TBasoranFile KeptRow;
