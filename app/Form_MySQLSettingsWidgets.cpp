@@ -72,6 +72,7 @@ TFormMySQLSettings::TFormMySQLSettings(QWidget *AOwner)
     Form->addRow(NewLabel(this, "Label_MySQL_User", "User"), Edit_MySQL_User);
     Form->addRow(NewLabel(this, "Label_MySQL_Password", "Password"), Edit_MySQL_Password);
     Layout->addLayout(Form);
+    Layout->addSpacing(ScaleByDPI(this, 8));
     Layout->addStretch(1);
 
     auto *Buttons = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
 #include "framework/OVListView.h"
@@ -148,6 +149,8 @@ TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
             Form.show();
             for (int I = 0; I < Form.PageControl->count(); ++I) {
                 QWidget *Page = Form.PageControl->widget(I);
+                // As the tree shows them; the page of older windows has no node.
+                Form.SettingTree()->ActivateControl(Page);
                 Form.PageControl->setCurrentIndex(I);
                 Look(Form, "settings-" + Page->objectName().mid(9).toLower() + "-" + Suffix);
             }
