@@ -37,8 +37,8 @@ TCommonDataSet *TCommonDataSets::Find(const QString &DataSetName) const
     return nullptr;
 }
 
-bool TCommonDataSets::GetReportValue(const QString &DataSetName, const QString &VarName,
-                                     int RecNo, QVariant &Value) const
+bool TCommonDataSets::GetReportValue(const QString &DataSetName, const QString &VarName, int RecNo,
+                                     QVariant &Value) const
 {
     TCommonDataSet *DataSet = Find(DataSetName);
     return DataSet && DataSet->GetRecordValue(RecNo, VarName, Value);

@@ -7,13 +7,15 @@ TPlayListDataSet::TPlayListDataSet(TCommonDataSets *ADataSets, const QString &AU
                                    const QString &APrefix, bool Embedded)
     : TCommonDataSet(ADataSets, AUserName, APrefix, Embedded)
 {
-    FDataSetMedia = TCommonDataSet::Create<TMediaDataSet>(ADataSets, AUserName,
-                                                          QStringLiteral("File"), false);
+    FDataSetMedia =
+        TCommonDataSet::Create<TMediaDataSet>(ADataSets, AUserName, QStringLiteral("File"), false);
     OnCheckEOF = [this](bool &Eof) { DoCheckEOF(Eof); };
     OnFirst = [this] { DoMove(); };
     OnNext = [this] { DoMove(); };
     OnPrior = [this] { DoMove(); };
-    OnGetValue = [this](const QString &VarName, QVariant &Value) { GetReportValue(VarName, Value); };
+    OnGetValue = [this](const QString &VarName, QVariant &Value) {
+        GetReportValue(VarName, Value);
+    };
 }
 
 TPlayListDataSet::~TPlayListDataSet() = default;

@@ -18,9 +18,12 @@ struct TProfileField
 const std::array<TProfileField, 4> &ProfileFields()
 {
     static const std::array<TProfileField, 4> Fields{{
-        {"UserName", [](const TCommonSettingsReports *S) { return S ? S->Info_UserName : QString(); }},
-        {"DataFolder", [](const TCommonSettingsReports *S) { return S ? S->Folder_Data : QString(); }},
-        {"AppVersion", [](const TCommonSettingsReports *S) { return S ? S->Info_Version : QString(); }},
+        {"UserName",
+         [](const TCommonSettingsReports *S) { return S ? S->Info_UserName : QString(); }},
+        {"DataFolder",
+         [](const TCommonSettingsReports *S) { return S ? S->Folder_Data : QString(); }},
+        {"AppVersion",
+         [](const TCommonSettingsReports *S) { return S ? S->Info_Version : QString(); }},
         {"OSVersion", [](const TCommonSettingsReports *) { return TSysUtil::GetOSVersion(); }},
     }};
     return Fields;

@@ -107,10 +107,9 @@ const std::array<TFunction, 10> Functions{{
 void Register(TfrxReport &Report)
 {
     for (const TFunction &Function : Functions)
-        Report.AddFunction(QString::fromLatin1(Function.Declaration),
-                           TReportData::FunctionCategory,
-                           Hooks::GetVar(QStringLiteral("ReportFunction.") +
-                                         QLatin1String(Function.Name)));
+        Report.AddFunction(
+            QString::fromLatin1(Function.Declaration), TReportData::FunctionCategory,
+            Hooks::GetVar(QStringLiteral("ReportFunction.") + QLatin1String(Function.Name)));
 }
 
 QVariant Call(const TCommonDataSets &DataSets, const QString &MethodName,

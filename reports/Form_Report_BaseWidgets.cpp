@@ -66,13 +66,12 @@ bool IsEnter(int Key)
 
 } // namespace
 
-TFormReportBase::TShowReport TFormReportBase::ShowPreview = [](TfrxReport &Report,
-                                                              QWidget *Owner) {
+TFormReportBase::TShowReport TFormReportBase::ShowPreview = [](TfrxReport &Report, QWidget *Owner) {
     TfrxPreviewForm::ShowPreparedReport(Report, Owner);
 };
 
 TFormReportBase::TShowReport TFormReportBase::ShowDesigner = [](TfrxReport &Report,
-                                                               QWidget *Owner) {
+                                                                QWidget *Owner) {
     TfrxDesignerForm::Design(Report, ReportData().DesignerTemplateFolder, Owner);
 };
 
@@ -133,8 +132,8 @@ void TFormReportBase::UpdateCaption()
 {
     // The translation gives the caption; the kind follows it.
     const QString Base = windowTitle().section(QStringLiteral(" - "), 0, 0);
-    setWindowTitle(FReport ? Base + QStringLiteral(" - ") + ReportFormTypeCaption(FReport->ReportType)
-                           : Base);
+    setWindowTitle(
+        FReport ? Base + QStringLiteral(" - ") + ReportFormTypeCaption(FReport->ReportType) : Base);
 }
 
 void TFormReportBase::SettingsLoad()
@@ -233,8 +232,9 @@ bool TFormReportBase::PrepareTemplate(bool NeedData, bool UseParent)
     if (Layout.isEmpty() || !Data.Report.LoadFromFile(Layout)) {
         const QStringList &Errors = Data.Report.Errors;
         ReportPropDialogs::Get().Error(
-            Errors.isEmpty() ? Hooks::GetVarFormat(QStringLiteral("WarningReportNotFound"), {Layout})
-                             : Errors.join(u'\n'));
+            Errors.isEmpty()
+                ? Hooks::GetVarFormat(QStringLiteral("WarningReportNotFound"), {Layout})
+                : Errors.join(u'\n'));
         return false;
     }
     TfrxDataSetList &Enabled = Data.Report.EnabledDataSets();

@@ -54,7 +54,8 @@ void TFormReportPlayList::SettingsLoad()
 {
     TFormReportBase::SettingsLoad();
     if (Report() && Report()->SettingsIni)
-        Check_Split->setChecked(Report()->SettingsIni->BooleanRead(SectionSettings, KeySplit, false));
+        Check_Split->setChecked(
+            Report()->SettingsIni->BooleanRead(SectionSettings, KeySplit, false));
 }
 
 void TFormReportPlayList::SettingsSave()

@@ -17,6 +17,7 @@
 #include "reports/Class_ReportProp.h"
 
 #include "AppTestUtil.h"
+#include "common/PlayLogs.h"
 #include "common/TempHome.h"
 #include "common/TestUtil.h"
 
@@ -47,18 +48,8 @@ public:
     }
 };
 
-QByteArray LogItem(const char *Path, const char *Title, const char *Type, const char *List,
-                   const char *Start, const char *Stop, const char *Length)
-{
-    return QByteArray("Path=") + Path + "\r\nTitle=" + Title + "\r\nTime=" + Length +
-           "\r\nStartTime=" + Start + "\r\nStopTime=" + Stop + "\r\nPlayListType=" + Type +
-           "\r\nPlayListName=" + List + "\r\n\r\n";
-}
-
-QByteArray PlayLog(const QList<QByteArray> &Items)
-{
-    return "\xEF\xBB\xBF[Files]\r\n" + Items.join(QByteArray());
-}
+using testutil::LogItem;
+using testutil::PlayLog;
 
 // Three days of a station's play logs: a morning and an evening playlist a
 // day, the last song of Monday running past midnight and a news relay on

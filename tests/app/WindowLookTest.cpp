@@ -17,6 +17,7 @@
 
 #include "AppTestUtil.h"
 #include "common/TestUtil.h"
+#include "common/WindowLook.h"
 
 #include <gtest/gtest.h>
 
@@ -31,35 +32,7 @@
 
 namespace {
 
-// Captions wider or taller than their button, or wider than their group box,
-// by object name.
-QStringList ClippedCaptions(QWidget &Window)
-{
-    QStringList Clipped;
-    for (QAbstractButton *Button : Window.findChildren<QAbstractButton *>())
-        if (Button->isVisible() && !Button->text().isEmpty() &&
-            (Button->sizeHint().width() > Button->width() + 1 ||
-             Button->minimumSizeHint().height() > Button->height()))
-            Clipped << Button->objectName();
-    for (QGroupBox *Group : Window.findChildren<QGroupBox *>())
-        if (Group->isVisible() &&
-            Group->fontMetrics().horizontalAdvance(Group->title()) > Group->width())
-            Clipped << Group->objectName();
-    return Clipped;
-}
-
-void Look(QWidget &Window, const QString &Name)
-{
-    QCoreApplication::processEvents();
-    const QImage Image = Window.grab().toImage();
-    EXPECT_FALSE(Image.isNull()) << Name.toStdString();
-    EXPECT_EQ(ClippedCaptions(Window).join(", ").toStdString(), "") << Name.toStdString();
-    const QString Folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
-    if (!Folder.isEmpty()) {
-        QDir().mkpath(Folder);
-        Image.save(Folder + "/" + Name + ".png");
-    }
-}
+using testutil::Look;
 
 TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
 {

@@ -1,6 +1,8 @@
 // The playlist report window on the Reports page: preparation from the
 // loaded archive, the counter, the grouping box, failures and clean-up.
 #include "ReportTestFixtures.h"
+#include "common/PlayLogs.h"
+#include "common/WindowLook.h"
 
 #include "media/Class_MediaList.h"
 #include "media/Class_PlayLists.h"
@@ -124,6 +126,12 @@ protected:
     {
         WriteBytes(Reports() + "Report_List.fr3", Layout);
         WriteBytes(Reports() + "Report_List.ini", SettingsText("PlayList", "Aired", Extra));
+        return OpenPage();
+    }
+
+    // The page with the template "Report_List" of the reports folder selected.
+    TFormReportPlayList &OpenPage()
+    {
         Registry = std::make_unique<TCommonDataReports>();
         Registry->SetSettings(&Settings);
         Registry->InitData();
@@ -195,7 +203,8 @@ TEST_F(ReportWindowTest, GroupingMakesOneListPerRunOfTitles)
     Window.Check_Split->hide();
     Window.CreateReport();
     ASSERT_EQ(Previews.size(), 3);
-    EXPECT_TRUE(Previews[2].startsWith("Head:3:10.03.2026:4:1|List:|")) << Previews[2].toStdString();
+    EXPECT_TRUE(Previews[2].startsWith("Head:3:10.03.2026:4:1|List:|"))
+        << Previews[2].toStdString();
     EXPECT_EQ(EngineDataSets(), 0);
     EXPECT_EQ(Window.DataSets().Count(), 0);
 }
@@ -222,7 +231,8 @@ TEST_F(ReportWindowTest, SplittingComparesTitlesExactly)
 
 TEST_F(ReportWindowTest, TheCounterStepsEvenWhenThePreparationFails)
 {
-    TFormReportPlayList &Window = Open(PlayListLayout(), "[Settings]\r\nCounter=9\r\nAutoCounter=True\r\n");
+    TFormReportPlayList &Window =
+        Open(PlayListLayout(), "[Settings]\r\nCounter=9\r\nAutoCounter=True\r\n");
     ASSERT_EQ(Window.Edit_Counter->value(), 9);
     ASSERT_TRUE(Window.Check_Counter->isChecked());
     // No archive is loaded.
@@ -264,7 +274,8 @@ TEST_F(ReportWindowTest, ALayoutThatDoesNotLoadPreparesNothing)
 TEST_F(ReportWindowTest, WindowShowsTheTemplateAndWritesTheTitleThrough)
 {
     TFormReportPlayList &Window = Open(PlayListLayout(), "[Settings]\r\nSplit=True\r\n");
-    EXPECT_TRUE(Window.windowTitle().endsWith(" - " + ReportFormTypeCaption(TReportFormType::trtPlayList)));
+    EXPECT_TRUE(
+        Window.windowTitle().endsWith(" - " + ReportFormTypeCaption(TReportFormType::trtPlayList)));
     EXPECT_EQ(Window.Edit_Title->text(), "Aired");
     EXPECT_TRUE(Window.Check_Split->isChecked());
     QTest::keyClicks(Window.Edit_Title, "!");
@@ -319,18 +330,8 @@ TEST_F(ReportWindowTest, AWindowClosedOnItsOwnIsMadeAgain)
 
 // --- From play logs to the printed report ---------------------------------------
 
-QByteArray LogItem(const char *Path, const char *Title, const char *Type, const char *List,
-                   const char *Start, const char *Stop, const char *Length)
-{
-    return QByteArray("Path=") + Path + "\r\nTitle=" + Title + "\r\nTime=" + Length +
-           "\r\nStartTime=" + Start + "\r\nStopTime=" + Stop + "\r\nPlayListType=" + Type +
-           "\r\nPlayListName=" + List + "\r\n\r\n";
-}
-
-QByteArray PlayLog(const QList<QByteArray> &Items)
-{
-    return "\xEF\xBB\xBF[Files]\r\n" + Items.join(QByteArray());
-}
+using testutil::LogItem;
+using testutil::PlayLog;
 
 // Three days of play logs, a morning and an evening playlist a day, and a
 // fourth day outside the period.
@@ -370,7 +371,8 @@ protected:
     void SetUp() override
     {
         ReportWindowTest::SetUp();
-        Settings.Folder_Default_Reports = QStringLiteral(TALLYVOX_SOURCE_DIR "/resources/RUS/Default/Reports/");
+        Settings.Folder_Default_Reports =
+            QStringLiteral(TALLYVOX_SOURCE_DIR "/resources/RUS/Default/Reports/");
         WriteArchive(Root() + "History");
         LoadedSetting.SourceType = TTallyvoxSourceType::tsFolderHistory;
         LoadedSetting.SourceFolder = Root() + "History";
@@ -386,18 +388,7 @@ protected:
         for (const char *Ext : {".fr3", ".ini"})
             EXPECT_TRUE(QFile::copy(Settings.Folder_Default_Reports + Base + Ext,
                                     Reports() + "Report_List" + Ext));
-        Registry = std::make_unique<TCommonDataReports>();
-        Registry->SetSettings(&Settings);
-        Registry->InitData();
-        Registry->Load(TDataType::dtReports);
-        Frame = std::make_unique<TFrameReports>(nullptr, Registry.get());
-        Frame->resize(900, 520);
-        Frame->show();
-        Frame->UpdateFrame();
-        Frame->SelectReportByFileName("Report_List.ini");
-        Frame->UpdateSelectedReport();
-        auto *Handle = dynamic_cast<TReportFormHandle *>(Frame->SelectedReport()->Form.get());
-        return *dynamic_cast<TFormReportPlayList *>(Handle->Form());
+        return OpenPage();
     }
 };
 
@@ -426,7 +417,8 @@ TEST_F(ReportEndToEndTest, ThreeDaysOfPlayLogsPrintedAsThePlaylistReport)
     // Five runs of playlist titles: morning, evening, morning, evening, morning.
     EXPECT_EQ(Text.count(QString::fromUtf8("Выходов в плей-листе")), 5);
     const double Total = (210 + 15 + 300 + 300 + 240 + 900) / 86400.0;
-    EXPECT_TRUE(Text.contains(TimeUtil().ToStrHMS(Total))) << TimeUtil().ToStrHMS(Total).toStdString();
+    EXPECT_TRUE(Text.contains(TimeUtil().ToStrHMS(Total)))
+        << TimeUtil().ToStrHMS(Total).toStdString();
 }
 
 TEST_F(ReportEndToEndTest, PreviewPictureIsTheCroppedFirstPageAsA96DpiJpeg)
@@ -465,39 +457,21 @@ TEST_F(ReportEndToEndTest, ALayoutSavedFromTheEditorKeepsOnlyTheFourRootAttribut
     for (int I = 0; I < Saved.Root()->PropCount(); ++I)
         Names << Saved.Root()->PropName(I);
     Names.sort();
-    EXPECT_EQ(Names, QStringList({"ParentReport", "PropData", "ScriptLanguage", "ScriptText.Text"}));
-    // The certificate's letterhead was fetched from the factory templates.
+    EXPECT_EQ(Names,
+              QStringList({"ParentReport", "PropData", "ScriptLanguage", "ScriptText.Text"}));
+    // The certificate's letterhead was fetched from the factory templates,
+    // and the editor of the parent opens on it.
     EXPECT_TRUE(QFile::exists(Reports() + "Letterhead.fr3"));
+    QString Opened;
+    TFormReportBase::ShowDesigner = [&Opened](TfrxReport &Report, QWidget *) {
+        Opened = Report.FileName();
+    };
+    Window.DesignParentReport();
+    EXPECT_TRUE(Opened.endsWith("/Letterhead.fr3")) << Opened.toStdString();
+    EXPECT_EQ(EngineDataSets(), 0);
 }
 
-// Captions wider than their control, by object name.
-QStringList ClippedCaptions(QWidget &Window)
-{
-    QStringList Clipped;
-    for (QAbstractButton *Button : Window.findChildren<QAbstractButton *>())
-        if (Button->isVisible() && !Button->text().isEmpty() &&
-            Button->sizeHint().width() > Button->width() + 1)
-            Clipped << Button->objectName();
-    for (QGroupBox *Group : Window.findChildren<QGroupBox *>())
-        if (Group->isVisible() &&
-            Group->fontMetrics().horizontalAdvance(Group->title()) > Group->width())
-            Clipped << Group->objectName();
-    return Clipped;
-}
-
-// With TALLYVOX_SCREENSHOT_DIR set the grab is saved there, to be looked at.
-void Look(QWidget &Window, const QString &Name)
-{
-    QCoreApplication::processEvents();
-    const QImage Image = Window.grab().toImage();
-    EXPECT_FALSE(Image.isNull()) << Name.toStdString();
-    EXPECT_EQ(ClippedCaptions(Window).join(", ").toStdString(), "") << Name.toStdString();
-    const QString Folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
-    if (!Folder.isEmpty()) {
-        QDir().mkpath(Folder);
-        Image.save(Folder + "/" + Name + ".png");
-    }
-}
+using testutil::Look;
 
 TEST_F(ReportEndToEndTest, ReportWindowOnThePageAndThePreviewInBothLanguages)
 {
