@@ -74,13 +74,14 @@ protected:
     QVBoxLayout *MainLayout() const { return FLayout; }
     TFrameReports *FrameReports() const { return FFrameReports; }
     void Warning(const QString &Key);
+    // The translated caption, then " - " and the template's kind.
+    void UpdateCaption();
 
     bool IsLoading = false;
     std::unique_ptr<TCommonDataSets> FDataSets;
 
 private:
     bool PrepareTemplate(bool NeedData, bool UseParent);
-    void UpdateCaption();
     void TitleEdited(const QString &Text);
     void StepCounter();
 

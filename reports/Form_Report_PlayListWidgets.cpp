@@ -31,7 +31,9 @@ TFormReportPlayList::TFormReportPlayList(QWidget *AOwner)
     MainLayout()->addWidget(Check_Split);
     MainLayout()->addStretch(1);
     InstallKeyPreview();
-    CreateLanguage(this, QString::fromLatin1(LanguageSection));
+    TLanguage *Language = CreateLanguage(this, QString::fromLatin1(LanguageSection));
+    // A new language writes the bare caption; the kind follows it again.
+    Language->OnAfterLoadLanguage = [this](TLanguage *) { UpdateCaption(); };
     TranslateFormIfPossible(this);
 }
 

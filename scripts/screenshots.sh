@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Grabs the Archive page's windows (main window empty and loaded, the
-# report-setting dialog, the export question; English and Russian) on a
+# report-setting dialog, the export question), the Reports page with a
+# template's report window and the report preview (English and Russian) on a
 # virtual X server as a user's desktop shows them, into the folder given
 # (default: build/asan/screenshots). Look at every picture after a change.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TALLYVOX_BUILD_DIR:-$root/build/asan}"
 out="$(realpath -m "${1:-$build/screenshots}")"
-cmake --build "$build" -j "${TALLYVOX_JOBS:-3}" --target tests_app
+cmake --build "$build" -j "${TALLYVOX_JOBS:-3}" --target tests_app tests_reports
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 TALLYVOX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb LC_ALL="${LC_ALL:-C.UTF-8}" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$build/tests/tests_app" --gtest_filter='WindowLook.*'
+TALLYVOX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb LC_ALL="${LC_ALL:-C.UTF-8}" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$build/tests/tests_reports" --gtest_filter='ReportEndToEndTest.ReportWindowOnThePage*:ReportsFrameTest.PageAndPicker*'
 ls "$out"/*.png
