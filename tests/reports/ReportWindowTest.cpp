@@ -306,6 +306,18 @@ TEST_F(ReportWindowTest, KeysOfTheWindowReachThePage)
     EXPECT_EQ(Designed.size(), 1);
 }
 
+TEST_F(ReportWindowTest, TheEditorOpensWithoutALoadedArchive)
+{
+    TFormReportPlayList &Window = Open();
+    Window.DesignReport();
+    ASSERT_EQ(Designed.size(), 1);
+    EXPECT_TRUE(Log.Errors.isEmpty());
+    EXPECT_EQ(EngineDataSets(), 0);
+    // The template has no parent: its editor does not open on what was loaded before.
+    Window.DesignParentReport();
+    EXPECT_EQ(Designed.size(), 1);
+}
+
 TEST_F(ReportWindowTest, TheOwnerMustBeTheReportsPage)
 {
     QWidget Other;
