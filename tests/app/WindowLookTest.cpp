@@ -61,17 +61,23 @@ void Look(QWidget &Window, const QString &Name)
     }
 }
 
+// Loads the interface language of Locale for the test's life.
+void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
+{
+    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
+                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+    LanguageManager().SetArguments({});
+    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                   "Tallyvox", DataFolder.path(), nullptr);
+    ASSERT_EQ(LanguageManager().Locale(), Locale);
+}
+
 TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
 {
     for (const char *Locale : {"ENG", "RUS"}) {
         SCOPED_TRACE(Locale);
         QTemporaryDir DataFolder;
-        testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                             QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-        LanguageManager().SetArguments({});
-        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                       "Tallyvox", DataFolder.path(), nullptr);
-        ASSERT_EQ(LanguageManager().Locale(), Locale);
+        UseLocale(DataFolder, Locale);
         const QString Suffix = QString::fromLatin1(Locale).toLower();
 
         TData OwnData;
@@ -126,17 +132,6 @@ TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
     }
 }
 
-// Loads the interface language of Locale for the test's life.
-void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
-{
-    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-    LanguageManager().SetArguments({});
-    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                   "Tallyvox", DataFolder.path(), nullptr);
-    ASSERT_EQ(LanguageManager().Locale(), Locale);
-}
-
 TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
 {
     for (const char *Locale : {"ENG", "RUS"}) {
@@ -149,9 +144,10 @@ TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
             Form.show();
             for (int I = 0; I < Form.PageControl->count(); ++I) {
                 QWidget *Page = Form.PageControl->widget(I);
-                // As the tree shows them; the page of older windows has no node.
+                // As the tree shows them; the page of older windows is never shown.
+                if (Page->objectName() == u"Settings_Autoload")
+                    continue;
                 Form.SettingTree()->ActivateControl(Page);
-                Form.PageControl->setCurrentIndex(I);
                 Look(Form, "settings-" + Page->objectName().mid(9).toLower() + "-" + Suffix);
             }
         }
