@@ -3,13 +3,13 @@
 #include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_Settings.h"
 #include "core/Hooks.h"
+#include "core/Sys_Functions.h"
 #include "framework/Exception_Functions.h"
 #include "framework/Lang.h"
 #include "framework/MessageBox_Functions.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,12 +19,12 @@
 
 TWaitCursor::TWaitCursor()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TSysUtil::SetWait();
 }
 
 TWaitCursor::~TWaitCursor()
 {
-    QGuiApplication::restoreOverrideCursor();
+    TSysUtil::ReleaseWait();
 }
 
 namespace {
