@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <memory>
@@ -130,6 +131,21 @@ TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
         Data = nullptr;
         LanguageManager().Reset();
     }
+}
+
+TEST(SettingsTreeLanguage, NodesTakeThePagesNewCaptions)
+{
+    TSettingsForm Form;
+    QTreeWidgetItem *Program = Form.TreeView_Settings->topLevelItem(0);
+    EXPECT_EQ(Program->text(0), "Program");
+    QTemporaryDir DataFolder;
+    UseLocale(DataFolder, "RUS");
+    // A window loads its language at most once a second.
+    QTest::qWait(1100);
+    LanguageManager().TranslateControl(&Form);
+    EXPECT_EQ(Program->text(0), QStringLiteral("Программа"));
+    EXPECT_EQ(Program->child(0)->text(0), QStringLiteral("Отладка"));
+    LanguageManager().Reset();
 }
 
 TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
