@@ -3,6 +3,7 @@
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,17 @@ QPushButton *NewDialogButton(QWidget *Parent, const char *Name, const char *Capt
     Button->setAutoDefault(false);
     Button->setMinimumSize(ScaleByDPI(Parent, 100), ScaleByDPI(Parent, 26));
     return Button;
+}
+
+QHBoxLayout *NewOkCancelRow(QWidget *Dialog, QPushButton *&Ok, QPushButton *&Cancel)
+{
+    auto *Row = new QHBoxLayout;
+    Row->addStretch(1);
+    Ok = NewDialogButton(Dialog, "Button_Ok", "OK");
+    Cancel = NewDialogButton(Dialog, "Button_Cancel", "Cancel");
+    Row->addWidget(Ok);
+    Row->addWidget(Cancel);
+    return Row;
 }
 
 bool HandleDialogKeys(QKeyEvent *Event, QPushButton *Ok, QPushButton *Cancel)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QCheckBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -13,6 +14,9 @@ QCheckBox *NewNamedCheck(QWidget *Parent, const char *Name, const char *Caption)
 QLabel *NewNamedLabel(QWidget *Parent, const QString &Name, const QString &Caption);
 // A push button of the dialogs' size that Enter alone never presses.
 QPushButton *NewDialogButton(QWidget *Parent, const char *Name, const char *Caption);
+
+// The row of OK and Cancel at the right, both made.
+QHBoxLayout *NewOkCancelRow(QWidget *Dialog, QPushButton *&Ok, QPushButton *&Cancel);
 
 // Ctrl+Enter presses Ok while it is shown and Escape presses Cancel; answers
 // whether the key was one of them.

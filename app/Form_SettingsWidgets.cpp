@@ -174,12 +174,7 @@ void TSettingsForm::CreateControls()
         SettingsFormHooks().CreateConfigPage(Config);
     CreateAutoloadPage();
 
-    auto *Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Button_Ok = NewDialogButton(this, "Button_Ok", "OK");
-    Button_Cancel = NewDialogButton(this, "Button_Cancel", "Cancel");
-    Buttons->addWidget(Button_Ok);
-    Buttons->addWidget(Button_Cancel);
+    QHBoxLayout *Buttons = NewOkCancelRow(this, Button_Ok, Button_Cancel);
     Layout->addLayout(Buttons);
     connect(Button_Ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
