@@ -1,5 +1,6 @@
 #include "app/Form_FirmWidgets.h"
 
+#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Class_Settings.h"
 #include "app/Form_Firm.h"
 #include "core/Color_Functions.h"
@@ -66,11 +67,17 @@ constexpr TFirmEdit FirmEdits[] = {
     {"Edit_BankAccount", "Correspondent account", &TFirm::BankAccount, true},
 };
 
-QLabel *NewLabel(QWidget *Parent, const QString &Name, const QString &Caption)
+// The text fields of one page, each under its label ("Label_" and the field's name).
+void AddTextEdits(QWidget *Page, QFormLayout *Form, bool BankPage)
 {
-    auto *Label = new QLabel(Caption, Parent);
-    Label->setObjectName(Name);
-    return Label;
+    for (const TFirmEdit &Edit : FirmEdits)
+        if (Edit.OnBankPage == BankPage) {
+            auto *Line = new QLineEdit(Page);
+            Line->setObjectName(QLatin1String(Edit.Name));
+            Form->addRow(NewNamedLabel(Page, QStringLiteral("Label_") + (Edit.Name + 5),
+                                       QString::fromLatin1(Edit.Caption)),
+                         Line);
+        }
 }
 
 QWidget *NewPage(QTabWidget *Pages, const char *Name, const QString &Caption)
@@ -119,17 +126,7 @@ void TFormFirm::CreateControls()
     CreateInfoPage();
     Layout->addWidget(PageControl, 1);
 
-    auto *Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Button_Ok = new QPushButton(QStringLiteral("OK"), this);
-    Button_Ok->setObjectName(QStringLiteral("Button_Ok"));
-    Button_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    for (QPushButton *Button : {Button_Ok, Button_Cancel}) {
-        Button->setMinimumSize(ScaleByDPI(this, 100), ScaleByDPI(this, 26));
-        Button->setAutoDefault(false);
-        Buttons->addWidget(Button);
-    }
+    QHBoxLayout *Buttons = NewOkCancelRow(this, Button_Ok, Button_Cancel);
     connect(Button_Ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Layout->addLayout(Buttons);
@@ -153,16 +150,9 @@ QWidget *TFormFirm::CreateMainPage()
     IDRow->addWidget(Edit_Firm, 1);
     IDRow->addWidget(Edit_Color);
     IDRow->addWidget(Button_Random);
-    Form->addRow(NewLabel(Page, QStringLiteral("Label_Firm"), QStringLiteral("Short name")),
+    Form->addRow(NewNamedLabel(Page, QStringLiteral("Label_Firm"), QStringLiteral("Short name")),
                  IDRow);
-    for (const TFirmEdit &Edit : FirmEdits)
-        if (!Edit.OnBankPage) {
-            auto *Line = new QLineEdit(Page);
-            Line->setObjectName(QLatin1String(Edit.Name));
-            Form->addRow(NewLabel(Page, QStringLiteral("Label_") + (Edit.Name + 5),
-                                  QString::fromLatin1(Edit.Caption)),
-                         Line);
-        }
+    AddTextEdits(Page, Form, false);
     return Page;
 }
 
@@ -192,14 +182,7 @@ QWidget *TFormFirm::CreateBankPage()
 {
     QWidget *Page = NewPage(PageControl, "Firm_Bank", QStringLiteral("Bank"));
     auto *Form = new QFormLayout(Page);
-    for (const TFirmEdit &Edit : FirmEdits)
-        if (Edit.OnBankPage) {
-            auto *Line = new QLineEdit(Page);
-            Line->setObjectName(QLatin1String(Edit.Name));
-            Form->addRow(NewLabel(Page, QStringLiteral("Label_") + (Edit.Name + 5),
-                                  QString::fromLatin1(Edit.Caption)),
-                         Line);
-        }
+    AddTextEdits(Page, Form, true);
     return Page;
 }
 
@@ -323,16 +306,8 @@ void TFormFirm::OkClicked()
 
 void TFormFirm::keyPressEvent(QKeyEvent *Event)
 {
-    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (Enter && (Event->modifiers() & Qt::ControlModifier)) {
-        if (Button_Ok->isVisible())
-            Button_Ok->click();
+    if (HandleDialogKeys(Event, Button_Ok, Button_Cancel))
         return;
-    }
-    if (Event->key() == Qt::Key_Escape) {
-        Button_Cancel->click();
-        return;
-    }
     QDialog::keyPressEvent(Event);
 }
 

@@ -1,14 +1,15 @@
 #include "app/Form_MySQLSettingsWidgets.h"
 
+#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_Settings.h"
 #include "core/Hooks.h"
+#include "core/Sys_Functions.h"
 #include "framework/Exception_Functions.h"
 #include "framework/Lang.h"
 #include "framework/MessageBox_Functions.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,12 +19,12 @@
 
 TWaitCursor::TWaitCursor()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TSysUtil::SetWait();
 }
 
 TWaitCursor::~TWaitCursor()
 {
-    QGuiApplication::restoreOverrideCursor();
+    TSysUtil::ReleaseWait();
 }
 
 namespace {
@@ -33,22 +34,6 @@ QLineEdit *NewEdit(QWidget *Parent, const char *Name)
     auto *Edit = new QLineEdit(Parent);
     Edit->setObjectName(QLatin1String(Name));
     return Edit;
-}
-
-QLabel *NewLabel(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Label = new QLabel(QString::fromLatin1(Caption), Parent);
-    Label->setObjectName(QLatin1String(Name));
-    return Label;
-}
-
-QPushButton *NewButton(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Button = new QPushButton(QString::fromLatin1(Caption), Parent);
-    Button->setObjectName(QLatin1String(Name));
-    Button->setAutoDefault(false);
-    Button->setMinimumSize(ScaleByDPI(Parent, 100), ScaleByDPI(Parent, 26));
-    return Button;
 }
 
 } // namespace
@@ -67,18 +52,18 @@ TFormMySQLSettings::TFormMySQLSettings(QWidget *AOwner)
     Edit_MySQL_User = NewEdit(this, "Edit_MySQL_User");
     Edit_MySQL_Password = NewEdit(this, "Edit_MySQL_Password");
     Edit_MySQL_Password->setEchoMode(QLineEdit::Password);
-    Form->addRow(NewLabel(this, "Label_MySQL_Server", "Server"), Edit_MySQL_Server);
-    Form->addRow(NewLabel(this, "Label_MySQL_Port", "Port"), Edit_MySQL_Port);
-    Form->addRow(NewLabel(this, "Label_MySQL_User", "User"), Edit_MySQL_User);
-    Form->addRow(NewLabel(this, "Label_MySQL_Password", "Password"), Edit_MySQL_Password);
+    Form->addRow(NewNamedLabel(this, "Label_MySQL_Server", "Server"), Edit_MySQL_Server);
+    Form->addRow(NewNamedLabel(this, "Label_MySQL_Port", "Port"), Edit_MySQL_Port);
+    Form->addRow(NewNamedLabel(this, "Label_MySQL_User", "User"), Edit_MySQL_User);
+    Form->addRow(NewNamedLabel(this, "Label_MySQL_Password", "Password"), Edit_MySQL_Password);
     Layout->addLayout(Form);
     Layout->addSpacing(ScaleByDPI(this, 8));
     Layout->addStretch(1);
 
     auto *Buttons = new QHBoxLayout;
-    Button_Test = NewButton(this, "Button_Test", "Test");
-    Button_Ok = NewButton(this, "Button_Ok", "OK");
-    Button_Cancel = NewButton(this, "Button_Cancel", "Cancel");
+    Button_Test = NewDialogButton(this, "Button_Test", "Test");
+    Button_Ok = NewDialogButton(this, "Button_Ok", "OK");
+    Button_Cancel = NewDialogButton(this, "Button_Cancel", "Cancel");
     Buttons->addWidget(Button_Test);
     Buttons->addStretch(1);
     Buttons->addWidget(Button_Ok);
@@ -125,11 +110,8 @@ void TFormMySQLSettings::TestClicked()
 
 void TFormMySQLSettings::keyPressEvent(QKeyEvent *Event)
 {
-    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (Enter && (Event->modifiers() & Qt::ControlModifier)) {
-        Button_Ok->click();
+    if (HandleDialogKeys(Event, Button_Ok, Button_Cancel))
         return;
-    }
     QDialog::keyPressEvent(Event);
 }
 

@@ -1,5 +1,6 @@
 #include "app/Form_SettingsWidgets.h"
 
+#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "app/Class_TallyvoxOptions.h"
@@ -69,29 +70,6 @@ const TStoredCheck StoredChecks[] = {
     {&TSettingsForm::Check_Basoran_UseFullFileName, "Check_Basoran_UseFullFileName.Checked",
      false},
 };
-
-QCheckBox *NewCheck(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Check = new QCheckBox(QString::fromLatin1(Caption), Parent);
-    Check->setObjectName(QLatin1String(Name));
-    return Check;
-}
-
-QPushButton *NewButton(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Button = new QPushButton(QString::fromLatin1(Caption), Parent);
-    Button->setObjectName(QLatin1String(Name));
-    Button->setAutoDefault(false);
-    Button->setMinimumSize(ScaleByDPI(Parent, 100), ScaleByDPI(Parent, 26));
-    return Button;
-}
-
-QLabel *NewLabel(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Label = new QLabel(QString::fromLatin1(Caption), Parent);
-    Label->setObjectName(QLatin1String(Name));
-    return Label;
-}
 
 // The databases of the server, read when the list drops down.
 class TBasesComboBox : public TDataComboBox
@@ -196,12 +174,7 @@ void TSettingsForm::CreateControls()
         SettingsFormHooks().CreateConfigPage(Config);
     CreateAutoloadPage();
 
-    auto *Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Button_Ok = NewButton(this, "Button_Ok", "OK");
-    Button_Cancel = NewButton(this, "Button_Cancel", "Cancel");
-    Buttons->addWidget(Button_Ok);
-    Buttons->addWidget(Button_Cancel);
+    QHBoxLayout *Buttons = NewOkCancelRow(this, Button_Ok, Button_Cancel);
     Layout->addLayout(Buttons);
     connect(Button_Ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
@@ -220,12 +193,12 @@ void TSettingsForm::CreateProgramPage()
 {
     QWidget *Page = NewPage("Settings_Program", "Program");
     auto *Layout = static_cast<QVBoxLayout *>(Page->layout());
-    Check_Main_AutoUpdates = NewCheck(Page, "Check_Main_AutoUpdates", "Check for updates");
-    Check_LaunchReport = NewCheck(Page, "Check_LaunchReport", "Open the report when it is made");
-    Check_UseMixTime = NewCheck(Page, "Check_UseMixTime", "Use mix times");
+    Check_Main_AutoUpdates = NewNamedCheck(Page, "Check_Main_AutoUpdates", "Check for updates");
+    Check_LaunchReport = NewNamedCheck(Page, "Check_LaunchReport", "Open the report when it is made");
+    Check_UseMixTime = NewNamedCheck(Page, "Check_UseMixTime", "Use mix times");
     Check_SplitBlocks_Archive =
-        NewCheck(Page, "Check_SplitBlocks_Archive", "Split the archive into blocks");
-    Check_ConfirmDelete = NewCheck(Page, "Check_ConfirmDelete", "Confirm deleting");
+        NewNamedCheck(Page, "Check_SplitBlocks_Archive", "Split the archive into blocks");
+    Check_ConfirmDelete = NewNamedCheck(Page, "Check_ConfirmDelete", "Confirm deleting");
     for (QCheckBox *Box : {Check_Main_AutoUpdates, Check_LaunchReport, Check_UseMixTime,
                            Check_SplitBlocks_Archive, Check_ConfirmDelete})
         Layout->addWidget(Box);
@@ -233,14 +206,14 @@ void TSettingsForm::CreateProgramPage()
     auto *Group_MediaRead = new QGroupBox(QStringLiteral("Reading files"), Page);
     Group_MediaRead->setObjectName(QStringLiteral("Group_MediaRead"));
     auto *ReadLayout = new QVBoxLayout(Group_MediaRead);
-    Check_ReloadTag = NewCheck(Group_MediaRead, "Check_ReloadTag", "Read tags");
-    Check_ReloadInfo = NewCheck(Group_MediaRead, "Check_ReloadInfo", "Read technical data");
-    Check_ReadWaveForm = NewCheck(Group_MediaRead, "Check_ReadWaveForm", "Read level curves");
+    Check_ReloadTag = NewNamedCheck(Group_MediaRead, "Check_ReloadTag", "Read tags");
+    Check_ReloadInfo = NewNamedCheck(Group_MediaRead, "Check_ReloadInfo", "Read technical data");
+    Check_ReadWaveForm = NewNamedCheck(Group_MediaRead, "Check_ReadWaveForm", "Read level curves");
     for (QCheckBox *Box : {Check_ReloadTag, Check_ReloadInfo, Check_ReadWaveForm})
         ReadLayout->addWidget(Box);
     Layout->addWidget(Group_MediaRead);
 
-    Button_ChangeMyFirm = NewButton(Page, "Button_ChangeMyFirm", "Own requisites...");
+    Button_ChangeMyFirm = NewDialogButton(Page, "Button_ChangeMyFirm", "Own requisites...");
     connect(Button_ChangeMyFirm, &QPushButton::clicked, this, [this] { ChangeMyFirm(); });
     auto *Row = new QHBoxLayout;
     Row->addWidget(Button_ChangeMyFirm);
@@ -267,9 +240,9 @@ void TSettingsForm::CreateViewPage()
         TTimeAccuracyHelper::FillCombo(Combo);
     TTimeAccuracyHelper::ToCombo(TimeUtil().AccuracyShow, Combo_Accuracy_Show);
     TTimeAccuracyHelper::ToCombo(TimeUtil().AccuracyEdit, Combo_Accuracy_Edit);
-    Form->addRow(NewLabel(Page, "Label_Program_Title", "Window title"), Edit_Program_Title);
-    Form->addRow(NewLabel(Page, "Label_Accuracy_Show", "Times shown with"), Combo_Accuracy_Show);
-    Form->addRow(NewLabel(Page, "Label_Accuracy_Edit", "Times edited with"), Combo_Accuracy_Edit);
+    Form->addRow(NewNamedLabel(Page, "Label_Program_Title", "Window title"), Edit_Program_Title);
+    Form->addRow(NewNamedLabel(Page, "Label_Accuracy_Show", "Times shown with"), Combo_Accuracy_Show);
+    Form->addRow(NewNamedLabel(Page, "Label_Accuracy_Edit", "Times edited with"), Combo_Accuracy_Edit);
     Layout->addLayout(Form);
     Layout->addStretch(1);
 }
@@ -279,7 +252,7 @@ void TSettingsForm::CreateBasoranPage()
     QWidget *Page = NewPage("Settings_Basoran", "Basoran");
     auto *Layout = static_cast<QVBoxLayout *>(Page->layout());
     Check_Basoran_FileLookup =
-        NewCheck(Page, "Check_Basoran_FileLookup", "Look files up in the media database");
+        NewNamedCheck(Page, "Check_Basoran_FileLookup", "Look files up in the media database");
     Layout->addWidget(Check_Basoran_FileLookup);
     auto *Form = new QFormLayout;
     auto *Bases = new TBasesComboBox(Page);
@@ -287,15 +260,15 @@ void TSettingsForm::CreateBasoranPage()
     Combo_Bases = Bases;
     Combo_Bases->setObjectName(QStringLiteral("Combo_Bases"));
     Combo_Bases->SetData(&FSchemas, {});
-    Button_MySQL = NewButton(Page, "Button_MySQL", "MySQL server...");
+    Button_MySQL = NewDialogButton(Page, "Button_MySQL", "MySQL server...");
     connect(Button_MySQL, &QPushButton::clicked, this, [this] { ChangeMySQL(); });
     auto *BaseRow = new QHBoxLayout;
     BaseRow->addWidget(Combo_Bases, 1);
     BaseRow->addWidget(Button_MySQL);
-    Form->addRow(NewLabel(Page, "Label_Bases", "Database"), BaseRow);
+    Form->addRow(NewNamedLabel(Page, "Label_Bases", "Database"), BaseRow);
     Layout->addLayout(Form);
     Check_Basoran_UseFullFileName =
-        NewCheck(Page, "Check_Basoran_UseFullFileName", "Only by the full path");
+        NewNamedCheck(Page, "Check_Basoran_UseFullFileName", "Only by the full path");
     Layout->addWidget(Check_Basoran_UseFullFileName);
     Layout->addStretch(1);
 }
@@ -306,11 +279,11 @@ void TSettingsForm::CreateAutoloadPage()
     QWidget *Page = NewPage("Settings_Autoload", "Loading");
     auto *Layout = static_cast<QVBoxLayout *>(Page->layout());
     Check_TagPreserveTimeStamp =
-        NewCheck(Page, "Check_TagPreserveTimeStamp", "Keep the file time when writing tags");
+        NewNamedCheck(Page, "Check_TagPreserveTimeStamp", "Keep the file time when writing tags");
     auto *Group = new QGroupBox(QStringLiteral("Create automatically"), Page);
     Group->setObjectName(QStringLiteral("Group_AutoCreate"));
     Group_AutoCreate = Group;
-    Check_Autoload_Period = NewCheck(Group, "Check_Autoload_Period", "Load the last period");
+    Check_Autoload_Period = NewNamedCheck(Group, "Check_Autoload_Period", "Load the last period");
     (new QVBoxLayout(Group))->addWidget(Check_Autoload_Period);
     Layout->addWidget(Check_TagPreserveTimeStamp);
     Layout->addWidget(Group);
@@ -528,15 +501,8 @@ void TSettingsForm::CancelClicked()
 
 void TSettingsForm::keyPressEvent(QKeyEvent *Event)
 {
-    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (Enter && (Event->modifiers() & Qt::ControlModifier)) {
-        Button_Ok->click();
+    if (HandleDialogKeys(Event, Button_Ok, Button_Cancel))
         return;
-    }
-    if (Event->key() == Qt::Key_Escape) {
-        Button_Cancel->click();
-        return;
-    }
     QDialog::keyPressEvent(Event);
 }
 

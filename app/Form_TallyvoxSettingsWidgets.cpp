@@ -1,5 +1,6 @@
 #include "app/Form_TallyvoxSettingsWidgets.h"
 
+#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "core/Hooks.h"
@@ -433,16 +434,8 @@ void TFormTallyvoxSettings::OkClicked()
 
 void TFormTallyvoxSettings::keyPressEvent(QKeyEvent *Event)
 {
-    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (Enter && (Event->modifiers() & Qt::ControlModifier)) {
-        if (Button_Ok->isVisible())
-            Button_Ok->click();
+    if (HandleDialogKeys(Event, Button_Ok, Button_Cancel))
         return;
-    }
-    if (Event->key() == Qt::Key_Escape) {
-        Button_Cancel->click();
-        return;
-    }
     QDialog::keyPressEvent(Event);
 }
 

@@ -1,5 +1,6 @@
 #include "app/Frame_DebugWidgets.h"
 
+#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Class_Settings.h"
 #include "app/Form_Settings.h"
 #include "core/Exe_Functions.h"
@@ -20,21 +21,6 @@
 
 namespace {
 
-QCheckBox *NewCheck(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Check = new QCheckBox(QString::fromLatin1(Caption), Parent);
-    Check->setObjectName(QLatin1String(Name));
-    return Check;
-}
-
-QPushButton *NewButton(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Button = new QPushButton(QString::fromLatin1(Caption), Parent);
-    Button->setObjectName(QLatin1String(Name));
-    Button->setAutoDefault(false);
-    return Button;
-}
-
 Exception TestError(const char *Prefix)
 {
     return Exception(QString::fromLatin1(Prefix) + QString::fromLatin1(TestErrorMessage));
@@ -46,24 +32,25 @@ TFrameDebug::TFrameDebug(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("FrameDebug"));
     auto *Layout = new QVBoxLayout(this);
-    Check_Debug = NewCheck(this, "Check_Debug", "Debugging on");
-    Check_Debug_Timers = NewCheck(this, "Check_Debug_Timers", "Name the timers in reports");
-    Check_Debug_Threads = NewCheck(this, "Check_Debug_Threads", "Name the threads in reports");
-    Check_Debug_Load = NewCheck(this, "Check_Debug_Load", "Keep these settings at the next start");
+    Check_Debug = NewNamedCheck(this, "Check_Debug", "Debugging on");
+    Check_Debug_Timers = NewNamedCheck(this, "Check_Debug_Timers", "Name the timers in reports");
+    Check_Debug_Threads = NewNamedCheck(this, "Check_Debug_Threads", "Name the threads in reports");
+    Check_Debug_Load = NewNamedCheck(this, "Check_Debug_Load", "Keep these settings at the next start");
     Layout->addWidget(Check_Debug);
+    // The two levels sit under the switch they depend on.
     for (QCheckBox *Box : {Check_Debug_Timers, Check_Debug_Threads}) {
-        Box->setContentsMargins(ScaleByDPI(this, 20), 0, 0, 0);
-        Layout->addWidget(Box);
+        auto *Row = new QHBoxLayout;
+        Row->addSpacing(ScaleByDPI(this, 20));
+        Row->addWidget(Box, 1);
+        Layout->addLayout(Row);
     }
     Layout->addWidget(Check_Debug_Load);
     Layout->addSpacing(ScaleByDPI(this, 8));
-    Button_ShowLog = NewButton(this, "Button_ShowLog", "Show the error log");
-    Button_SendLogFile = NewButton(this, "Button_SendLogFile", "Send the error log by e-mail");
-    auto *Buttons = new QHBoxLayout;
-    Buttons->addWidget(Button_ShowLog);
-    Buttons->addWidget(Button_SendLogFile);
-    Buttons->addStretch(1);
-    Layout->addLayout(Buttons);
+    Button_ShowLog = NewDialogButton(this, "Button_ShowLog", "Show the error log");
+    Button_SendLogFile = NewDialogButton(this, "Button_SendLogFile", "Send the error log by e-mail");
+    // One under the other: their captions are long in some languages.
+    for (QPushButton *Button : {Button_ShowLog, Button_SendLogFile})
+        Layout->addWidget(Button, 0, Qt::AlignLeft);
     Layout->addStretch(1);
     connect(Check_Debug, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(Button_ShowLog, &QPushButton::clicked, this, [this] { ShowLog(); });
@@ -162,25 +149,28 @@ bool TFrameDebug::eventFilter(QObject *Watched, QEvent *Event)
     return QWidget::eventFilter(Watched, Event);
 }
 
-void TFrameDebug::ShowLog()
+QString TFrameDebug::ExistingLogFile()
 {
     const QString LogFile = ExceptionUtil().GetLogFileName();
-    if (!QFileInfo::exists(LogFile)) {
-        TMessageBox::Error(this, Hooks::GetVarFormat(QStringLiteral("FileDoesNotExist"),
-                                                     {QDir::toNativeSeparators(LogFile)}));
-        return;
-    }
-    SelectInExplorer(LogFile);
+    if (QFileInfo::exists(LogFile))
+        return LogFile;
+    TMessageBox::Error(this, Hooks::GetVarFormat(QStringLiteral("FileDoesNotExist"),
+                                                 {QDir::toNativeSeparators(LogFile)}));
+    return QString();
+}
+
+void TFrameDebug::ShowLog()
+{
+    const QString LogFile = ExistingLogFile();
+    if (!LogFile.isEmpty())
+        SelectInExplorer(LogFile);
 }
 
 void TFrameDebug::SendLogFile()
 {
-    const QString LogFile = ExceptionUtil().GetLogFileName();
-    if (!QFileInfo::exists(LogFile)) {
-        TMessageBox::Error(this, Hooks::GetVarFormat(QStringLiteral("FileDoesNotExist"),
-                                                     {QDir::toNativeSeparators(LogFile)}));
+    const QString LogFile = ExistingLogFile();
+    if (LogFile.isEmpty())
         return;
-    }
     const QString Program = ::Settings ? ::Settings->Info_FullProgramName : QString();
     const QString Version = ::Settings ? ::Settings->Info_Version : QString();
     const QString Address = ::Settings ? ::Settings->Info_Email : QString();

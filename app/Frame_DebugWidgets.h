@@ -48,6 +48,8 @@ protected:
 
 private:
     void UpdateEnabled();
+    // The error log's path; when it is missing, says so and answers empty.
+    QString ExistingLogFile();
 
     std::unique_ptr<TThreadTimer> FErrTimer;
 };

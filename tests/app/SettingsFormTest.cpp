@@ -6,6 +6,7 @@
 #include "framework/DataComboBox.h"
 #include "media/Class_Media.h"
 
+#include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -242,6 +244,25 @@ TEST_F(SettingsForm, EditedLoginIsTheDataObjectsWhenGiven)
     Form.SettingsLoad();
     EXPECT_EQ(Shared.User, "radio");
     EXPECT_EQ(Shared.Host, "localhost");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsForm, ErrorReportsAskForTheDebugPage)
+{
+    TSettingsForm Form;
+    Form.SettingsLoad();
+    QString Shown;
+    apptest::OnModal<TSettingsForm>([&](TSettingsForm &Window) {
+        Shown = Window.PageControl->currentWidget()->objectName();
+        QTest::keyClick(&Window, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(ExceptionUtil().OnDebugSettings);
+    ExceptionUtil().OnDebugSettings(nullptr);
+    EXPECT_EQ(Shown, "Settings_Debug");
+    EXPECT_FALSE(Form.isVisible());
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <memory>
@@ -34,17 +35,23 @@ namespace {
 
 using testutil::Look;
 
+// Loads the interface language of Locale for the test's life.
+void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
+{
+    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
+                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+    LanguageManager().SetArguments({});
+    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                   "Tallyvox", DataFolder.path(), nullptr);
+    ASSERT_EQ(LanguageManager().Locale(), Locale);
+}
+
 TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
 {
     for (const char *Locale : {"ENG", "RUS"}) {
         SCOPED_TRACE(Locale);
         QTemporaryDir DataFolder;
-        testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                             QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-        LanguageManager().SetArguments({});
-        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                       "Tallyvox", DataFolder.path(), nullptr);
-        ASSERT_EQ(LanguageManager().Locale(), Locale);
+        UseLocale(DataFolder, Locale);
         const QString Suffix = QString::fromLatin1(Locale).toLower();
 
         TData OwnData;
@@ -99,15 +106,19 @@ TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
     }
 }
 
-// Loads the interface language of Locale for the test's life.
-void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
+TEST(SettingsTreeLanguage, NodesTakeThePagesNewCaptions)
 {
-    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-    LanguageManager().SetArguments({});
-    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                   "Tallyvox", DataFolder.path(), nullptr);
-    ASSERT_EQ(LanguageManager().Locale(), Locale);
+    TSettingsForm Form;
+    QTreeWidgetItem *Program = Form.TreeView_Settings->topLevelItem(0);
+    EXPECT_EQ(Program->text(0), "Program");
+    QTemporaryDir DataFolder;
+    UseLocale(DataFolder, "RUS");
+    // A window loads its language at most once a second.
+    QTest::qWait(1100);
+    LanguageManager().TranslateControl(&Form);
+    EXPECT_EQ(Program->text(0), QStringLiteral("Программа"));
+    EXPECT_EQ(Program->child(0)->text(0), QStringLiteral("Отладка"));
+    LanguageManager().Reset();
 }
 
 TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
@@ -122,9 +133,10 @@ TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
             Form.show();
             for (int I = 0; I < Form.PageControl->count(); ++I) {
                 QWidget *Page = Form.PageControl->widget(I);
-                // As the tree shows them; the page of older windows has no node.
+                // As the tree shows them; the page of older windows is never shown.
+                if (Page->objectName() == u"Settings_Autoload")
+                    continue;
                 Form.SettingTree()->ActivateControl(Page);
-                Form.PageControl->setCurrentIndex(I);
                 Look(Form, "settings-" + Page->objectName().mid(9).toLower() + "-" + Suffix);
             }
         }
