@@ -261,9 +261,15 @@ public:
         for (int Type = 0; Type < PlayTypeCount; ++Type) {
             const QByteArray Color =
                 PlayTypeHTML(static_cast<TPlayType>(Type), true).toUtf8();
-            for (const THTMLExportColumn &Column : Columns)
-                FCellStart[Type].push_back("<td" + ColumnAttributes(Column) + " bgColor=\"" +
-                                           Color + "\">");
+            // What stands before each cell's text, the end of the cell before
+            // it included, and after the last one: one copy per cell.
+            QByteArray Before = "<tr>\r\n";
+            for (const THTMLExportColumn &Column : Columns) {
+                FCellStart[Type].push_back(Before + "<td" + ColumnAttributes(Column) +
+                                           " bgColor=\"" + Color + "\">");
+                Before = CellEnd;
+            }
+            FRowEnd = Before + "</tr>\r\n";
         }
     }
 
@@ -316,7 +322,9 @@ private:
     TMediaList &FMedias;
     const THTMLExportColumns &FColumns;
     const THTMLExportOptions &FOptions;
+    static constexpr char CellEnd[] = "</td>\r\n";
     std::array<std::vector<QByteArray>, PlayTypeCount> FCellStart;
+    QByteArray FRowEnd;
 
     void WriteDayHeader(TDateTime Day, bool CloseTable)
     {
@@ -353,14 +361,12 @@ private:
         const int Type = static_cast<int>(Media.PlayType);
         const std::vector<QByteArray> &Starts =
             FCellStart[Type < PlayTypeCount ? Type : static_cast<int>(TPlayType::ptFile)];
-        W.Add("<tr>\r\n");
         for (size_t C = 0; C < FColumns.size(); ++C) {
             W.Add(Starts[C]);
             W.AddText(TMediaColumns::GetCaption(FColumns[C].Tag, Row, Media, nullptr,
                                                 TPlayStatus::psStop, false));
-            W.Add("</td>\r\n");
         }
-        W.Add("</tr>\r\n");
+        W.Add(FRowEnd);
     }
 };
 

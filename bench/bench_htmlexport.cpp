@@ -147,6 +147,20 @@ int main(int argc, char **argv)
     Baseline(Medias, Columns, Plain); // untimed, as the page's first round warms it
     for (int Round = 0; Round < Rounds; ++Round)
         BaseTimes.push_back(Baseline(Medias, Columns, Plain));
+    // The same page into a file that is neither synced to the disk nor
+    // renamed over an earlier one, as the baseline writes its bytes: what
+    // making the page costs apart from saving it safely. Last, as the disk
+    // is still busy with these bytes afterwards.
+    std::vector<TTimes> BytesTimes;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        const TStopwatch Watch;
+        QFile File(Dir.filePath("bytes.htm"));
+        if (File.open(QIODevice::WriteOnly))
+            TTallyvoxHTMLExport::WritePage(File, Medias, Columns, FirstDay,
+                                           FirstDay + Days - 1e-8, {true, true});
+        File.close();
+        BytesTimes.push_back(Watch.Elapsed());
+    }
     const auto Walls = [](const std::vector<TTimes> &Times) {
         std::vector<double> Values;
         for (const TTimes &T : Times)
@@ -161,6 +175,7 @@ int main(int argc, char **argv)
     };
     const double PageTime = Walls(PageTimes), BaseTime = Walls(BaseTimes);
     const double PageCpu = Cpus(PageTimes), BaseCpu = Cpus(BaseTimes);
+    const double BytesTime = Walls(BytesTimes), BytesCpu = Cpus(BytesTimes);
     const qint64 PageSize = QFileInfo(Page).size();
     std::printf("%d items, %zu columns; page %.1f MB\n", Medias.Count(), Columns.size(),
                 PageSize / 1e6);
@@ -169,6 +184,9 @@ int main(int argc, char **argv)
     std::printf("median of %d, this thread's processor time: page %.3f s, baseline %.3f s, "
                 "ratio %.2f\n",
                 Rounds, PageCpu, BaseCpu, PageCpu / BaseCpu);
+    std::printf("the page without the safe save (no sync to the disk, no rename over the "
+                "earlier page), wall / processor: %.3f / %.3f s, ratio %.2f / %.2f\n",
+                BytesTime, BytesCpu, BytesTime / BaseTime, BytesCpu / BaseCpu);
     std::printf("peak memory growth while writing the page: %.1f MB (goal below %.1f MB)\n",
                 PeakGrowth / 1024.0, PageSize / 1e6);
     return 0;
