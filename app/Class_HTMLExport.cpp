@@ -10,12 +10,16 @@
 #include "media/Class_MediaList.h"
 #include "media/Class_PlayType.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QStringEncoder>
 
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -117,56 +121,133 @@ bool SameDay(TDateTime Left, TDateTime Right)
     return std::floor(Left) == std::floor(Right);
 }
 
+// What the four characters with a meaning in HTML are written as; none for
+// every other character.
+constexpr std::array<const char *, 128> Entities = [] {
+    std::array<const char *, 128> Table{};
+    Table['&'] = "&amp;";
+    Table['<'] = "&lt;";
+    Table['>'] = "&gt;";
+    Table['"'] = "&quot;";
+    return Table;
+}();
+
+const char *EntityOf(char16_t Char)
+{
+    return Char < Entities.size() ? Entities[Char] : nullptr;
+}
+
+char *CopyEntity(char *Out, const char *Entity)
+{
+    while (*Entity)
+        *Out++ = *Entity++;
+    return Out;
+}
+
 // Gathers the page in a buffer of bounded size: a year of items never
-// sits in memory at once.
+// sits in memory at once. A year's page has millions of cells, so the
+// buffer is filled through a pointer, and a text is escaped and encoded
+// in the same pass over its letters.
 class TPageWriter
 {
 public:
-    explicit TPageWriter(QIODevice &Out) : FOut(Out) { FBuffer.reserve(FlushSize + 4096); }
+    explicit TPageWriter(QIODevice &Out) : FOut(Out), FBuffer(ChunkSize, Qt::Uninitialized)
+    {
+        FPos = FBuffer.data();
+    }
 
-    void Add(const QByteArray &Text) { FBuffer += Text; }
-    void Add(const char *Text) { FBuffer += Text; }
-    // A cell text goes into the buffer as UTF-8 without a byte array of its
-    // own: a year's page has millions of cells.
-    void AddText(const QString &Text)
+    void Add(QByteArrayView Text)
     {
-        if (NeedsEscape(Text)) {
-            Add(TTallyvoxHTMLExport::Escape(Text).toUtf8());
-            return;
+        char *Out = Room(Text.size());
+        std::memcpy(Out, Text.data(), size_t(Text.size()));
+        FPos = Out + Text.size();
+    }
+    // Text as UTF-8 with its entities.
+    void AddText(QStringView Text)
+    {
+        char *Out = Room(Text.size() * MaxBytesPerUnit);
+        const char16_t *Char = Text.utf16();
+        const char16_t *const End = Char + Text.size();
+        for (; Char != End && *Char < 0x80; ++Char) {
+            if (const char *Entity = EntityOf(*Char))
+                Out = CopyEntity(Out, Entity);
+            else
+                *Out++ = char(*Char);
         }
-        const qsizetype Used = FBuffer.size();
-        FBuffer.resize(Used + FEncoder.requiredSpace(Text.size()));
-        char *End = FEncoder.appendToBuffer(FBuffer.data() + Used, Text);
-        FBuffer.truncate(End - FBuffer.constData());
+        FPos = Char == End ? Out : AddWide(Out, QStringView(Char, End));
     }
-    void EndLine()
-    {
-        FBuffer += CRLF;
-        if (FBuffer.size() >= FlushSize)
-            Flush();
-    }
-    void Line(const char *Text)
-    {
-        Add(Text);
-        EndLine();
-    }
-    void Line(const QByteArray &Text)
+    void EndLine() { Add(CRLF); }
+    void Line(QByteArrayView Text)
     {
         Add(Text);
         EndLine();
     }
     void Flush()
     {
-        if (!FBuffer.isEmpty() && FOut.write(FBuffer) != FBuffer.size())
+        const qsizetype Size = FPos - FBuffer.constData();
+        if (Size > 0 && FOut.write(FBuffer.constData(), Size) != Size)
             throw Exception(FOut.errorString());
-        FBuffer.truncate(0);
+        FPos = FBuffer.data();
+        FWritten += Size;
+        if (FWritten - FWrittenOut >= WriteOutSize)
+            StartWriteOut();
     }
 
 private:
-    static constexpr qsizetype FlushSize = 256 * 1024;
+    static constexpr qsizetype ChunkSize = 256 * 1024;
+    // "&quot;" is the longest a UTF-16 unit becomes; UTF-8 takes at most three bytes.
+    static constexpr qsizetype MaxBytesPerUnit = 6;
     QIODevice &FOut;
     QByteArray FBuffer;
-    QStringEncoder FEncoder{QStringEncoder::Utf8};
+    char *FPos = nullptr;
+    // Stateless: a lone surrogate at the end of one text becomes the
+    // replacement character, as in any other UTF-8 text, instead of waiting
+    // for the next text's letters.
+    QStringEncoder FEncoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+
+    static constexpr qint64 WriteOutSize = 16 * 1024 * 1024;
+    qint64 FWritten = 0;
+    qint64 FWrittenOut = 0;
+
+    // The disk gets the page's bytes while the rest is still being made, so
+    // that the wait for all of them at the end is short.
+    void StartWriteOut()
+    {
+        auto *File = qobject_cast<QFileDevice *>(&FOut);
+        if (!File || !File->flush())
+            return;
+        if (const int Handle = File->handle(); Handle != -1)
+            ::sync_file_range(Handle, FWrittenOut, FWritten - FWrittenOut, SYNC_FILE_RANGE_WRITE);
+        FWrittenOut = FWritten;
+    }
+
+    char *Room(qsizetype Size)
+    {
+        if (FBuffer.constData() + FBuffer.size() - FPos < Size) {
+            Flush();
+            if (FBuffer.size() < Size) {
+                FBuffer.resize(Size);
+                FPos = FBuffer.data();
+            }
+        }
+        return FPos;
+    }
+
+    // The rest of a text from its first letter beyond ASCII: runs between
+    // entities go through the encoder. Out has room for the whole rest.
+    char *AddWide(char *Out, QStringView Text)
+    {
+        qsizetype RunStart = 0;
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            const char *Entity = EntityOf(Text[I].unicode());
+            if (!Entity)
+                continue;
+            Out = FEncoder.appendToBuffer(Out, Text.sliced(RunStart, I - RunStart));
+            Out = CopyEntity(Out, Entity);
+            RunStart = I + 1;
+        }
+        return FEncoder.appendToBuffer(Out, Text.sliced(RunStart));
+    }
 };
 
 class TPage
@@ -246,7 +327,7 @@ private:
                                 QStringLiteral(" (") +
                                 FormatDateTime(QStringLiteral("dddd"), Day, Format) + u')';
         W.Add(DayStart);
-        W.Add(EscapedUtf8(DayText));
+        W.AddText(DayText);
         W.Line(DayEnd);
         W.Line(DayTable);
         W.Line("<tr>");
@@ -263,7 +344,7 @@ private:
         W.Add("\" bgColor=\"");
         W.Add(PlayTypeHTML(Media.PlayType, false).toUtf8());
         W.Add("\">&nbsp;<b>");
-        W.Add(EscapedUtf8(Media.ListTitle));
+        W.AddText(Media.ListTitle);
         W.Line("</b></td></tr>");
     }
 
@@ -272,14 +353,14 @@ private:
         const int Type = static_cast<int>(Media.PlayType);
         const std::vector<QByteArray> &Starts =
             FCellStart[Type < PlayTypeCount ? Type : static_cast<int>(TPlayType::ptFile)];
-        W.Line("<tr>");
+        W.Add("<tr>\r\n");
         for (size_t C = 0; C < FColumns.size(); ++C) {
             W.Add(Starts[C]);
             W.AddText(TMediaColumns::GetCaption(FColumns[C].Tag, Row, Media, nullptr,
                                                 TPlayStatus::psStop, false));
-            W.Line("</td>");
+            W.Add("</td>\r\n");
         }
-        W.Line("</tr>");
+        W.Add("</tr>\r\n");
     }
 };
 
@@ -344,7 +425,7 @@ void TTallyvoxHTMLExport::WritePage(QIODevice &Out, TMediaList &Medias,
     W.Add("\xEF\xBB\xBF");
     W.Line(Head);
     W.Add(TitleStart);
-    W.Add(EscapedUtf8(Title(Start, Stop)));
+    W.AddText(Title(Start, Stop));
     W.Line(TitleEnd);
     // The statistics stand before the items they count: counted first.
     if (Options.ShowStat)

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -101,6 +102,15 @@ double Seconds(const std::function<void()> &Work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// This thread's processor time: what the lookup itself costs, apart from
+// the waits on the server.
+double ThreadCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
 int Option(const QStringList &Args, const QString &Name, int Default)
 {
     const int At = Args.indexOf(Name);
@@ -168,16 +178,19 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "mariadb: %s\n", Tool.readAllStandardError().constData());
             };
             Program(); // warms the server's caches
-            double ProgramBest = 1e9, ClientBest = 1e9;
+            double ProgramBest = 1e9, ClientBest = 1e9, ProgramCpu = 1e9;
             for (int Round = 0; Round < Rounds; ++Round) {
+                const double CpuStart = ThreadCpuSeconds();
                 ProgramBest = std::min(ProgramBest, Seconds(Program));
+                ProgramCpu = std::min(ProgramCpu, ThreadCpuSeconds() - CpuStart);
                 ClientBest = std::min(ClientBest, Seconds(Client));
             }
             std::printf("%d items against %d stored files (%d found), best of %d rounds:\n"
                         "lookup %.3f s, mariadb client with the same SELECTs %.3f s\n"
-                        "ratio lookup/client: %.2f (goal: at most 1)\n",
+                        "ratio lookup/client: %.2f (goal: at most 1)\n"
+                        "processor time of the lookup itself: %.3f s\n",
                         Items, StoredFiles, Found, Rounds, ProgramBest, ClientBest,
-                        ProgramBest / ClientBest);
+                        ProgramBest / ClientBest, ProgramCpu);
             Basoran.DropSchema(Database);
         } catch (const std::exception &Error) {
             std::fprintf(stderr, "%s\n", Error.what());

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,12 +27,45 @@ namespace {
 constexpr int Days = 365;
 constexpr int ItemsPerDay = 500;
 constexpr TDateTime FirstDay = 45292; // 1 January 2024
+constexpr int Rounds = 5;
 
 long PeakKB()
 {
     rusage Usage{};
     getrusage(RUSAGE_SELF, &Usage);
     return Usage.ru_maxrss;
+}
+
+// This thread's processor time, the kernel's share (the file writes) included:
+// on a shared machine the wall clock also counts other programs' turns.
+double ThreadCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+struct TTimes
+{
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+class TStopwatch
+{
+public:
+    TStopwatch() : FCpu(ThreadCpuSeconds()) { FWall.start(); }
+    TTimes Elapsed() const { return {FWall.nsecsElapsed() / 1e9, ThreadCpuSeconds() - FCpu}; }
+
+private:
+    QElapsedTimer FWall;
+    double FCpu;
+};
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
 }
 
 void FillYear(TMediaList &Medias)
@@ -65,10 +99,9 @@ THTMLExportColumns MainWindowColumns()
     return Columns;
 }
 
-double Baseline(TMediaList &Medias, const THTMLExportColumns &Columns, const QString &FileName)
+TTimes Baseline(TMediaList &Medias, const THTMLExportColumns &Columns, const QString &FileName)
 {
-    QElapsedTimer Timer;
-    Timer.start();
+    const TStopwatch Watch;
     QByteArray Bytes;
     for (int Row = 0; Row < Medias.Count(); ++Row)
         for (const THTMLExportColumn &Column : Columns)
@@ -79,7 +112,7 @@ double Baseline(TMediaList &Medias, const THTMLExportColumns &Columns, const QSt
     if (File.open(QIODevice::WriteOnly))
         File.write(Bytes);
     File.close();
-    return Timer.nsecsElapsed() / 1e9;
+    return Watch.Elapsed();
 }
 
 } // namespace
@@ -103,26 +136,39 @@ int main(int argc, char **argv)
     // The page goes first: the baseline's byte array would raise the peak
     // before the page is measured.
     const long PeakBefore = PeakKB();
-    std::vector<double> PageTimes, BaseTimes;
-    for (int Round = 0; Round < 3; ++Round) {
-        QElapsedTimer Timer;
-        Timer.start();
+    std::vector<TTimes> PageTimes, BaseTimes;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        const TStopwatch Watch;
         TTallyvoxHTMLExport::SavePage(Page, Medias, Columns, FirstDay, FirstDay + Days - 1e-8,
                                       {true, true});
-        PageTimes.push_back(Timer.nsecsElapsed() / 1e9);
+        PageTimes.push_back(Watch.Elapsed());
     }
     const long PeakGrowth = PeakKB() - PeakBefore;
     Baseline(Medias, Columns, Plain); // untimed, as the page's first round warms it
-    for (int Round = 0; Round < 3; ++Round)
+    for (int Round = 0; Round < Rounds; ++Round)
         BaseTimes.push_back(Baseline(Medias, Columns, Plain));
-    std::sort(PageTimes.begin(), PageTimes.end());
-    std::sort(BaseTimes.begin(), BaseTimes.end());
-    const double PageTime = PageTimes[1], BaseTime = BaseTimes[1];
+    const auto Walls = [](const std::vector<TTimes> &Times) {
+        std::vector<double> Values;
+        for (const TTimes &T : Times)
+            Values.push_back(T.Wall);
+        return Median(Values);
+    };
+    const auto Cpus = [](const std::vector<TTimes> &Times) {
+        std::vector<double> Values;
+        for (const TTimes &T : Times)
+            Values.push_back(T.Cpu);
+        return Median(Values);
+    };
+    const double PageTime = Walls(PageTimes), BaseTime = Walls(BaseTimes);
+    const double PageCpu = Cpus(PageTimes), BaseCpu = Cpus(BaseTimes);
     const qint64 PageSize = QFileInfo(Page).size();
     std::printf("%d items, %zu columns; page %.1f MB\n", Medias.Count(), Columns.size(),
                 PageSize / 1e6);
-    std::printf("median of 3: page %.3f s, baseline %.3f s, ratio %.2f (goal at most 1.5)\n",
-                PageTime, BaseTime, PageTime / BaseTime);
+    std::printf("median of %d, wall: page %.3f s, baseline %.3f s, ratio %.2f (goal at most 1.5)\n",
+                Rounds, PageTime, BaseTime, PageTime / BaseTime);
+    std::printf("median of %d, this thread's processor time: page %.3f s, baseline %.3f s, "
+                "ratio %.2f\n",
+                Rounds, PageCpu, BaseCpu, PageCpu / BaseCpu);
     std::printf("peak memory growth while writing the page: %.1f MB (goal below %.1f MB)\n",
                 PeakGrowth / 1024.0, PageSize / 1e6);
     return 0;

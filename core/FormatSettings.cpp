@@ -19,6 +19,8 @@ constexpr double MaxDays = 2958466.0;
 std::mutex gLocaleMutex;
 std::optional<QLocale> gUserLocale;
 std::atomic<int> gLocaleGeneration{0};
+// How many TUserFormatSettingsHold this thread has alive.
+thread_local int tFormatHolds = 0;
 
 TFormatSettings MakeStorageFormatSettings()
 {
@@ -306,7 +308,7 @@ const TFormatSettings &UserFormatSettingsRef(unsigned *Serial)
     thread_local unsigned serial = 0;
     const int generation = gLocaleGeneration.load();
     const bool current = last && last->Generation == generation &&
-                         (last->SetByHand || last->Locale == QLocale::system());
+                         (last->SetByHand || tFormatHolds > 0 || last->Locale == QLocale::system());
     if (!current) {
         std::optional<QLocale> byHand;
         {
@@ -323,6 +325,18 @@ const TFormatSettings &UserFormatSettingsRef(unsigned *Serial)
     if (Serial)
         *Serial = last->Serial;
     return last->Settings;
+}
+
+TUserFormatSettingsHold::TUserFormatSettingsHold()
+{
+    // Brought up to date before it is held.
+    UserFormatSettingsRef();
+    ++tFormatHolds;
+}
+
+TUserFormatSettingsHold::~TUserFormatSettingsHold()
+{
+    --tFormatHolds;
 }
 
 TFormatSettings UserFormatSettings()

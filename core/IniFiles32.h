@@ -254,6 +254,10 @@ public:
     void TrackBarRead(const QString &Section, const QString &Ident, QAbstractSlider *TrackBar);
     void TrackBarWrite(const QString &Section, const QString &Ident,
                        const QAbstractSlider *TrackBar);
+    // A colour swatch's "ShapeColor" property as a colour text; its current colour is the
+    // default.
+    void ShapeRead(const QString &Section, const QString &Ident, QWidget *Shape);
+    void ShapeWrite(const QString &Section, const QString &Ident, const QWidget *Shape);
     // A spin edit's "Value" property; its current value is the default (Default plays no part).
     void SpinRead(const QString &Section, const QString &Ident, QAbstractSpinBox *Spin,
                   double Default = 0);

@@ -398,6 +398,17 @@ void TIniFile32::TrackBarWrite(const QString &Section, const QString &Ident,
     IntegerWrite(Section, Ident, TrackBar->value());
 }
 
+void TIniFile32::ShapeRead(const QString &Section, const QString &Ident, QWidget *Shape)
+{
+    const TColor current = TColor(Shape->property("ShapeColor").toUInt());
+    Shape->setProperty("ShapeColor", uint(ColorRead(Section, Ident, current)));
+}
+
+void TIniFile32::ShapeWrite(const QString &Section, const QString &Ident, const QWidget *Shape)
+{
+    ColorWrite(Section, Ident, TColor(Shape->property("ShapeColor").toUInt()));
+}
+
 void TIniFile32::SpinRead(const QString &Section, const QString &Ident, QAbstractSpinBox *Spin,
                           double Default)
 {

@@ -376,7 +376,11 @@ QString TTimeUtil::ToStrDateTime(TDateTime ATime, double AMinValue) const
     unsigned serial = 0;
     const TFormatSettings &format = UserFormatSettingsRef(&serial);
     const double days = std::trunc(ATime);
-    QString text = DateText(days, format, serial);
+    const QString date = DateText(days, format, serial);
+    // Made in one piece: a list makes one for each of a year of rows.
+    QString text;
+    text.reserve(date.size() + 32);
+    text += date;
     if (!text.isEmpty())
         text += u' ';
     // Less than a day from the date on: always a clock time, never the no-time dashes.

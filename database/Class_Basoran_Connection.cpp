@@ -2,6 +2,7 @@
 
 #include "core/Hooks.h"
 #include "core/Type_Functions.h"
+#include "database/Class_Basoran_ConnectionWidgets.h"
 #include "database/Class_Basoran_Fade.h"
 #include "database/Module_Basoran_DB.h"
 
@@ -11,6 +12,7 @@ const QString TBasoranConnection::MaxVersion = QStringLiteral("3.1.0");
 TBasoranConnection::TBasoranConnection()
 {
     DefaultAdmin.SetAdmin();
+    ProgressFactory = NewBasoranProgressWindow;
 }
 
 TBasoranConnection::~TBasoranConnection() = default;
@@ -93,18 +95,4 @@ void TBasoranConnection::CreateDefaultFade()
     TBasoranFade Fade;
     Fade.SetDefault();
     SaveBasoranData(Fade);
-}
-
-void TBasoranConnection::SaveBasoranData(TBasoranData &Data)
-{
-    Data.FillFields();
-    const bool IsNew = Data.DBID.IsNull();
-    const QString Table = Data.TableName();
-    Query().SetSQL(IsNew ? TDBQuery::InsertSQL(Table, Data.Fields)
-                         : TDBQuery::UpdateSQL(Table, Data.Fields, Data.Fields.Names().first()));
-    if (!Data.FillQuery(Query()))
-        return;
-    Query().Execute();
-    if (IsNew)
-        Data.DBID = int(Query().GetLastID());
 }

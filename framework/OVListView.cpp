@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,6 +77,20 @@ Qt::KeyboardModifiers ShiftState(const QInputEvent *Event)
 // --- TOVCellParams
 // --------------------------------------------------------------------------------
 
+namespace {
+
+// Slot by slot written out: as a loop or a fill the compiler makes string
+// instructions of it, which cost more than the rest of a list's cell request.
+template <std::size_t... Slot>
+void ClearSlots(TOVCellParams &Params, std::index_sequence<Slot...>)
+{
+    ((Params.ImageIndex[Slot] = -1), ...);
+    ((Params.ImageList[Slot] = nullptr), ...);
+    ((Params.Image[Slot] = nullptr), ...);
+}
+
+} // namespace
+
 void TOVCellParams::Clear(const TOVListView *AListView)
 {
     Text.clear();
@@ -86,11 +101,7 @@ void TOVCellParams::Clear(const TOVListView *AListView)
     Selected = false;
     BoxWidth = 0;
     BoxColor = clNone;
-    for (int i = 0; i < ImageSlots; ++i) {
-        ImageIndex[i] = -1;
-        ImageList[i] = nullptr;
-        Image[i] = nullptr;
-    }
+    ClearSlots(*this, std::make_index_sequence<ImageSlots>());
 }
 
 // --- Construction and properties

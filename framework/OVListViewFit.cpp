@@ -3,6 +3,7 @@
 // out each of them takes longer than the user wants to wait: texts are summed
 // from kept letter widths (TTextWidths) and only the widest few of each column
 // are laid out, as a check of the sums.
+#include "core/FormatSettingsCache.h"
 #include "framework/OVListView.h"
 #include "framework/OVListViewModel.h"
 #include "framework/TextWidths.h"
@@ -146,15 +147,21 @@ void TOVListView::AutoSizeColumns()
     std::vector<TColumnFit> fits(static_cast<std::size_t>(count));
     for (int c = 0; c < count; ++c)
         fits[std::size_t(c)].Width = ControlTextWidth(this, FListColumns.Items(c)->Caption) + m;
+    std::vector<int> tags(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c)
+        tags[std::size_t(c)] = FListColumns.Items(c)->Tag;
     // Row by row, so that each row's item is read once while it is at hand.
-    const auto fitRows = [this, count, m](TCellFonts &Fonts, std::vector<TColumnFit> &Fits,
-                                          const std::vector<bool> &Columns) {
-        for (int row = 0; row < RowCount(); ++row)
+    const auto fitRows = [this, count, m, &tags](TCellFonts &Fonts, std::vector<TColumnFit> &Fits,
+                                                 const std::vector<bool> &Columns) {
+        // Nothing in here lets the user change the locale: its formats are asked once.
+        const TUserFormatSettingsHold formats;
+        const int rows = RowCount();
+        for (int row = 0; row < rows; ++row)
             for (int c = 0; c < count; ++c) {
                 if (!Columns[std::size_t(c)])
                     continue;
                 FCellParams.Clear(this);
-                OnCellData(this, row, c, FListColumns.Items(c)->Tag, FCellParams);
+                OnCellData(this, row, c, tags[std::size_t(c)], FCellParams);
                 TTextWidths &widths = Fonts.Of(FCellParams);
                 int textWidth = 0;
                 const bool summed =

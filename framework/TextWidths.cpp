@@ -103,6 +103,30 @@ int TTextWidths::Width(const QString &Text)
     return *known;
 }
 
+// Called for every letter of a year of cell texts: the letters seen before
+// are a lookup, the rest leaves the loop.
+inline int TTextWidths::GlyphOf(char16_t Code)
+{
+    const int index = TableIndex(Code);
+    if (index < 0)
+        return NotCovered;
+    const qint16 glyph = FGlyphOf[std::size_t(index)];
+    return glyph != Unknown ? glyph : NewGlyph(index, Code);
+}
+
+int TTextWidths::NewGlyph(int Index, char16_t Code)
+{
+    qint16 &glyph = FGlyphOf[std::size_t(Index)];
+    glyph = qint16(AddGlyph(QChar(Code)));
+    return glyph;
+}
+
+inline qint32 TTextWidths::Pair(int Left, int Right)
+{
+    const qint32 pair = FPairs[std::size_t(Left * MaxGlyphs + Right)];
+    return pair != UnknownPair ? pair : NewPair(Left, Right);
+}
+
 bool TTextWidths::Estimate(QStringView Text, int &Width)
 {
     qint64 sum = 0;
@@ -131,17 +155,6 @@ bool TTextWidths::Estimate(QStringView Text, int &Width)
     return true;
 }
 
-int TTextWidths::GlyphOf(char16_t Code)
-{
-    const int index = TableIndex(Code);
-    if (index < 0)
-        return NotCovered;
-    qint16 &glyph = FGlyphOf[std::size_t(index)];
-    if (glyph == Unknown)
-        glyph = qint16(AddGlyph(QChar(Code)));
-    return glyph;
-}
-
 int TTextWidths::AddGlyph(QChar Char)
 {
     if (int(FChars.size()) >= MaxGlyphs || !ShapedAlone(Char) || !FMetrics.inFont(Char))
@@ -157,13 +170,10 @@ int TTextWidths::AddGlyph(QChar Char)
     return int(FChars.size()) - 1;
 }
 
-qint32 TTextWidths::Pair(int Left, int Right)
+qint32 TTextWidths::NewPair(int Left, int Right)
 {
-    qint32 &pair = FPairs[std::size_t(Left * MaxGlyphs + Right)];
-    if (pair == UnknownPair) {
-        const QChar both[] = {FChars[std::size_t(Left)], FChars[std::size_t(Right)]};
-        pair = Fixed(FMetrics.horizontalAdvance(QString(both, 2))) - FAdvance[std::size_t(Left)] -
-               FAdvance[std::size_t(Right)];
-    }
-    return pair;
+    const QChar both[] = {FChars[std::size_t(Left)], FChars[std::size_t(Right)]};
+    return FPairs[std::size_t(Left * MaxGlyphs + Right)] =
+               Fixed(FMetrics.horizontalAdvance(QString(both, 2))) -
+               FAdvance[std::size_t(Left)] - FAdvance[std::size_t(Right)];
 }

@@ -49,6 +49,8 @@ private:
     QHash<QString, int> FMeasured;
 
     int GlyphOf(char16_t Code);
+    int NewGlyph(int Index, char16_t Code);
     int AddGlyph(QChar Char);
     qint32 Pair(int Left, int Right);
+    qint32 NewPair(int Left, int Right);
 };

@@ -512,3 +512,12 @@ bool TMediaColumns::IsSortable(int ATag)
 {
     return ATag > 0 && ATag != 102 && ATag != 103;
 }
+
+void TMediaColumns::Prefetch(const TMedia *Media)
+{
+    // A year of items lies spread over the heap; what a row shows is read
+    // from many parts of its item.
+    const char *Bytes = reinterpret_cast<const char *>(Media);
+    for (std::size_t Offset = 0; Offset < sizeof(TMedia); Offset += 64)
+        __builtin_prefetch(Bytes + Offset);
+}

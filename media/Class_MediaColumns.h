@@ -83,6 +83,8 @@ public:
     static TMediaSortKey SortKey(int ATag, TMedia &AMedia);
     static int CompareKeys(const TMediaSortKey &Left, const TMediaSortKey &Right);
     static bool IsSortable(int ATag);
+    // Starts bringing an item into the processor's cache.
+    static void Prefetch(const TMedia *Media);
 
     // Widget side (Class_MediaColumnsWidgets): builds the view's columns of the
     // set; an embedded list only gets its columns made, its owner lays them out.
@@ -107,6 +109,10 @@ void TMediaColumns::OnCellData(TList &Media, int ARow, int ACol, int ATag, TOVCe
 {
     if (ARow < 0 || ARow >= Media.Count())
         return;
+    // Lists ask row after row, column by column, and each item is read for
+    // every column: the next row's item is fetched while this row is made.
+    if (ACol == 0 && ARow + 1 < Media.Count())
+        Prefetch(Media.Items(ARow + 1));
     OnCellData(Media.Items(ARow), ARow, ACol, ATag, Params, CurrentMedia, PlayStatus, ShowPlayPos,
                ShowPlayType);
 }

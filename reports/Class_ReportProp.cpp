@@ -340,7 +340,7 @@ void TReportProp::SetNewFileName(const QString &NewFileName)
 
 void TReportProp::ShowForm(QWidget *AReportFrame, QWidget *AParent)
 {
-    if (!Form) {
+    if (!Form || !Form->Alive()) {
         Form = ReportFormFactory::Create(ReportType, AReportFrame);
         if (!Form)
             return;

@@ -41,6 +41,8 @@ public:
 
     virtual void Error(const QString &Text) = 0;
     virtual void Info(const QString &Text) = 0;
+    // A warning; shown as an error where no warning is given.
+    virtual void Warning(const QString &Text) { Error(Text); }
     // A save dialog for an archive that asks before overwriting; empty on cancel.
     virtual QString SaveArchiveName(const QString &Title, const QString &FileName,
                                     const QString &Folder) = 0;

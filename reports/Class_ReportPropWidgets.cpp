@@ -27,6 +27,10 @@ public:
     {
         TMessageBox::Info(QApplication::activeWindow(), Text);
     }
+    void Warning(const QString &Text) override
+    {
+        TMessageBox::Warning(QApplication::activeWindow(), Text);
+    }
     QString SaveArchiveName(const QString &Title, const QString &FileName,
                             const QString &Folder) override
     {

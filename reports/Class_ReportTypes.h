@@ -37,6 +37,9 @@ class IReportForm
 public:
     virtual ~IReportForm() = default;
 
+    // False once the window went on its own; the template then makes a new one.
+    virtual bool Alive() const { return true; }
+
     // Puts the window into AParent, filling it.
     virtual void EmbedIn(QWidget *AParent) = 0;
     virtual void SetReport(TReportProp *AReport) = 0;

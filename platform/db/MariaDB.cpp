@@ -43,8 +43,49 @@ TError StatementError(MYSQL_STMT *Statement)
     return TError(mysql_stmt_errno(Statement), QString::fromUtf8(mysql_stmt_error(Statement)));
 }
 
+namespace {
+
+// Column names are nearly always ASCII; folding those by hand spares the
+// full Unicode folding, which cost more than reading the row.
+QString FoldedName(const QString &Name)
+{
+    QString Folded = Name;
+    for (QChar &C : Folded) {
+        if (C.unicode() >= 0x80)
+            return Name.toCaseFolded();
+        if (C >= u'A' && C <= u'Z')
+            C = QChar(C.unicode() + ('a' - 'A'));
+    }
+    return Folded;
+}
+
+} // namespace
+
+void TResult::IndexNames()
+{
+    // Every row of a lookup comes back with the same wide column list: the
+    // index of the last list is taken over when the names are the same.
+    thread_local QStringList LastNames;
+    thread_local QHash<QString, int> LastIndex;
+    if (Names != LastNames) {
+        QHash<QString, int> Index;
+        Index.reserve(Names.size());
+        for (int i = 0; i < Names.size(); ++i) {
+            const QString Folded = FoldedName(Names[i]);
+            if (!Index.contains(Folded))
+                Index.insert(Folded, i);
+        }
+        LastNames = Names;
+        LastIndex = std::move(Index);
+    }
+    FFirstByName = LastIndex;
+    FIndexedNames = Names.size();
+}
+
 int TResult::IndexOf(const QString &Name) const
 {
+    if (FIndexedNames == Names.size())
+        return FFirstByName.value(FoldedName(Name), -1);
     for (int i = 0; i < Names.size(); ++i)
         if (Names[i].compare(Name, Qt::CaseInsensitive) == 0)
             return i;

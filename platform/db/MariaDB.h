@@ -6,6 +6,7 @@
 // Texts travel as UTF-8 (the link always speaks utf8mb4), so any character a
 // QString holds reaches the server unchanged. Values are never written into
 // SQL text: a statement marks them with "?" and they are bound in order.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -72,6 +73,15 @@ struct TResult
     bool HasColumns() const { return !Names.isEmpty(); }
     // The column's position, its name compared ignoring case; -1 when absent.
     int IndexOf(const QString &Name) const;
+    // Row readers look up a hundred columns of a wide join by name; after
+    // this, each lookup is one hash probe instead of a scan of the names.
+    void IndexNames();
+
+private:
+    // Case-folded name to the first column of that name; empty until
+    // IndexNames, and then kept only while Names has not grown.
+    QHash<QString, int> FFirstByName;
+    qsizetype FIndexedNames = -1;
 };
 
 // One link to a server. Not for two threads at once.

@@ -337,6 +337,7 @@ void ReadRows(const TStatement &Statement, MYSQL_RES *Meta, TResult &Result)
         columns[i].Bind(binds[i]);
         Result.Names << QString::fromUtf8(fields[i].name, int(fields[i].name_length));
     }
+    Result.IndexNames();
     if (mysql_stmt_bind_result(Statement.Get(), binds.data()) ||
         mysql_stmt_store_result(Statement.Get()))
         Statement.Raise();

@@ -83,7 +83,9 @@ std::vector<TPiece> SplitSql(const QString &Sql)
         if (c == u'\'' || c == u'"' || c == u'`') {
             end = QuotedEnd(Sql, i);
             kind = c == u'`' ? TPieceKind::Name : TPieceKind::Text;
-        } else {
+        } else if (c == u'#' || c == u'-' || c == u'/') {
+            // Only these can open a comment; long selects are split per
+            // statement, so the other characters skip the look-ahead.
             end = CommentEnd(Sql, i);
         }
         if (end < 0) {
@@ -192,9 +194,49 @@ bool ScanWords(QStringView Code, QStringList &FirstWords)
     return true;
 }
 
+// The last few answers of a pure function of an SQL text. A lookup runs the
+// same two long selects for every item; scanning them anew each time cost
+// more than the round trip's own processing.
+template <typename T> class TRecentTexts
+{
+public:
+    template <typename F> T Get(const QString &Sql, F Compute)
+    {
+        for (const auto &[Text, Value] : FItems)
+            if (Text == Sql)
+                return Value;
+        T Value = Compute(Sql);
+        if (FItems.size() >= Capacity)
+            FItems.erase(FItems.begin());
+        FItems.emplace_back(Sql, Value);
+        return Value;
+    }
+
+private:
+    static constexpr size_t Capacity = 8;
+    std::vector<std::pair<QString, T>> FItems;
+};
+
+TParsedSql ParseParamsOnce(const QString &Sql);
+bool IsRepeatableOnce(const QString &Sql);
+
 } // namespace
 
 TParsedSql ParseParams(const QString &Sql)
+{
+    thread_local TRecentTexts<TParsedSql> Recent;
+    return Recent.Get(Sql, ParseParamsOnce);
+}
+
+bool IsRepeatable(const QString &Sql)
+{
+    thread_local TRecentTexts<bool> Recent;
+    return Recent.Get(Sql, IsRepeatableOnce);
+}
+
+namespace {
+
+TParsedSql ParseParamsOnce(const QString &Sql)
 {
     TParsedSql parsed;
     for (const TPiece &piece : SplitSql(Sql)) {
@@ -206,6 +248,8 @@ TParsedSql ParseParams(const QString &Sql)
     }
     return parsed;
 }
+
+} // namespace
 
 QString QuoteName(const QString &Name)
 {
@@ -232,7 +276,9 @@ QString SubstituteName(const QString &Sql, const QString &Marker, const QString 
     return out;
 }
 
-bool IsRepeatable(const QString &Sql)
+namespace {
+
+bool IsRepeatableOnce(const QString &Sql)
 {
     QStringList first;
     for (const TPiece &piece : SplitSql(Sql))
@@ -244,5 +290,7 @@ bool IsRepeatable(const QString &Sql)
     return first[0].compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
            first[0].compare(QLatin1String("SHOW"), Qt::CaseInsensitive) == 0;
 }
+
+} // namespace
 
 } // namespace MariaDB

@@ -230,6 +230,24 @@ TEST_F(HTMLExport, PagesAreByteForByteWhatClientsReceive)
     }
 }
 
+TEST_F(HTMLExport, TextsBeyondAsciiAreEscapedAndEncodedCellByCell)
+{
+    using enum TPlayType;
+    // A title cut in the middle of a surrogate pair (a broken tag) ends in a
+    // replacement character inside its own cell, not in the next one.
+    const QString Cut = QStringLiteral("Cut ") + QChar(0xD83C);
+    auto Medias = List({{QStringLiteral("Рок & <Ролл> \"ё\""), QStringLiteral("Эфир & «утро»"),
+                         ptMusic, March1 + 8 * Hour},
+                        {Cut, QStringLiteral("Эфир & «утро»"), ptMusic, March1 + 9 * Hour}});
+    EXPECT_EQ(Write(*Medias, {true, false}).toStdString(),
+              Page(WholeMarch1,
+                   {DayHeader("3/1/24 (Friday)"),
+                    BlockTitle("#ffaaaa", "Эфир &amp; «утро»"),
+                    Row("#ffdddd", "1", "Рок &amp; &lt;Ролл&gt; &quot;ё&quot;", "ListType_Music"),
+                    Row("#ffdddd", "2", "Cut \xEF\xBF\xBD", "ListType_Music"), "</table>"})
+                  .toStdString());
+}
+
 TEST_F(HTMLExport, StatisticsCountEveryKindAndSkipUnknownDurations)
 {
     using enum TPlayType;

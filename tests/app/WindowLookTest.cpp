@@ -2,13 +2,18 @@
 // no caption cut off. With TALLYVOX_SCREENSHOT_DIR set the grabs are also
 // saved there as PNG files, to be looked at.
 #include "app/Class_Data.h"
+#include "app/Form_FirmWidgets.h"
+#include "app/Form_MySQLSettingsWidgets.h"
+#include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
 #include "framework/OVListView.h"
 #include "media/Class_Media.h"
 #include "media/Class_MediaList.h"
+#include "reports/Class_Firm.h"
 
 #include "AppTestUtil.h"
 #include "common/TestUtil.h"
@@ -18,6 +23,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,6 +122,69 @@ TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
             Look(Dialog, "report-setting-" + Suffix);
         }
         Data = nullptr;
+        LanguageManager().Reset();
+    }
+}
+
+// Loads the interface language of Locale for the test's life.
+void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
+{
+    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
+                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+    LanguageManager().SetArguments({});
+    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                   "Tallyvox", DataFolder.path(), nullptr);
+    ASSERT_EQ(LanguageManager().Locale(), Locale);
+}
+
+TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        {
+            TSettingsForm Form;
+            Form.show();
+            for (int I = 0; I < Form.PageControl->count(); ++I) {
+                QWidget *Page = Form.PageControl->widget(I);
+                // As the tree shows them; the page of older windows has no node.
+                Form.SettingTree()->ActivateControl(Page);
+                Form.PageControl->setCurrentIndex(I);
+                Look(Form, "settings-" + Page->objectName().mid(9).toLower() + "-" + Suffix);
+            }
+        }
+        {
+            TFormMySQLSettings Dialog(nullptr);
+            TDBLogin Login;
+            Login.Clear();
+            Dialog.LoadFrom(Login);
+            Dialog.show();
+            Look(Dialog, "mysql-" + Suffix);
+        }
+        {
+            QImage Logo(320, 120, QImage::Format_ARGB32);
+            Logo.fill(QColor(30, 90, 160));
+            Logo.save(DataFolder.filePath("logo.png"));
+            TFirm Firm;
+            Firm.SetID(QStringLiteral("Радио 1"));
+            Firm.Color = 0x3399FF;
+            Firm.FirmName = QStringLiteral("ООО «Радио Первое»");
+            Firm.Phone = QStringLiteral("+7 495 000-00-00");
+            Firm.INN = QStringLiteral("7700000000");
+            Firm.Info = QStringList{QStringLiteral("Эфир круглосуточно")};
+            TFormFirm Dialog(nullptr);
+            Dialog.LoadFrom(Firm);
+            Dialog.SetLogoFile(DataFolder.filePath("logo.png"));
+            Dialog.show();
+            for (int I = 0; I < Dialog.PageControl->count(); ++I) {
+                Dialog.PageControl->setCurrentIndex(I);
+                Look(Dialog, "firm-" +
+                                 Dialog.PageControl->widget(I)->objectName().mid(5).toLower() +
+                                 "-" + Suffix);
+            }
+        }
         LanguageManager().Reset();
     }
 }

@@ -87,3 +87,43 @@ TEST(SqlText, OnlyReadsThatKeepNoSessionStateRunAgain)
     for (const auto &c : cases)
         EXPECT_EQ(IsRepeatable(c.Sql), c.Repeatable) << c.Sql;
 }
+
+TEST(SqlText, ColumnsAreFoundByNameIgnoringCaseFirstOfEqualNamesWins)
+{
+    // A wide join repeats key columns; the first one is the file's own.
+    TResult Join;
+    Join.Names = {"File_Id", "Fade_Id", "FADE_ID", "Имя", "Name"};
+    Join.IndexNames();
+    TResult Other;
+    Other.Names = {"Name", "File_Id"};
+    Other.IndexNames();
+    TResult Plain;
+    Plain.Names = {"b", "B"};
+    const struct
+    {
+        const TResult &Result;
+        QString Name;
+        int Expected;
+    } cases[] = {
+        {Join, "file_id", 0}, {Join, "fade_id", 1},  {Join, "ИМЯ", 3},
+        {Join, "name", 4},    {Join, "Missing", -1}, {Other, "NAME", 0},
+        {Other, "file_ID", 1}, {Plain, "B", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.Result.IndexOf(c.Name), c.Expected) << c.Name.toStdString();
+}
+
+TEST(SqlText, AlternatingTextsAreEachReadAsThemselves)
+{
+    const QString ByName = "SELECT * FROM `File` WHERE `File_Name` = :N";
+    const QString ByFolder = "SELECT * FROM `File` WHERE `File_Name` = :N And `File_Path` = :P";
+    const QString Update = "UPDATE `File` SET `File_Name` = :N";
+    for (int Round = 0; Round < 20; ++Round) {
+        EXPECT_EQ(ParseParams(ByName).Names, QStringList({"N"}));
+        EXPECT_EQ(ParseParams(ByFolder).Names, QStringList({"N", "P"}));
+        EXPECT_EQ(ParseParams(QStringLiteral("SELECT :X%1").arg(Round)).Names,
+                  QStringList({QStringLiteral("X%1").arg(Round)}));
+        EXPECT_TRUE(IsRepeatable(ByFolder));
+        EXPECT_FALSE(IsRepeatable(Update));
+    }
+}
