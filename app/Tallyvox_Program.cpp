@@ -3,6 +3,8 @@
 #include "BuildInfo.h"
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
+#include "app/Form_FirmWidgets.h"
+#include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "audio/Audio_BassDll.h"
 #include "core/Exception.h"
@@ -99,6 +101,27 @@ void ReportBackupFailure(std::exception_ptr Error)
     std::fflush(stderr);
 }
 
+// The main window's hooks into the settings window, for as long as both live.
+class TSettingsWindowBinding
+{
+public:
+    TSettingsWindowBinding(TTallyvoxForm &MainForm, TSettingsForm &SettingsForm)
+    {
+        BindSettingsWindow(MainForm, SettingsForm);
+        TallyvoxFormHooks().SettingsWindowLoad = [&SettingsForm] { SettingsForm.SettingsLoad(); };
+        TallyvoxFormHooks().SettingsWindowSave = [&SettingsForm] { SettingsForm.SettingsSave(); };
+    }
+    ~TSettingsWindowBinding()
+    {
+        TallyvoxFormHooks().SettingsWindow = {};
+        TallyvoxFormHooks().SettingsWindowLoad = {};
+        TallyvoxFormHooks().SettingsWindowSave = {};
+        SettingsFormHooks().MainApply = {};
+    }
+    TSettingsWindowBinding(const TSettingsWindowBinding &) = delete;
+    TSettingsWindowBinding &operator=(const TSettingsWindowBinding &) = delete;
+};
+
 // The main window and the settings window from their creation to the end
 // of the message loop; answers the loop's exit code. StopAsked: SIGTERM or
 // SIGINT came before the window existed.
@@ -106,15 +129,17 @@ int RunMainWindow(const bool &StopAsked)
 {
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
-    std::unique_ptr<QWidget> SettingsWindow;
-    if (StartupHooks().CreateSettingsWindow)
-        SettingsWindow = StartupHooks().CreateSettingsWindow(&Form);
-    Form.Initialize();
-    Form.show();
-    if (StopAsked)
-        QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
-    const int Result = QCoreApplication::exec();
-    SettingsWindow.reset();
+    // The settings window edits the data object's database login.
+    TSettingsForm SettingsWindow(nullptr, &Data->DBLogin);
+    int Result = 0;
+    {
+        const TSettingsWindowBinding Binding(Form, SettingsWindow);
+        Form.Initialize();
+        Form.show();
+        if (StopAsked)
+            QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
+        Result = QCoreApplication::exec();
+    }
     SetApplicationMainForm(nullptr);
     return Result;
 }
@@ -151,8 +176,11 @@ int RunProgram(const QStringList &Args)
     int Result = 0;
     {
         TProcessObjects Objects(Args);
+        // The firm dialog edits the firms of the data object.
+        DataDialogHooks().Firm = &TFormFirm::Execute;
         if (!Objects.ProfileCheck(false))
             Result = RunMainWindow(StopAsked);
+        DataDialogHooks().Firm = {};
     }
     BassFinalize();
     return Result;

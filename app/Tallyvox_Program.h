@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
 class TSettings;
 
 // What later parts of the program plug into the start; an unset hook is skipped.
@@ -22,9 +21,6 @@ struct TStartupHooks
     // message: answers whether an archive was written; may raise the reason
     // it was not.
     std::function<bool()> Backup;
-    // The settings window, made right after the main window; it is freed
-    // with the windows, before the data object.
-    std::function<std::unique_ptr<QWidget>(QWidget *MainWindow)> CreateSettingsWindow;
 };
 
 TStartupHooks &StartupHooks();
