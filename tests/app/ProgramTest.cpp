@@ -133,7 +133,9 @@ TEST(ProgramRun, TheSystemsStopClosesTheWindowAndSavesItsState)
     QByteArray Saved;
     for (const QFileInfo &File : QDir(DataFolder + "Ini").entryInfoList({"*.ini"}, QDir::Files))
         Saved += ReadAll(File.filePath());
+    // The main window's state and the settings window's settings.
     EXPECT_TRUE(Saved.contains("[Tallyvox]")) << Saved.toStdString();
+    EXPECT_TRUE(Saved.contains("[Settings]")) << Saved.toStdString();
     EXPECT_TRUE(QFileInfo::exists(DataFolder + "Version.ini"));
 }
 
