@@ -1,12 +1,15 @@
 // Media-database lookups of an archive load: a server that cannot be
-// reached costs one connection attempt per load, not one per item.
+// reached costs one connection attempt per load, not one per item, and a
+// query that fails loses only its own item.
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
+#include "core/Class_ProcessDisplay.h"
+#include "database/Class_Basoran_File.h"
 #include "media/Class_Media.h"
 #include "reports/Class_TallyvoxLoader.h"
 
 #include "common/TestUtil.h"
-#include "core/Class_ProcessDisplay.h"
+#include "database/DBTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -176,3 +179,79 @@ TEST_F(BasoranLookupTest, NothingIsAskedUnlessTheMediaDatabaseIsOnAndNamed)
 }
 
 } // namespace
+
+// ---- against the media database of the test server ------------------------------
+
+namespace {
+
+class BasoranLookupServerTest : public dbtest::TServerTest
+{
+protected:
+    TSettings OwnSettings{QStringList()};
+    TData OwnData;
+    TBasoranConnection Basoran;
+    QString Name;
+
+    void SetUp() override
+    {
+        TServerTest::SetUp();
+        Name = dbtest::UniqueName("lookup");
+        Track(Name);
+        Basoran.DBLogin = dbtest::RootLogin();
+        Basoran.CreateSchema(nullptr, Name);
+        OwnSettings.IsExitWithoutSaving = true;
+        TMediaReadMode &Mode = OwnSettings.Mode_MediaLoad;
+        Mode.Basoran_Pro = true;
+        Mode.Basoran_Name = Name;
+        Mode.Basoran_Title = true;
+        Mode.Basoran_FullPathOnly = true;
+        SetMediaSettings(&OwnSettings);
+        OwnData.SetSettings(&OwnSettings);
+        OwnData.DBLogin = dbtest::RootLogin();
+    }
+    void TearDown() override
+    {
+        OwnData.SetSettings(nullptr);
+        SetMediaSettings(nullptr);
+        Basoran.Disconnect();
+        TServerTest::TearDown();
+    }
+
+    void Store(const QString &FileName, const QString &Title)
+    {
+        TBasoranFile Row;
+        Row.Folder = QStringLiteral("D:\\Music\\");
+        Row.Name = FileName;
+        Row.Title = Title;
+        Basoran.SaveBasoranData(Row);
+    }
+    void Rename(const QString &From, const QString &To)
+    {
+        Exec(QStringLiteral("RENAME TABLE `%1`.`%2` TO `%1`.`%3`").arg(Name, From, To));
+    }
+    bool Lookup(const QString &FileName, QString &Title)
+    {
+        TMedia Media;
+        const bool Found = OwnData.GetBasoranMedia("D:/Music/" + FileName, Media);
+        Title = Media.Title();
+        return Found;
+    }
+};
+
+} // namespace
+
+TEST_F(BasoranLookupServerTest, AFailedQueryLosesOnlyItsItem)
+{
+    Store("a.mp3", "First");
+    Store("c.mp3", "Third");
+    const TBasoranLookups Load;
+    QString Title;
+    ASSERT_TRUE(Lookup("a.mp3", Title));
+    EXPECT_EQ(Title, "First");
+    // The table is away while the second item is looked up.
+    Rename("File", "File_Away");
+    EXPECT_FALSE(Lookup("b.mp3", Title));
+    Rename("File_Away", "File");
+    ASSERT_TRUE(Lookup("c.mp3", Title));
+    EXPECT_EQ(Title, "Third");
+}
