@@ -200,6 +200,7 @@ int RunBackup(const QStringList &Args)
         Objects.Settings().IsExitWithoutSaving = true;
         if (Objects.ProfileCheck(true))
             throw Exception(QStringLiteral("The profile manager cannot run in a backup run"));
+        // The check may have put a new settings object in place.
         Objects.Settings().IsExitWithoutSaving = true;
         Data->UpgradeData();
         Data->LoadAll();
