@@ -1,5 +1,7 @@
 #include "app/Class_Settings.h"
 
+#include "app/Class_TallyvoxOptions.h"
+
 TSettings *Settings = nullptr;
 
 void TSettings::InitFolderIni(const QString &DataFolder)
@@ -7,4 +9,9 @@ void TSettings::InitFolderIni(const QString &DataFolder)
     TCommonSettingsReports::InitFolderIni(DataFolder);
     Ini_MyFirm = Folder_Ini + QStringLiteral("MyFirm.ini");
     Ini_TallyvoxSettings = Folder_Ini + QStringLiteral("TallyvoxSettings.ini");
+}
+
+bool TSettings::Mode_UseMixTime() const
+{
+    return FUseMixTimeSource ? FUseMixTimeSource() : TallyvoxOptions().UseMixTime;
 }

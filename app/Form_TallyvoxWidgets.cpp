@@ -360,19 +360,14 @@ void TTallyvoxForm::Initialize()
     UpdateViews();
 }
 
-void TTallyvoxForm::InitializeBackup()
-{
-    SettingsLoad();
-    if (TallyvoxFormHooks().Backup)
-        TallyvoxFormHooks().Backup();
-}
-
 void TTallyvoxForm::SettingsLoad()
 {
-    if (TallyvoxFormHooks().DataUpgrade)
-        TallyvoxFormHooks().DataUpgrade();
-    if (Data)
+    if (TallyvoxFormHooks().SettingsWindowLoad)
+        TallyvoxFormHooks().SettingsWindowLoad();
+    if (Data) {
+        Data->UpgradeData();
         Data->LoadAll();
+    }
     if (!::Settings)
         return;
     const QString Section = QString::fromLatin1(SettingsSection);
@@ -397,6 +392,8 @@ void TTallyvoxForm::SettingsSave()
         return;
     if (Data && Data->IsRegistered(TDataType::dtReports))
         Data->Save(TDataType::dtReports);
+    if (TallyvoxFormHooks().SettingsWindowSave)
+        TallyvoxFormHooks().SettingsWindowSave();
     const QString Section = QString::fromLatin1(SettingsSection);
     if (TIniFile32 *Columns = ::Settings->IniColumns_User) {
         ListView_Media->SaveColumns(*Columns, Section, QStringLiteral("LogView"));
@@ -461,7 +458,7 @@ void TTallyvoxForm::UpdateMediaView()
 
 bool TTallyvoxForm::UseMixTime() const
 {
-    return TallyvoxOptions().UseMixTime;
+    return ::Settings ? ::Settings->Mode_UseMixTime() : TallyvoxOptions().UseMixTime;
 }
 
 void TTallyvoxForm::UpdateRepSettingsView()

@@ -41,10 +41,12 @@ struct TTallyvoxFormHooks
     // The media-property window, editable; answers whether the item changed.
     std::function<bool(TMedia &Media)> Properties;
     std::function<void()> SettingsWindow;
+    // The settings window's own settings, first of the window's load
+    // sequence and after the Reports page in its save sequence.
+    std::function<void()> SettingsWindowLoad;
+    std::function<void()> SettingsWindowSave;
     std::function<void()> About;
     std::function<void()> Update;
-    std::function<void()> DataUpgrade;
-    std::function<void()> Backup;
     // Loads the archive of a setting into the list in place of the archive
     // loader; the window refreshes itself afterwards.
     std::function<void(TTallyvoxSettings &Setting)> LoadReport;
@@ -63,7 +65,6 @@ public:
     ~TTallyvoxForm() override;
 
     void Initialize();
-    void InitializeBackup();
     void SettingsLoad();
     void SettingsSave();
 

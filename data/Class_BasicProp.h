@@ -32,6 +32,9 @@ void WriteParam(const TDataID &ID, QStringList &SL, const QString &Key);
 void WriteParam(const TDataID &ID, QStringList &SL, const QString &Key, const TDataID &Default);
 } // namespace TDataIDHelper
 
+// The name the media model's code knows the helper by.
+namespace TDataIDTypeHelper = TDataIDHelper;
+
 class TBasicIDProp;
 
 // A data object with its own text parser: it loads itself from a file, a

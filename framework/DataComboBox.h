@@ -75,6 +75,7 @@ public:
     TBasicProp *SelectedData() const;
     void SetSelectedData(TBasicProp *Value);
     QString SelectedDataID() const;
+    QString GetSelectedDataID() const { return SelectedDataID(); }
     // An empty ID selects None; an ID no entry has selects the list's default item when it
     // is shown, else the first entry.
     void SetSelectedDataID(const QString &ID);

@@ -337,3 +337,15 @@ bool TCommonDataMedia::GetBasoranMedia(const QString &FilePath, TMedia &Media)
     Q_UNUSED(Media);
     return false;
 }
+
+TBasoranLookups::TBasoranLookups() : FRegistry(CurrentMediaRegistry())
+{
+    if (FRegistry)
+        FRegistry->BeginBasoranLookups();
+}
+
+TBasoranLookups::~TBasoranLookups()
+{
+    if (FRegistry)
+        FRegistry->EndBasoranLookups();
+}

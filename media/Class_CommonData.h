@@ -243,6 +243,10 @@ public:
     void InitData() override;
     // Fills Media from the media database's row of FilePath; false here.
     virtual bool GetBasoranMedia(const QString &FilePath, TMedia &Media);
+    // Bracket the lookups of one load (TBasoranLookups), which may then share
+    // one connection; both are called on the thread that looks up.
+    virtual void BeginBasoranLookups() {}
+    virtual void EndBasoranLookups() {}
 
 private:
     std::unique_ptr<TFadeIDList> FFades;
@@ -252,3 +256,17 @@ private:
 
 // The process's registry: the newest one alive, else null.
 TCommonData *CommonData();
+
+// The media-database lookups of one load, on the current registry while the
+// object lives. The registry must outlive it.
+class TBasoranLookups
+{
+public:
+    TBasoranLookups();
+    ~TBasoranLookups();
+    TBasoranLookups(const TBasoranLookups &) = delete;
+    TBasoranLookups &operator=(const TBasoranLookups &) = delete;
+
+private:
+    TCommonDataMedia *FRegistry;
+};

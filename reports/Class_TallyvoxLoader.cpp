@@ -5,6 +5,7 @@
 #include "core/Hooks.h"
 #include "core/Thread_Functions.h"
 #include "data/Class_ListFiles.h"
+#include "media/Class_CommonData.h"
 #include "media/Class_CommonSettings_Media.h"
 #include "media/Class_PlayLists.h"
 #include "reports/Class_PlayListsLoader.h"
@@ -450,6 +451,8 @@ void TTallyvoxLoader::UpdateMediaInfo()
     FProcessDisplay->ProcessMax(Medias.Count());
     FProcessDisplay->ProcessPosition(0);
     const TMediaReadMode &Mode = MediaLoadMode();
+    // One connection to the media database serves every item of the load.
+    const TBasoranLookups Lookups;
     for (TMedia *Item : Medias) {
         FProcessDisplay->ProcessInc(1);
         if (IsCanceled())

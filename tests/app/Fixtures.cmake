@@ -4,3 +4,7 @@ set(mariadb_state ${CMAKE_CURRENT_BINARY_DIR}/mariadb)
 target_sources(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/database/DBTestServer.cpp)
 target_compile_definitions(${exe} PRIVATE TALLYVOX_MARIADB_STATE="${mariadb_state}")
 set(fixtures mariadb)
+
+# The start-up tests run the program itself.
+target_compile_definitions(${exe} PRIVATE TALLYVOX_PROGRAM_FILE="$<TARGET_FILE:Tallyvox>")
+add_dependencies(${exe} Tallyvox)

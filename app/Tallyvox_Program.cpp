@@ -1,0 +1,230 @@
+#include "app/Tallyvox_Program.h"
+
+#include "BuildInfo.h"
+#include "app/Class_Data.h"
+#include "app/Class_Settings.h"
+#include "app/Form_FirmWidgets.h"
+#include "app/Form_SettingsWidgets.h"
+#include "app/Form_TallyvoxWidgets.h"
+#include "audio/Audio_BassDll.h"
+#include "core/Exception.h"
+#include "core/File_Functions.h"
+#include "framework/Application.h"
+#include "framework/Class_Debug.h"
+#include "framework/Exception_Functions.h"
+#include "framework/TerminationSignals.h"
+#include "framework/VCL_FunctionsWidgets.h"
+#include "media/Class_Media.h"
+#include "reports/Class_ReportProp.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const QString ApplicationTitle = QStringLiteral(TALLYVOX_FULL_NAME);
+
+// The settings and data objects of a run, with every library pointed at
+// them while they live. The data object comes first so that the settings'
+// initialisation registers its lists and reads the users into it.
+class TProcessObjects
+{
+public:
+    // Made after the application object: the settings' "Delay" wait serves events.
+    explicit TProcessObjects(const QStringList &Args)
+        : FSettings(std::make_unique<TSettings>(Args)), FData(std::make_unique<TData>())
+    {
+        ::Data = FData.get();
+        Bind();
+        FSettings->Initialize(ApplicationTitle);
+    }
+    ~TProcessObjects()
+    {
+        // The data object goes before the settings object it reads.
+        ::Data = nullptr;
+        FData.reset();
+        ReportPropHooks::SetSettings(nullptr);
+        SetMediaSettings(nullptr);
+        FSettings.reset();
+        ::Settings = nullptr;
+    }
+    TProcessObjects(const TProcessObjects &) = delete;
+    TProcessObjects &operator=(const TProcessObjects &) = delete;
+
+    TSettings &Settings() const { return *FSettings; }
+
+    // Answers true when the profile manager ran in place of the program.
+    bool ProfileCheck(bool Headless)
+    {
+        const auto &Check = StartupHooks().ProfileCheck;
+        if (!Check)
+            return false;
+        const bool ManagerRan = Check(FSettings, Headless);
+        // The check may have replaced the settings object.
+        Bind();
+        return ManagerRan;
+    }
+
+private:
+    void Bind()
+    {
+        ::Settings = FSettings.get();
+        // Media items and report templates read their options here.
+        SetMediaSettings(FSettings.get());
+        ReportPropHooks::SetSettings(FSettings.get());
+        FData->SetSettings(FSettings.get());
+    }
+
+    std::unique_ptr<TSettings> FSettings;
+    std::unique_ptr<TData> FData;
+};
+
+QStringList ArgumentsAfterProgram(int argc, char **argv)
+{
+    QStringList Args;
+    for (int Index = 1; Index < argc; ++Index)
+        Args << QString::fromLocal8Bit(argv[Index]);
+    return Args;
+}
+
+void ReportBackupFailure(std::exception_ptr Error)
+{
+    ExceptionUtil().Log(Error);
+    QString ClassName, Message;
+    TExceptionUtil::Describe(Error, ClassName, Message);
+    const QByteArray Line = (ApplicationTitle + QStringLiteral(": backup failed: ") + Message +
+                             QStringLiteral(" (details: ") + ExceptionUtil().GetLogFileName() +
+                             QStringLiteral(")\n"))
+                                .toLocal8Bit();
+    std::fputs(Line.constData(), stderr);
+    std::fflush(stderr);
+}
+
+// The main window's hooks into the settings window, for as long as both live.
+class TSettingsWindowBinding
+{
+public:
+    TSettingsWindowBinding(TTallyvoxForm &MainForm, TSettingsForm &SettingsForm)
+    {
+        BindSettingsWindow(MainForm, SettingsForm);
+        TallyvoxFormHooks().SettingsWindowLoad = [&SettingsForm] { SettingsForm.SettingsLoad(); };
+        TallyvoxFormHooks().SettingsWindowSave = [&SettingsForm] { SettingsForm.SettingsSave(); };
+    }
+    ~TSettingsWindowBinding()
+    {
+        TallyvoxFormHooks().SettingsWindow = {};
+        TallyvoxFormHooks().SettingsWindowLoad = {};
+        TallyvoxFormHooks().SettingsWindowSave = {};
+        SettingsFormHooks().MainApply = {};
+    }
+    TSettingsWindowBinding(const TSettingsWindowBinding &) = delete;
+    TSettingsWindowBinding &operator=(const TSettingsWindowBinding &) = delete;
+};
+
+// The main window and the settings window from their creation to the end
+// of the message loop; answers the loop's exit code. StopAsked: SIGTERM or
+// SIGINT came before the window existed.
+int RunMainWindow(const bool &StopAsked)
+{
+    TTallyvoxForm Form;
+    SetApplicationMainForm(&Form);
+    // The settings window edits the data object's database login.
+    TSettingsForm SettingsWindow(nullptr, &Data->DBLogin);
+    int Result = 0;
+    {
+        const TSettingsWindowBinding Binding(Form, SettingsWindow);
+        Form.Initialize();
+        Form.show();
+        if (StopAsked)
+            QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
+        Result = QCoreApplication::exec();
+    }
+    SetApplicationMainForm(nullptr);
+    return Result;
+}
+
+} // namespace
+
+TStartupHooks &StartupHooks()
+{
+    static TStartupHooks Hooks;
+    return Hooks;
+}
+
+bool IsBackupRun(const QStringList &Args)
+{
+    return TFileUtil::HasParam(QStringLiteral("Backup"), Args);
+}
+
+int RunProgram(const QStringList &Args)
+{
+    // A stop asked by the system ends the program as the close button does:
+    // a running load is cancelled first, then everything is saved. Caught
+    // from the start, so that an early signal is not the default death.
+    bool StopAsked = false;
+    const TTerminationSignals Signals([&StopAsked](int) {
+        StopAsked = true;
+        if (QWidget *Main = ApplicationMainForm())
+            Main->close();
+    });
+    // The error handler and the debug log are up before anything else runs.
+    ExceptionUtil();
+    TDebug::InitByFolder(QString(), Args);
+    // The optional audio library and its device lists come before any window.
+    BassInitialize();
+    int Result = 0;
+    {
+        TProcessObjects Objects(Args);
+        // The firm dialog edits the firms of the data object.
+        DataDialogHooks().Firm = &TFormFirm::Execute;
+        if (!Objects.ProfileCheck(false))
+            Result = RunMainWindow(StopAsked);
+        DataDialogHooks().Firm = {};
+    }
+    BassFinalize();
+    return Result;
+}
+
+int RunBackup(const QStringList &Args)
+{
+    ExceptionUtil();
+    // Reports go to the error log only: nobody may be there to close a window.
+    const bool WasForceLog = ExceptionUtil().IsForceLog();
+    ExceptionUtil().SetIsForceLog(true);
+    TDebug::InitByFolder(QString(), Args);
+    int Result = 1;
+    try {
+        TProcessObjects Objects(Args);
+        // Whatever happens, the run rewrites no settings file afterwards.
+        Objects.Settings().IsExitWithoutSaving = true;
+        if (Objects.ProfileCheck(true))
+            throw Exception(QStringLiteral("The profile manager cannot run in a backup run"));
+        // The check may have put a new settings object in place.
+        Objects.Settings().IsExitWithoutSaving = true;
+        Data->UpgradeData();
+        Data->LoadAll();
+        if (!StartupHooks().Backup)
+            throw Exception(QStringLiteral("This build makes no configuration backups"));
+        if (!StartupHooks().Backup())
+            throw Exception(QStringLiteral("No backup archive was written"));
+        Result = 0;
+    } catch (...) {
+        ReportBackupFailure(std::current_exception());
+    }
+    ExceptionUtil().SetIsForceLog(WasForceLog);
+    return Result;
+}
+
+int TallyvoxMain(int &argc, char **argv)
+{
+    const QStringList Args = ArgumentsAfterProgram(argc, argv);
+    // Read before the application object exists: the backup run makes no
+    // widget and so needs no display.
+    if (IsBackupRun(Args)) {
+        QCoreApplication App(argc, argv);
+        return RunBackup(Args);
+    }
+    TApplication App(argc, argv);
+    return RunProgram(Args);
+}

@@ -1,0 +1,163 @@
+// The program's start and stop: the headless backup run in this process,
+// and the program itself stopped by the system and started by cron.
+#include "app/Class_Data.h"
+#include "app/Class_Settings.h"
+#include "app/Tallyvox_Program.h"
+#include "framework/Class_Debug.h"
+#include "framework/Exception_Functions.h"
+
+#include "common/TempHome.h"
+#include "common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using testutil::TTempHome;
+
+QByteArray ReadAll(const QString &FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// The backup run of this process on a temporary data folder; the hooks and
+// the debug log are put back afterwards.
+class BackupRunTest : public ::testing::Test
+{
+protected:
+    TTempHome Home;
+    const QString DataFolder = Home.Path("data/");
+    const QStringList Args{"/Data=" + DataFolder, "/Backup"};
+
+    void TearDown() override
+    {
+        StartupHooks() = TStartupHooks();
+        TDebug::Finalize();
+    }
+};
+
+TEST_F(BackupRunTest, TheBackupRunsWithEverythingLoadedAndNothingIsSavedAfterwards)
+{
+    testutil::WriteBytes(DataFolder + "Ini/MyFirm.ini", QByteArray());
+    int Firms = -1;
+    bool SettingsAlive = false;
+    StartupHooks().Backup = [&] {
+        Firms = Data ? Data->MyFirms()->Count() : -1;
+        SettingsAlive = Settings != nullptr && Settings->IsAlive;
+        return true;
+    };
+    EXPECT_EQ(RunBackup(Args), 0);
+    EXPECT_EQ(Firms, 1);
+    EXPECT_TRUE(SettingsAlive);
+    EXPECT_EQ(Settings, nullptr);
+    EXPECT_EQ(Data, nullptr);
+    // The version record is written only when the program saves on its way out.
+    EXPECT_FALSE(QFileInfo::exists(DataFolder + "Version.ini"));
+    EXPECT_EQ(ReadAll(DataFolder + "Ini/MyFirm.ini"), QByteArray());
+}
+
+TEST_F(BackupRunTest, WithoutAnArchiveTheRunFailsAndLogsWhy)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<bool()> Backup;
+        QString Reason;
+    };
+    const TCase Cases[] = {
+        {"no backup step", {}, "This build makes no configuration backups"},
+        {"nothing written", [] { return false; }, "No backup archive was written"},
+        {"raised", [] () -> bool { throw Exception("The disk is full"); }, "The disk is full"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        StartupHooks().Backup = Case.Backup;
+        EXPECT_EQ(RunBackup(Args), 1);
+        EXPECT_TRUE(ReadAll(ExceptionUtil().GetLogFileName()).contains(Case.Reason.toUtf8()));
+    }
+}
+
+// ---- the program itself ----------------------------------------------------------
+
+// Serves events until Done answers true or a minute has passed.
+bool WaitUntil(const std::function<bool()> &Done)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done()) {
+        if (Clock.elapsed() > 60000)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+QProcessEnvironment ProgramEnvironment()
+{
+    // The temporary home of the test is in this process's environment already.
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QT_QPA_PLATFORM", "offscreen");
+    return Env;
+}
+
+TEST(ProgramRun, TheSystemsStopClosesTheWindowAndSavesItsState)
+{
+    TTempHome Home;
+    const QString DataFolder = Home.Path("data/");
+    // The settings empty the temporary folder as they start.
+    testutil::WriteBytes(DataFolder + "Temp/left.tmp", "x");
+    QProcess Program;
+    Program.setProcessEnvironment(ProgramEnvironment());
+    Program.start(TALLYVOX_PROGRAM_FILE, {"/Data=" + DataFolder});
+    ASSERT_TRUE(Program.waitForStarted(30000));
+    // The stop is caught from before that on; one that comes before the
+    // window shows closes it once it is shown.
+    ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(DataFolder + "Temp/left.tmp"); }))
+        << Program.readAllStandardError().toStdString();
+    ::kill(pid_t(Program.processId()), SIGTERM);
+    ASSERT_TRUE(Program.waitForFinished(60000)) << Program.readAllStandardError().toStdString();
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0) << Program.readAllStandardError().toStdString();
+
+    QByteArray Saved;
+    for (const QFileInfo &File : QDir(DataFolder + "Ini").entryInfoList({"*.ini"}, QDir::Files))
+        Saved += ReadAll(File.filePath());
+    // The main window's state and the settings window's settings.
+    EXPECT_TRUE(Saved.contains("[Tallyvox]")) << Saved.toStdString();
+    EXPECT_TRUE(Saved.contains("[Settings]")) << Saved.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(DataFolder + "Version.ini"));
+}
+
+TEST(ProgramRun, TheBackupRunNeedsNoDisplay)
+{
+    TTempHome Home;
+    const QString DataFolder = Home.Path("data/");
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const char *Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        Env.remove(Name);
+    QProcess Program;
+    Program.setProcessEnvironment(Env);
+    Program.start(TALLYVOX_PROGRAM_FILE, {"/Data=" + DataFolder, "/Backup"});
+    ASSERT_TRUE(Program.waitForFinished(120000));
+    const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
+    // This build has no backup step yet: the run gets as far as asking for
+    // it and says so instead of claiming an archive.
+    EXPECT_EQ(Program.exitCode(), 1) << Errors.toStdString();
+    EXPECT_TRUE(Errors.contains("backup failed: This build makes no configuration backups"))
+        << Errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(DataFolder + "Version.ini"));
+}
+
+} // namespace
