@@ -58,8 +58,8 @@ void WriteArchive(const QString &Folder)
 {
     testutil::WriteBytes(
         Folder + "/2024/03/2024_03_04.log",
-        PlayLog({LogItem("/srv/audio/Утро/Гимн.mp3", "Гимн", "Mus", "Утро",
-                         "04.03.2024 06:00:00", "04.03.2024 06:03:30", "00:03:30"),
+        PlayLog({LogItem("/srv/audio/Утро/Гимн.mp3", "Гимн", "Mus", "Утро", "04.03.2024 06:00:00",
+                         "04.03.2024 06:03:30", "00:03:30"),
                  LogItem("/srv/audio/Утро/Позывной.mp3", "Позывной", "Hot", "Утро",
                          "04.03.2024 06:03:30", "04.03.2024 06:03:45", "00:00:15"),
                  LogItem("/srv/audio/Вечер/Реклама & Co.mp3", "Реклама & Co", "Jin", "Вечер",
@@ -171,7 +171,7 @@ TEST(EndToEnd, ThreeDaysOfPlayLogsLoadedAndExportedAsTheClientsPage)
         Form.ListView_RepSettings->SelectSingleItem(0, false);
 
         Press(Form, "Button_RepSettings_Load");
-        QTRY_COMPARE_WITH_TIMEOUT(Form.ListView_Media->RowCount(), 9, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form.ListView_Media->RowCount() == 9; }, 10000));
         EXPECT_FALSE(Form.IsLoading());
 
         QString Proposed;

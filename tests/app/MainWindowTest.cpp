@@ -2,6 +2,7 @@
 #include "app/Class_TallyvoxOptions.h"
 #include "app/Form_Tallyvox.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "common/TestUtil.h"
 #include "core/Hooks.h"
 #include "core/ThreadTimer.h"
 #include "framework/Dialog_Message.h"
@@ -9,21 +10,19 @@
 #include "framework/OVListView.h"
 #include "media/Class_Media.h"
 #include "media/Class_MediaList.h"
-#include "common/TestUtil.h"
-#include "framework/OVListView.h"
 
 #include "AppTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
-#include <QCheckBox>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,8 +131,7 @@ protected:
     }
     static QString Lookup(const QString &Key)
     {
-        return Key == u"Tallyvox.Warning.ArchiveNotFound" ? QStringLiteral("No archive: %s")
-                                                           : Key;
+        return Key == u"Tallyvox.Warning.ArchiveNotFound" ? QStringLiteral("No archive: %s") : Key;
     }
     QString ArchiveFolder() const { return FDir.filePath("archive"); }
     QWidget *VisiblePanel() const
@@ -178,13 +176,15 @@ TEST_F(MainWindow, DeletingWithoutConfirmationUpdatesTotalsAndLastDeleteShowsEmp
 {
     TallyvoxOptions().ConfirmDelete = false;
     Form->RepSettingsLoad();
-    QTRY_COMPARE_WITH_TIMEOUT(Form->Panel_AllCount->text(), QString("4"), 1000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Form->Panel_AllCount->text() == QString("4"); }, 1000));
     Form->ListView_Media->SelectRange(1, 2);
     QTest::keyClick(Form->ListView_Media, Qt::Key_Delete);
     ASSERT_EQ(Form->Medias().Count(), 2);
     EXPECT_EQ(Form->Medias().Items(0)->Title(), "Morning");
     EXPECT_EQ(Form->Medias().Items(1)->Title(), "Late news");
-    QTRY_COMPARE_WITH_TIMEOUT(Form->Panel_AllCount->text(), QString("2"), 1000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Form->Panel_AllCount->text() == QString("2"); }, 1000));
     EXPECT_EQ(Form->Panel_SelCount->text(), "0");
     EXPECT_EQ(VisiblePanel(), Form->Panel_Log_Right);
 

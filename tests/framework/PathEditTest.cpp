@@ -292,7 +292,7 @@ TEST_F(FolderDialogTest, TheSelectedFolderIsInViewOnceShownUntilTheUserMoves)
     // The folders above the selected one are read in after the window is shown.
     const auto *model = qobject_cast<const QFileSystemModel *>(dialog.Tree_Folder->model());
     ASSERT_NE(model, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(model->index(many)), 60, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(many)) == 60; }, 10000));
     QTest::qWait(200);
     EXPECT_EQ(dialog.Folder(), selected);
     EXPECT_TRUE(SelectionInView(dialog));
@@ -301,7 +301,7 @@ TEST_F(FolderDialogTest, TheSelectedFolderIsInViewOnceShownUntilTheUserMoves)
     QScrollBar *bar = dialog.Tree_Folder->verticalScrollBar();
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     ASSERT_TRUE(QDir(many).mkpath("Folder 00 new"));
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(model->index(many)), 61, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(many)) == 61; }, 10000));
     QTest::qWait(200);
     EXPECT_EQ(bar->value(), 0);
 }
