@@ -1,0 +1,221 @@
+#include "app/Class_CommonConfig.h"
+
+#include "core/File_Functions.h"
+#include "core/Zip_Functions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace dataconfig {
+
+namespace {
+
+QString WithSlash(const QString &Folder)
+{
+    return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
+
+// Creation time where the file system keeps it, else the last change.
+QDateTime CreationTime(const QFileInfo &Info)
+{
+    const QDateTime birth = Info.birthTime();
+    return birth.isValid() ? birth : Info.lastModified();
+}
+
+} // namespace
+
+QString BackupFolderFromStored(const QString &Stored, const QString &DataFolder)
+{
+    QString folder = QString(Stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty() || folder == QLatin1String("/"))
+        folder = QStringLiteral("Backup/");
+    return WithSlash(QDir::cleanPath(QDir(DataFolder).absoluteFilePath(folder)));
+}
+
+QString BackupFolderToStored(const QString &Folder, const QString &DataFolder)
+{
+    const QString data = WithSlash(QDir::cleanPath(DataFolder));
+    const QString folder = WithSlash(QDir::cleanPath(Folder));
+    if (folder.startsWith(data) && folder.size() > data.size())
+        return folder.mid(data.size());
+    return folder;
+}
+
+QString ArchiveName(const TDataConfigSettings &Settings, const QString &Stem,
+                    const QDateTime &Now, const QString &ProgramVersion,
+                    const QString &UpgradeVersion)
+{
+    QString name = Settings.Backup_Folder + Stem + Now.toString(QStringLiteral("-yyyy.MM.dd"));
+    if (!Settings.Backup_OnePerDay)
+        name += Now.toString(QStringLiteral("-hh.mm.ss"));
+    name += QStringLiteral("-v.");
+    name += UpgradeVersion.isEmpty() ? ProgramVersion : UpgradeVersion + QStringLiteral("-Upgrade");
+    name += Settings.Backup_ArchiveExt;
+    return UpgradeVersion.isEmpty() ? name : TFileUtil::GetNonExistingFileName(name);
+}
+
+QString PendingArchiveName(const QString &ArchiveName)
+{
+    const QFileInfo info(ArchiveName);
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return ArchiveName.left(ArchiveName.size() - ext.size()) + QStringLiteral(".tmp") + ext;
+}
+
+QStringList BackupsToPrune(const QString &Folder, const QString &Stem,
+                           const QString &NewArchive, int Count)
+{
+    const QStringList masks{Stem + QStringLiteral("-*.zip"), Stem + QStringLiteral("-*.7z")};
+    QFileInfoList candidates;
+    for (const QFileInfo &info : QDir(Folder).entryInfoList(masks, QDir::Files, QDir::Name)) {
+        if (info.fileName().contains(QLatin1String("Upgrade"), Qt::CaseInsensitive))
+            continue;
+        if (info.absoluteFilePath() == QFileInfo(NewArchive).absoluteFilePath())
+            continue;
+        candidates << info;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) {
+                         return CreationTime(a) < CreationTime(b);
+                     });
+    const qsizetype excess = candidates.size() - std::max(Count, 1) + 1;
+    QStringList result;
+    for (qsizetype i = 0; i < excess; ++i)
+        result << candidates.at(i).absoluteFilePath();
+    return result;
+}
+
+TDateTime BackupDueTime(TDateTime BackupTime, TDateTime LastTime, int Interval)
+{
+    const double timeOfDay = BackupTime - std::floor(BackupTime);
+    return timeOfDay + std::floor(LastTime) + Interval;
+}
+
+} // namespace dataconfig
+
+bool TConfigFile::Backup(TCommonDataConfig &Config)
+{
+    return TZipUtil::PackFile(TFileUtil::GetFolder(FileName), FileName, Config.ZipFileName, true);
+}
+
+void TConfigFile::Reset(TCommonDataConfig &)
+{
+    QFile::remove(FileName);
+}
+
+bool TConfigFolder::Backup(TCommonDataConfig &Config)
+{
+    if (!QFileInfo(Folder).isDir())
+        return true;
+    return TZipUtil::PackFolder(Folder, Config.ZipFileName, true, QStringLiteral("*.*"), true, true);
+}
+
+void TConfigFolder::Reset(TCommonDataConfig &)
+{
+    QDir(Folder).removeRecursively();
+}
+
+TConfigGroup &TConfigGroup::AddFile(const QString &FileName)
+{
+    FItems.push_back(std::make_unique<TConfigFile>(FileName));
+    return *this;
+}
+
+TConfigGroup &TConfigGroup::AddFolder(const QString &Folder)
+{
+    FItems.push_back(std::make_unique<TConfigFolder>(Folder));
+    return *this;
+}
+
+bool TConfigGroup::Backup(TCommonDataConfig &Config)
+{
+    Config.CurrentProcess = Title;
+    for (const auto &item : FItems)
+        if (!item->Backup(Config))
+            return false;
+    return true;
+}
+
+void TConfigGroup::Reset(TCommonDataConfig &Config)
+{
+    Config.CurrentProcess = Title;
+    for (const auto &item : FItems)
+        item->Reset(Config);
+}
+
+TCommonDataConfig::TCommonDataConfig(TConfigPaths APaths)
+    : Version(APaths.VersionFile), FPaths(std::move(APaths))
+{
+}
+
+TConfigGroup &TCommonDataConfig::AddGroup(const QString &AName, const QString &ATitle)
+{
+    Groups.push_back(std::make_unique<TConfigGroup>(AName, ATitle));
+    return *Groups.back();
+}
+
+bool TCommonDataConfig::PackAll(bool AllGroups)
+{
+    if (!Version.Backup(*this))
+        return false;
+    for (const auto &group : Groups)
+        if ((AllGroups || group->Enabled()) && !group->Backup(*this))
+            return false;
+    return true;
+}
+
+void TCommonDataConfig::CleanUp()
+{
+    QDir folder(DataConfigSettings.Backup_Folder);
+    for (const QString &name : folder.entryList({Backup_FileName + QStringLiteral("-*.tmp*")}, QDir::Files))
+        folder.remove(name);
+    QDir(FPaths.TempFolder + QStringLiteral("Backup")).removeRecursively();
+}
+
+QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
+{
+    FBackupError.clear();
+    if (TZipUtil::GetZipExePath(false).isEmpty()) {
+        FBackupError = QStringLiteral("7z not found!");
+        return QString();
+    }
+    TBackupGuard guard(BackupInProgress);
+    if (!guard.Owned()) {
+        FBackupError = QStringLiteral("A backup, restore or reset is in progress");
+        return QString();
+    }
+    QDir(FPaths.TempFolder + QStringLiteral("Backup")).removeRecursively();
+    const QString archive = dataconfig::ArchiveName(DataConfigSettings, Backup_FileName,
+                                                    QDateTime::currentDateTime(),
+                                                    FPaths.ProgramVersion, UpgradeVersion);
+    ZipFileName = dataconfig::PendingArchiveName(archive);
+    QString result;
+    try {
+        QDir().mkpath(DataConfigSettings.Backup_Folder);
+        QFile::remove(ZipFileName);
+        if (!PackAll(!UpgradeVersion.isEmpty()) || !QFileInfo::exists(ZipFileName)) {
+            FBackupError = QStringLiteral("7z could not pack ") + CurrentProcess;
+        } else {
+            std::error_code error;
+            std::filesystem::rename(QFile::encodeName(ZipFileName).toStdString(),
+                                    QFile::encodeName(archive).toStdString(), error);
+            if (error)
+                FBackupError = QString::fromStdString(error.message());
+            else
+                result = archive;
+        }
+    } catch (const Exception &e) {
+        FBackupError = e.Message();
+    }
+    ZipFileName = archive;
+    if (!result.isEmpty() && UpgradeVersion.isEmpty() && DataConfigSettings.Backup_DeleteOld)
+        for (const QString &old : dataconfig::BackupsToPrune(DataConfigSettings.Backup_Folder, Backup_FileName,
+                                                             result, DataConfigSettings.Backup_DeleteOld_Count))
+            QFile::remove(old);
+    CleanUp();
+    return result;
+}
