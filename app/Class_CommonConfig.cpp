@@ -1,6 +1,7 @@
 #include "app/Class_CommonConfig.h"
 
 #include "core/File_Functions.h"
+#include "core/IniFiles32.h"
 #include "core/Zip_Functions.h"
 
 #include <QDir>
@@ -99,6 +100,8 @@ TDateTime BackupDueTime(TDateTime BackupTime, TDateTime LastTime, int Interval)
 
 bool TConfigFile::Backup(TCommonDataConfig &Config)
 {
+    if (!QFileInfo::exists(FileName))
+        return true;
     return TZipUtil::PackFile(TFileUtil::GetFolder(FileName), FileName, Config.ZipFileName, true);
 }
 
@@ -197,8 +200,10 @@ QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
     try {
         QDir().mkpath(DataConfigSettings.Backup_Folder);
         QFile::remove(ZipFileName);
-        if (!PackAll(!UpgradeVersion.isEmpty()) || !QFileInfo::exists(ZipFileName)) {
+        if (!PackAll(!UpgradeVersion.isEmpty())) {
             FBackupError = QStringLiteral("7z could not pack ") + CurrentProcess;
+        } else if (!QFileInfo::exists(ZipFileName)) {
+            FBackupError = QStringLiteral("There is nothing to back up");
         } else {
             std::error_code error;
             std::filesystem::rename(QFile::encodeName(ZipFileName).toStdString(),
@@ -218,4 +223,51 @@ QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
             QFile::remove(old);
     CleanUp();
     return result;
+}
+
+TConfigGroup *TCommonDataConfig::FindGroup(const QString &AName) const
+{
+    for (const auto &group : Groups)
+        if (group->Name == AName)
+            return group.get();
+    return nullptr;
+}
+
+void TCommonDataConfig::SettingsLoad(const TIniFile32 &Ini, const QString &Section)
+{
+    for (const auto &group : Groups)
+        group->Enable(Ini.BoolRead(Section, group->Name, group->Enabled()));
+    const TDataConfigSettings defaults;
+    TDataConfigSettings &s = DataConfigSettings;
+    s.Backup_ArchiveExt = Ini.StringRead(Section, QStringLiteral("Backup_AcrchiveExt"), defaults.Backup_ArchiveExt);
+    s.Backup_Auto = Ini.BoolRead(Section, QStringLiteral("Backup_Auto"), defaults.Backup_Auto);
+    s.Backup_CreateOnExit = Ini.BoolRead(Section, QStringLiteral("Backup_CreateOnExit"), defaults.Backup_CreateOnExit);
+    s.Backup_DeleteOld = Ini.BoolRead(Section, QStringLiteral("Backup_DeleteOld"), defaults.Backup_DeleteOld);
+    s.Backup_DeleteOld_Count =
+        Ini.IntegerRead(Section, QStringLiteral("Backup_DeleteOld_Count"), defaults.Backup_DeleteOld_Count);
+    s.Backup_Folder = dataconfig::BackupFolderFromStored(
+        Ini.StringRead(Section, QStringLiteral("Backup_Folder"), QStringLiteral("Backup\\")), FPaths.DataFolder);
+    s.Backup_Interval = Ini.IntegerRead(Section, QStringLiteral("Backup_Interval"), defaults.Backup_Interval);
+    s.Backup_Last_Time = Ini.DateTimeRead(Section, QStringLiteral("Backup_Last_Time"), defaults.Backup_Last_Time);
+    s.Backup_OnePerDay = Ini.BoolRead(Section, QStringLiteral("Backup_OnePerDay"), defaults.Backup_OnePerDay);
+    s.Backup_Time = Ini.TimeRead(Section, QStringLiteral("Backup_Time"), defaults.Backup_Time);
+}
+
+void TCommonDataConfig::SettingsSave(TIniFile32 &Ini, const QString &Section) const
+{
+    for (const auto &group : Groups)
+        Ini.BoolWrite(Section, group->Name, group->Enabled());
+    const TDataConfigSettings &s = DataConfigSettings;
+    Ini.StringWrite(Section, QStringLiteral("Backup_AcrchiveExt"), s.Backup_ArchiveExt);
+    Ini.BoolWrite(Section, QStringLiteral("Backup_Auto"), s.Backup_Auto);
+    Ini.BoolWrite(Section, QStringLiteral("Backup_CreateOnExit"), s.Backup_CreateOnExit);
+    Ini.BoolWrite(Section, QStringLiteral("Backup_DeleteOld"), s.Backup_DeleteOld);
+    Ini.IntegerWrite(Section, QStringLiteral("Backup_DeleteOld_Count"), s.Backup_DeleteOld_Count);
+    Ini.StringWrite(Section, QStringLiteral("Backup_Folder"),
+                    dataconfig::BackupFolderToStored(s.Backup_Folder, FPaths.DataFolder));
+    Ini.IntegerWrite(Section, QStringLiteral("Backup_Interval"), s.Backup_Interval);
+    if (s.Backup_Last_Time != 0)
+        Ini.DateTimeWrite(Section, QStringLiteral("Backup_Last_Time"), s.Backup_Last_Time);
+    Ini.BoolWrite(Section, QStringLiteral("Backup_OnePerDay"), s.Backup_OnePerDay);
+    Ini.TimeWrite(Section, QStringLiteral("Backup_Time"), s.Backup_Time);
 }

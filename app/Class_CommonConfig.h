@@ -4,6 +4,8 @@
 // same on the timer's thread, in the "Backup" run and on the settings page.
 #include "core/FormatSettings.h"
 
+class TIniFile32;
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -161,6 +163,12 @@ public:
     virtual void Init() = 0;
 
     TConfigGroup &AddGroup(const QString &AName, const QString &ATitle);
+    TConfigGroup *FindGroup(const QString &AName) const;
+
+    // Every group's tick under its name, then the stored options. The folder
+    // is kept relative to the data folder in the file, absolute here.
+    void SettingsLoad(const TIniFile32 &Ini, const QString &Section);
+    void SettingsSave(TIniFile32 &Ini, const QString &Section) const;
     void Clear() { Groups.clear(); }
 
     // Makes an archive; answers its full name, or empty when none was made

@@ -1,6 +1,9 @@
 #include "app/Frame_DataConfig.h"
 
+#include "app/Class_Settings.h"
 #include "core/File_Functions.h"
+#include "core/Hooks.h"
+#include "core/IniFiles32.h"
 
 #include <QList>
 #include <QProcess>
@@ -183,3 +186,37 @@ QString DeleteTask(const QString &TaskName)
 }
 
 } // namespace crontask
+
+TDataConfig::TDataConfig(TConfigPaths APaths, QString AFolderIni, QString AFolderReports)
+    : TCommonDataConfig(std::move(APaths)), FFolderIni(std::move(AFolderIni)),
+      FFolderReports(std::move(AFolderReports))
+{
+}
+
+void TDataConfig::Init()
+{
+    Backup_FileName = QStringLiteral("Tallyvox-Backup");
+    AddGroup(QStringLiteral("Backup_Settings"), Hooks::GetVar(QStringLiteral("Config_Settings"))).AddFolder(FFolderIni);
+    AddGroup(QStringLiteral("Backup_Reports"), Hooks::GetVar(QStringLiteral("Config_Reports"))).AddFolder(FFolderReports);
+}
+
+std::unique_ptr<TDataConfig> TDataConfig::FromSettings(const TSettings &ASettings)
+{
+    auto config = std::make_unique<TDataConfig>(
+        TConfigPaths{ASettings.Folder_Data, ASettings.Folder_Temp, ASettings.Ini_Version, ASettings.Info_Version},
+        ASettings.Folder_Ini, ASettings.Folder_Reports);
+    config->Init();
+    if (ASettings.IniFile_Main)
+        config->SettingsLoad(*ASettings.IniFile_Main, QStringLiteral("Settings"));
+    return config;
+}
+
+bool RunConfigBackup()
+{
+    if (!Settings)
+        throw Exception(QStringLiteral("No settings are open"));
+    const std::unique_ptr<TDataConfig> config = TDataConfig::FromSettings(*Settings);
+    if (config->Backup().isEmpty())
+        throw Exception(config->BackupError());
+    return true;
+}

@@ -3,11 +3,16 @@
 // backups are made also while the program is not running. Each task is one
 // line ending in " # " + its name; every other line of the table is kept
 // byte for byte.
+#include "app/Class_CommonConfig.h"
 #include "core/Exception.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+
+#include <memory>
+
+class TSettings;
 
 TALLYVOX_DECLARE_EXCEPTION(ECronTaskError, Exception)
 
@@ -48,3 +53,23 @@ QString CreateTask(const QString &TaskName, const QByteArray &Line);
 QString DeleteTask(const QString &TaskName);
 
 } // namespace crontask
+
+// This program's configuration: the settings files and the report templates.
+class TDataConfig : public TCommonDataConfig
+{
+public:
+    TDataConfig(TConfigPaths APaths, QString AFolderIni, QString AFolderReports);
+    void Init() override;
+
+    // The configuration of the open data folder, its options read from the
+    // main settings file.
+    static std::unique_ptr<TDataConfig> FromSettings(const TSettings &ASettings);
+
+private:
+    QString FFolderIni;
+    QString FFolderReports;
+};
+
+// The "Backup" run's backup: true when an archive was written; raises the
+// reason otherwise.
+bool RunConfigBackup();

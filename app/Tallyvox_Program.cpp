@@ -4,6 +4,7 @@
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Frame_DataConfig.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "audio/Audio_BassDll.h"
@@ -223,6 +224,8 @@ int TallyvoxMain(int &argc, char **argv)
     // widget and so needs no display.
     if (IsBackupRun(Args)) {
         QCoreApplication App(argc, argv);
+        if (!StartupHooks().Backup)
+            StartupHooks().Backup = &RunConfigBackup;
         return RunBackup(Args);
     }
     TApplication App(argc, argv);

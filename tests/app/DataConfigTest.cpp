@@ -1,4 +1,5 @@
 #include "app/Class_CommonConfig.h"
+#include "core/IniFiles32.h"
 #include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +274,33 @@ TEST_F(DataConfigBackup, NothingIsPackedWithout7zOrWhileBusy)
     EXPECT_EQ(Config.Backup(), QString());
     EXPECT_EQ(Config.BackupError(), "7z not found!");
     EXPECT_TRUE(Archives().isEmpty());
+}
+
+TEST_F(DataConfigBackup, OptionsReadAndWriteTheMainSettingsFile)
+{
+    WriteBytes(Dir.path() + "/old.ini", "[Settings]\r\nBackup_Folder=\\\r\nBackup_Reports=0\r\n"
+                                        "Backup_AcrchiveExt=.7z\r\nBackup_DeleteOld_Count=3\r\n");
+    {
+        TIniFile32 old(Dir.path() + "/old.ini");
+        Config.SettingsLoad(old, "Settings");
+    }
+    const TDataConfigSettings &s = Config.DataConfigSettings;
+    EXPECT_EQ(s.Backup_Folder, Data + "Backup/");
+    EXPECT_EQ(s.Backup_ArchiveExt, ".7z");
+    EXPECT_EQ(s.Backup_DeleteOld_Count, 3);
+    EXPECT_EQ(s.Backup_Interval, 7);
+    EXPECT_TRUE(s.Backup_OnePerDay);
+    EXPECT_TRUE(Config.FindGroup("Backup_Settings")->Enabled());
+    EXPECT_FALSE(Config.FindGroup("Backup_Reports")->Enabled());
+
+    Config.DataConfigSettings.Backup_Folder = Data + "Saves/Daily/";
+    TIniFile32 saved(Dir.path() + "/new.ini");
+    Config.SettingsSave(saved, "Settings");
+    saved.SaveToFile();
+    // No last time is written before the first backup.
+    EXPECT_EQ(testutil::ReadBytes(Dir.path() + "/new.ini"),
+              "\xEF\xBB\xBF[Settings]\r\n"
+              "Backup_AcrchiveExt=.7z\r\nBackup_Auto=0\r\nBackup_CreateOnExit=0\r\nBackup_DeleteOld=1\r\n"
+              "Backup_DeleteOld_Count=3\r\nBackup_Folder=Saves/Daily/\r\nBackup_Interval=7\r\n"
+              "Backup_OnePerDay=1\r\nBackup_Reports=0\r\nBackup_Settings=1\r\nBackup_Time=00:00:00\r\n");
 }

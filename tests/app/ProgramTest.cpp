@@ -139,25 +139,58 @@ TEST(ProgramRun, TheSystemsStopClosesTheWindowAndSavesItsState)
     EXPECT_TRUE(QFileInfo::exists(DataFolder + "Version.ini"));
 }
 
-TEST(ProgramRun, TheBackupRunNeedsNoDisplay)
+// The environment cron gives a job: nothing but a home, a login name and the
+// system's PATH; no display and no language.
+QProcessEnvironment CronEnvironment(const TTempHome &Home, const QString &Path)
+{
+    QProcessEnvironment Env;
+    Env.insert("HOME", Home.Path("home"));
+    Env.insert("LOGNAME", "tester");
+    Env.insert("PATH", Path);
+    return Env;
+}
+
+TEST(ProgramRun, TheBackupRunWritesOneArchiveAsCronRunsIt)
 {
     TTempHome Home;
     const QString DataFolder = Home.Path("data/");
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    for (const char *Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        Env.remove(Name);
+    const QByteArray Main = "[Settings]\r\nBackup_Folder=Saves\\\r\n";
+    testutil::WriteBytes(DataFolder + "Version.ini", "[Version]\r\nData=1.4.0\r\n");
+    testutil::WriteBytes(DataFolder + "Ini/Tallyvox.ini", Main);
+    testutil::WriteBytes(DataFolder + "Reports/Day.frf", "<report/>");
     QProcess Program;
-    Program.setProcessEnvironment(Env);
+    Program.setProcessEnvironment(CronEnvironment(Home, "/usr/bin:/bin"));
     Program.start(TALLYVOX_PROGRAM_FILE, {"/Data=" + DataFolder, "/Backup"});
     ASSERT_TRUE(Program.waitForFinished(120000));
     const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
-    // This build has no backup step yet: the run gets as far as asking for
-    // it and says so instead of claiming an archive.
-    EXPECT_EQ(Program.exitCode(), 1) << Errors.toStdString();
-    EXPECT_TRUE(Errors.contains("backup failed: This build makes no configuration backups"))
-        << Errors.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(DataFolder + "Version.ini"));
+    EXPECT_EQ(Program.exitCode(), 0) << Errors.toStdString();
+
+    const QFileInfoList Archives = QDir(DataFolder + "Saves").entryInfoList(QDir::Files);
+    ASSERT_EQ(Archives.size(), 1) << Errors.toStdString();
+    QProcess List;
+    List.start("7z", {"l", "-slt", "--", Archives.first().filePath()});
+    ASSERT_TRUE(List.waitForFinished());
+    const QString Listing = QString::fromUtf8(List.readAllStandardOutput());
+    for (const char *Entry : {"Path = Version.ini\n", "Path = Ini/Tallyvox.ini\n", "Path = Reports/Day.frf\n"})
+        EXPECT_TRUE(Listing.contains(Entry)) << Entry;
+    EXPECT_EQ(ReadAll(DataFolder + "Ini/Tallyvox.ini"), Main);
+}
+
+TEST(ProgramRun, TheBackupRunWithout7zFailsAndSaysWhy)
+{
+    TTempHome Home;
+    const QString DataFolder = Home.Path("data/");
+    testutil::WriteBytes(DataFolder + "Ini/Tallyvox.ini", "[Settings]\r\n");
+    QProcess Program;
+    Program.setProcessEnvironment(CronEnvironment(Home, Home.Path("nowhere")));
+    Program.start(TALLYVOX_PROGRAM_FILE, {"/Data=" + DataFolder, "/Backup"});
+    ASSERT_TRUE(Program.waitForFinished(120000));
+    const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
+    EXPECT_NE(Program.exitCode(), 0);
+    EXPECT_TRUE(Errors.contains("7z not found!")) << Errors.toStdString();
+    EXPECT_FALSE(QDir(DataFolder + "Backup").exists());
 }
 
 } // namespace
