@@ -2,7 +2,9 @@
 
 #include "core/File_Functions.h"
 #include "core/IniFiles32.h"
+#include "core/Thread_Functions.h"
 #include "core/Zip_Functions.h"
+#include "framework/Exception_Functions.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +98,12 @@ TDateTime BackupDueTime(TDateTime BackupTime, TDateTime LastTime, int Interval)
     return timeOfDay + std::floor(LastTime) + Interval;
 }
 
+TDateTime LocalNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
 } // namespace dataconfig
 
 bool TConfigFile::Backup(TCommonDataConfig &Config)
@@ -153,6 +161,22 @@ void TConfigGroup::Reset(TCommonDataConfig &Config)
 TCommonDataConfig::TCommonDataConfig(TConfigPaths APaths)
     : Version(APaths.VersionFile), FPaths(std::move(APaths))
 {
+    OnAutoBackupFailed = [](const QString &Reason) {
+        ExceptionUtil().Log(std::make_exception_ptr(Exception(Reason)));
+    };
+}
+
+bool TCommonDataConfig::Backup_Auto(TDateTime Now)
+{
+    TDataConfigSettings &s = DataConfigSettings;
+    if (!s.Backup_Auto || dataconfig::BackupDueTime(s.Backup_Time, s.Backup_Last_Time, s.Backup_Interval) > Now)
+        return false;
+    s.Backup_Last_Time = Now;
+    QString archive;
+    TThreadUtil::RunWait([&] { archive = Backup(); });
+    if (archive.isEmpty() && OnAutoBackupFailed)
+        OnAutoBackupFailed(BackupError());
+    return true;
 }
 
 TConfigGroup &TCommonDataConfig::AddGroup(const QString &AName, const QString &ATitle)

@@ -11,6 +11,7 @@ class TIniFile32;
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,9 @@ QStringList BackupsToPrune(const QString &Folder, const QString &Stem,
 // When the scheduled backup is due: the time of day of BackupTime on the day
 // of LastTime plus Interval days.
 TDateTime BackupDueTime(TDateTime BackupTime, TDateTime LastTime, int Interval);
+
+// The local wall-clock time as a TDateTime.
+TDateTime LocalNow();
 
 } // namespace dataconfig
 
@@ -177,6 +181,15 @@ public:
     // archive of the same name is replaced only by a complete new one.
     QString Backup(const QString &UpgradeVersion = QString());
     const QString &BackupError() const { return FBackupError; }
+
+    // The scheduled backup, called once a second on the configuration page's
+    // timer thread. When due, the time is stamped and a backup runs on a
+    // worker while this thread waits, so the timer cannot start a second one;
+    // it shows nothing, and a failure goes to OnAutoBackupFailed. Answers
+    // whether one was due.
+    bool Backup_Auto(TDateTime Now);
+    // Writes the reason to the error log unless replaced.
+    std::function<void(const QString &Reason)> OnAutoBackupFailed;
 
     const TConfigPaths &Paths() const { return FPaths; }
 

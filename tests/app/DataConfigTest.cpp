@@ -304,3 +304,30 @@ TEST_F(DataConfigBackup, OptionsReadAndWriteTheMainSettingsFile)
               "Backup_DeleteOld_Count=3\r\nBackup_Folder=Saves/Daily/\r\nBackup_Interval=7\r\n"
               "Backup_OnePerDay=1\r\nBackup_Reports=0\r\nBackup_Settings=1\r\nBackup_Time=00:00:00\r\n");
 }
+
+TEST_F(DataConfigBackup, ScheduledBackupRunsOnlyWhenDueAndReportsFailures)
+{
+    QStringList failures;
+    Config.OnAutoBackupFailed = [&](const QString &Reason) { failures << Reason; };
+    TDataConfigSettings &s = Config.DataConfigSettings;
+    const TDateTime lastTime = Encode(2024, 3, 10, 17, 0);
+    s.Backup_Time = Encode(1899, 12, 30, 3, 0);
+    s.Backup_Last_Time = lastTime;
+
+    const TDateTime due = Encode(2024, 3, 17, 3, 0);
+    EXPECT_FALSE(Config.Backup_Auto(due)); // switched off
+    s.Backup_Auto = true;
+    EXPECT_FALSE(Config.Backup_Auto(due - 1.0 / 86400));
+    EXPECT_TRUE(Archives().isEmpty());
+    EXPECT_DOUBLE_EQ(s.Backup_Last_Time, lastTime);
+
+    EXPECT_TRUE(Config.Backup_Auto(due));
+    EXPECT_DOUBLE_EQ(s.Backup_Last_Time, due);
+    EXPECT_EQ(Archives().size(), 1);
+    EXPECT_TRUE(failures.isEmpty());
+
+    testutil::ScopedEnv path("PATH", Dir.path().toLocal8Bit());
+    EXPECT_TRUE(Config.Backup_Auto(due + 7));
+    EXPECT_EQ(failures, QStringList({"7z not found!"}));
+    EXPECT_FALSE(Config.BackupInProgress.Busy());
+}
