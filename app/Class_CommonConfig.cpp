@@ -130,6 +130,19 @@ void TConfigFolder::Reset(TCommonDataConfig &)
     QDir(Folder).removeRecursively();
 }
 
+QString TConfigFile::Entry(const TCommonDataConfig &Config) const
+{
+    return TFileUtil::GetRelativePath(Config.Paths().DataFolder, FileName);
+}
+
+QString TConfigFolder::Entry(const TCommonDataConfig &Config) const
+{
+    QString entry = TFileUtil::GetRelativePath(Config.Paths().DataFolder, Folder);
+    while (entry.endsWith(QLatin1Char('/')))
+        entry.chop(1);
+    return entry;
+}
+
 TConfigGroup &TConfigGroup::AddFile(const QString &FileName)
 {
     FItems.push_back(std::make_unique<TConfigFile>(FileName));
@@ -294,4 +307,95 @@ void TCommonDataConfig::SettingsSave(TIniFile32 &Ini, const QString &Section) co
         Ini.DateTimeWrite(Section, QStringLiteral("Backup_Last_Time"), s.Backup_Last_Time);
     Ini.BoolWrite(Section, QStringLiteral("Backup_OnePerDay"), s.Backup_OnePerDay);
     Ini.TimeWrite(Section, QStringLiteral("Backup_Time"), s.Backup_Time);
+}
+
+QString TCommonDataConfig::Staging() const
+{
+    return FPaths.TempFolder + QStringLiteral("Backup/");
+}
+
+// Unpacks the folder, then the archives nested directly in it; a nested
+// archive goes only once its content is out.
+bool TCommonDataConfig::StageFolder(const QString &Archive, const QString &Entry)
+{
+    if (!TZipUtil::UnpackFolder(Staging(), Archive, Entry))
+        return false;
+    const QString folder = Staging() + Entry + QLatin1Char('/');
+    for (const QFileInfo &nested : QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files)) {
+        if (!TZipUtil::UnpackFolder(folder, nested.absoluteFilePath(), nested.completeBaseName()))
+            return false;
+        QFile::remove(nested.absoluteFilePath());
+    }
+    return true;
+}
+
+void TCommonDataConfig::MoveIn(const QString &Entry)
+{
+    const QString from = Staging() + Entry;
+    const QString to = FPaths.DataFolder + Entry;
+    if (QFileInfo(from).isFile()) {
+        QFile::remove(to);
+        QFile::rename(from, to);
+        return;
+    }
+    TFileFind find;
+    find.FindFiles(from, QStringLiteral("*.*"), TFileFind::ToOptions(true, false));
+    for (const QString &file : find.FoundFiles) {
+        const QString target = to + QLatin1Char('/') + TFileUtil::GetRelativePath(from + QLatin1Char('/'), file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::rename(file, target))
+            QFile::copy(file, target);
+    }
+}
+
+bool TCommonDataConfig::RestoreArchive(const QString &Archive, bool ResetFirst, bool AllData)
+{
+    FBackupError.clear();
+    if (TZipUtil::GetZipExePath(false).isEmpty()) {
+        FBackupError = QStringLiteral("7z not found!");
+        return false;
+    }
+    TBackupGuard guard(BackupInProgress);
+    if (!guard.Owned()) {
+        FBackupError = QStringLiteral("A backup, restore or reset is in progress");
+        return false;
+    }
+    ZipFileName = Archive;
+    QDir(Staging()).removeRecursively();
+    QStringList entries;
+    bool ok = true;
+    try {
+        ok = TZipUtil::UnpackFiles(Staging(), Archive, Version.Entry(*this), true);
+        for (const auto &group : Groups)
+            if (ok && (AllData || group->Enabled()))
+                for (const auto &item : group->Items()) {
+                    CurrentProcess = group->Title;
+                    entries << item->Entry(*this);
+                    ok = ok && StageFolder(Archive, entries.last());
+                }
+    } catch (const Exception &e) {
+        FBackupError = e.Message();
+        ok = false;
+    }
+    const bool anyFound = std::any_of(entries.begin(), entries.end(),
+                                      [&](const QString &e) { return QFileInfo::exists(Staging() + e); });
+    if (ok && !anyFound)
+        FBackupError = QStringLiteral("The archive holds no configuration: ") + Archive;
+    else if (!ok && FBackupError.isEmpty())
+        FBackupError = QStringLiteral("7z could not unpack ") + Archive;
+    if (!ok || !anyFound) {
+        QDir(Staging()).removeRecursively();
+        return false;
+    }
+    if (ResetFirst) {
+        Version.Reset(*this);
+        for (const auto &group : Groups)
+            group->Reset(*this);
+    }
+    MoveIn(Version.Entry(*this));
+    for (const QString &entry : entries)
+        MoveIn(entry);
+    QDir(Staging()).removeRecursively();
+    return true;
 }

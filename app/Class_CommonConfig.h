@@ -106,6 +106,8 @@ public:
     // Adds itself to the archive being written; false when packing failed.
     virtual bool Backup(TCommonDataConfig &Config) = 0;
     virtual void Reset(TCommonDataConfig &Config) = 0;
+    // The path under the data folder, as stored in the archive.
+    virtual QString Entry(const TCommonDataConfig &Config) const = 0;
 };
 
 // A file, stored in the archive by its name alone.
@@ -115,6 +117,7 @@ public:
     explicit TConfigFile(QString AFileName) : FileName(std::move(AFileName)) {}
     bool Backup(TCommonDataConfig &Config) override;
     void Reset(TCommonDataConfig &Config) override;
+    QString Entry(const TCommonDataConfig &Config) const override;
     QString FileName;
 };
 
@@ -125,6 +128,7 @@ public:
     explicit TConfigFolder(QString AFolder) : Folder(std::move(AFolder)) {}
     bool Backup(TCommonDataConfig &Config) override;
     void Reset(TCommonDataConfig &Config) override;
+    QString Entry(const TCommonDataConfig &Config) const override;
     QString Folder;
 };
 
@@ -137,6 +141,7 @@ public:
     TConfigGroup &AddFolder(const QString &Folder);
     bool Backup(TCommonDataConfig &Config);
     void Reset(TCommonDataConfig &Config);
+    const std::vector<std::unique_ptr<TConfigContainer>> &Items() const { return FItems; }
     bool Enabled() const { return FEnabled; }
     void Enable(bool Value) { FEnabled = Value; }
 
@@ -191,6 +196,12 @@ public:
     // Writes the reason to the error log unless replaced.
     std::function<void(const QString &Reason)> OnAutoBackupFailed;
 
+    // Restores the ticked groups (all with AllData) from Archive. Everything
+    // is unpacked and checked in the temporary folder first; only then, and
+    // after a reset of every group when ResetFirst, is it moved in. A broken
+    // or unsafe archive changes nothing: answers false, BackupError says why.
+    bool RestoreArchive(const QString &Archive, bool ResetFirst, bool AllData);
+
     const TConfigPaths &Paths() const { return FPaths; }
 
     TConfigFile Version;
@@ -204,6 +215,9 @@ public:
 private:
     bool PackAll(bool AllGroups);
     void CleanUp();
+    QString Staging() const;
+    bool StageFolder(const QString &Archive, const QString &Entry);
+    void MoveIn(const QString &Entry);
 
     TConfigPaths FPaths;
     QString FBackupError;

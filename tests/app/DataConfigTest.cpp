@@ -1,10 +1,13 @@
 #include "app/Class_CommonConfig.h"
 #include "core/IniFiles32.h"
+#include "core/Zip_Functions.h"
 #include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -330,4 +333,95 @@ TEST_F(DataConfigBackup, ScheduledBackupRunsOnlyWhenDueAndReportsFailures)
     EXPECT_TRUE(Config.Backup_Auto(due + 7));
     EXPECT_EQ(failures, QStringList({"7z not found!"}));
     EXPECT_FALSE(Config.BackupInProgress.Busy());
+}
+
+namespace {
+
+// Every file under Folder with its bytes, to show a failed restore changed nothing.
+QMap<QString, QByteArray> Snapshot(const QString &Folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(Folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(file, testutil::ReadBytes(file));
+    }
+    return files;
+}
+
+// An archive written by Python's zipfile, which stores any entry name given.
+void WriteZip(const QString &Zip, const QStringList &Entries)
+{
+    QString script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n";
+    for (const QString &entry : Entries)
+        script += "z.writestr('" + entry + "','x')\n";
+    QProcess python;
+    python.start("python3", {"-c", script + "z.close()\n", Zip});
+    ASSERT_TRUE(python.waitForFinished());
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+TEST_F(DataConfigBackup, RestoreOverOrAfterResetOfTheConfiguration)
+{
+    const QString archive = Config.Backup();
+    ASSERT_FALSE(archive.isEmpty()) << Config.BackupError().toStdString();
+    WriteBytes(Data + "Ini/Tallyvox.ini", "[Changed]\n");
+    WriteBytes(Data + "Ini/Extra.ini", "[Extra]\n");
+    WriteBytes(Data + "Reports/Extra.frf", "<extra/>");
+    Config.FindGroup("Backup_Reports")->Enable(false);
+
+    // No: the archive's files over the present ones, the rest kept.
+    ASSERT_TRUE(Config.RestoreArchive(archive, false, false)) << Config.BackupError().toStdString();
+    EXPECT_EQ(testutil::ReadBytes(Data + "Ini/Tallyvox.ini"), "[Settings]\n");
+    EXPECT_TRUE(QFileInfo::exists(Data + "Ini/Extra.ini"));
+    EXPECT_TRUE(QFileInfo::exists(Data + "Reports/Extra.frf"));
+
+    // Yes: every group reset first, also the unticked one.
+    ASSERT_TRUE(Config.RestoreArchive(archive, true, false)) << Config.BackupError().toStdString();
+    EXPECT_EQ(testutil::ReadBytes(Data + "Ini/Tallyvox.ini"), "[Settings]\n");
+    EXPECT_EQ(testutil::ReadBytes(Data + "Version.ini"), "[Version]\nData=1.4.0\n");
+    EXPECT_FALSE(QFileInfo::exists(Data + "Ini/Extra.ini"));
+    EXPECT_FALSE(QDir(Data + "Reports").exists());
+    EXPECT_FALSE(QDir(Dir.path() + "/temp/Backup").exists());
+    EXPECT_FALSE(Config.BackupInProgress.Busy());
+}
+
+TEST_F(DataConfigBackup, BrokenOrUnsafeArchivesChangeNothing)
+{
+    const QString corrupt = Dir.path() + "/corrupt.zip";
+    WriteBytes(corrupt, "PK\x03\x04 not really an archive");
+    const QString crafted = Dir.path() + "/crafted.zip";
+    WriteZip(crafted, {"Version.ini", "Ini/../../evil.ini", "Ini/Tallyvox.ini"});
+    const QString foreign = Dir.path() + "/foreign.zip";
+    WriteZip(foreign, {"Pictures/cat.png"});
+    const QString badNested = Dir.path() + "/nested.zip";
+    WriteBytes(Dir.path() + "/stage/Reports/Old.zip", "PK broken");
+    WriteBytes(Dir.path() + "/stage/Version.ini", "[Version]\n");
+    ASSERT_TRUE(TZipUtil::PackFolder(Dir.path() + "/stage/Reports", badNested, true));
+
+    const auto before = Snapshot(Dir.path() + "/data");
+    for (const QString &archive : {corrupt, crafted, foreign, badNested})
+        for (bool reset : {false, true}) {
+            EXPECT_FALSE(Config.RestoreArchive(archive, reset, true)) << archive.toStdString();
+            EXPECT_FALSE(Config.BackupError().isEmpty());
+            EXPECT_EQ(Snapshot(Dir.path() + "/data"), before) << archive.toStdString();
+        }
+    EXPECT_FALSE(QFileInfo::exists(Dir.path() + "/evil.ini"));
+    EXPECT_FALSE(Config.BackupInProgress.Busy());
+}
+
+TEST_F(DataConfigBackup, NestedArchivesAreUnpackedIntoTheirFolder)
+{
+    const QString nested = Dir.path() + "/stage/Reports/Old.zip";
+    WriteBytes(Dir.path() + "/old/Old/Week.frf", "<week/>");
+    ASSERT_TRUE(TZipUtil::PackFolder(Dir.path() + "/old/Old", nested, true));
+    const QString archive = Dir.path() + "/with-nested.zip";
+    ASSERT_TRUE(TZipUtil::PackFolder(Dir.path() + "/stage/Reports", archive, true));
+
+    ASSERT_TRUE(Config.RestoreArchive(archive, false, true)) << Config.BackupError().toStdString();
+    EXPECT_EQ(testutil::ReadBytes(Data + "Reports/Old/Week.frf"), "<week/>");
+    EXPECT_FALSE(QFileInfo::exists(Data + "Reports/Old.zip"));
+    EXPECT_TRUE(QFileInfo::exists(Data + "Reports/Day.frf"));
 }
