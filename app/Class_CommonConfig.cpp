@@ -399,3 +399,39 @@ bool TCommonDataConfig::RestoreArchive(const QString &Archive, bool ResetFirst, 
     QDir(Staging()).removeRecursively();
     return true;
 }
+
+bool TCommonDataConfig::ResetConfiguration()
+{
+    TBackupGuard guard(BackupInProgress);
+    if (!guard.Owned())
+        return false;
+    Version.Reset(*this);
+    for (const auto &group : Groups)
+        if (group->Enabled())
+            group->Reset(*this);
+    return true;
+}
+
+TCommonDataConfig::TArchiveVersion TCommonDataConfig::CheckArchiveVersion(const QString &Archive,
+                                                                          QString &ArchiveVersion)
+{
+    ArchiveVersion.clear();
+    const QString file = FPaths.TempFolder + QStringLiteral("Version.ini");
+    QFile::remove(file);
+    try {
+        if (TZipUtil::UnpackFiles(FPaths.TempFolder, Archive, QStringLiteral("Version.ini"), false)
+            && QFileInfo::exists(file)) {
+            const TIniFile32 ini(file);
+            ArchiveVersion = ini.StringRead(QStringLiteral("Version"), QStringLiteral("Application"), QString());
+        }
+    } catch (const Exception &) {
+        ArchiveVersion.clear();
+    }
+    const bool read = QFileInfo::exists(file);
+    QFile::remove(file);
+    if (!read)
+        return TArchiveVersion::avUnknown;
+    const auto major = [](const QString &v) { return v.section(QLatin1Char('.'), 0, 0); };
+    return major(ArchiveVersion) == major(FPaths.ProgramVersion) ? TArchiveVersion::avSameMajor
+                                                                 : TArchiveVersion::avOtherMajor;
+}

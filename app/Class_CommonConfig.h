@@ -202,6 +202,15 @@ public:
     // or unsafe archive changes nothing: answers false, BackupError says why.
     bool RestoreArchive(const QString &Archive, bool ResetFirst, bool AllData);
 
+    // Deletes "Version.ini" and the ticked groups' files; false while
+    // another backup, restore or reset runs.
+    bool ResetConfiguration();
+
+    enum class TArchiveVersion { avSameMajor, avOtherMajor, avUnknown };
+    // How the archive's "Version.ini" compares with this program's major
+    // version; Version receives what it names.
+    TArchiveVersion CheckArchiveVersion(const QString &Archive, QString &ArchiveVersion);
+
     const TConfigPaths &Paths() const { return FPaths; }
 
     TConfigFile Version;

@@ -425,3 +425,47 @@ TEST_F(DataConfigBackup, NestedArchivesAreUnpackedIntoTheirFolder)
     EXPECT_FALSE(QFileInfo::exists(Data + "Reports/Old.zip"));
     EXPECT_TRUE(QFileInfo::exists(Data + "Reports/Day.frf"));
 }
+
+TEST_F(DataConfigBackup, ArchiveVersionIsComparedByMajorNumber)
+{
+    using V = TCommonDataConfig::TArchiveVersion;
+    struct Case
+    {
+        QByteArray VersionIni;
+        V Expected;
+        QString Version;
+    } cases[] = {
+        {"[Version]\r\nApplication=1.9.7\r\n", V::avSameMajor, "1.9.7"},
+        {"[Version]\r\nApplication=2.0.0\r\n", V::avOtherMajor, "2.0.0"},
+        {"[Version]\r\nData=1.4.0\r\n", V::avOtherMajor, ""},
+        {"", V::avUnknown, ""},
+    };
+    for (const Case &c : cases) {
+        const QString stage = Dir.path() + "/stage-" + QString::number(int(c.Expected)) + c.Version;
+        WriteBytes(stage + "/Ini/Tallyvox.ini", "[Settings]\n");
+        if (!c.VersionIni.isEmpty())
+            WriteBytes(stage + "/Version.ini", c.VersionIni);
+        const QString archive = stage + ".zip";
+        ASSERT_TRUE(TZipUtil::PackFiles(stage, {stage + "/Ini/Tallyvox.ini", stage + "/Version.ini"}, archive));
+        QString version;
+        EXPECT_EQ(Config.CheckArchiveVersion(archive, version), c.Expected) << c.VersionIni.constData();
+        EXPECT_EQ(version, c.Version);
+    }
+    QString version;
+    WriteBytes(Dir.path() + "/corrupt.zip", "PK?");
+    EXPECT_EQ(Config.CheckArchiveVersion(Dir.path() + "/corrupt.zip", version), V::avUnknown);
+}
+
+TEST_F(DataConfigBackup, ResetDeletesOnlyTickedGroups)
+{
+    Config.FindGroup("Backup_Reports")->Enable(false);
+    {
+        TBackupGuard busy(Config.BackupInProgress);
+        EXPECT_FALSE(Config.ResetConfiguration());
+        EXPECT_TRUE(QFileInfo::exists(Data + "Version.ini"));
+    }
+    EXPECT_TRUE(Config.ResetConfiguration());
+    EXPECT_FALSE(QFileInfo::exists(Data + "Version.ini"));
+    EXPECT_FALSE(QDir(Data + "Ini").exists());
+    EXPECT_TRUE(QFileInfo::exists(Data + "Reports/Day.frf"));
+}
