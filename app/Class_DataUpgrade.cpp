@@ -1,6 +1,7 @@
 #include "app/Class_DataUpgrade.h"
 
 #include "core/Type_Functions.h"
+#include "reports/Class_CleanReport.h"
 
 #include <algorithm>
 
@@ -65,6 +66,30 @@ TDataVersionState VersionState(const QString &Saved, const QString &Current,
     if (CompareVersion(Current, Saved) == 0)
         return TDataVersionState::dvsEqual;
     return TDataVersionState::dvsOlder;
+}
+
+const QStringList &ReportFieldRenames_1_3_0()
+{
+    static const QStringList renames{
+        QStringLiteral("FileTimeAirStr"), QStringLiteral("DurationLogStr"),
+        QStringLiteral("FileTimeAir"),    QStringLiteral("DurationLog"),
+        QStringLiteral("FileTimeStr"),    QStringLiteral("DurationStr"),
+        QStringLiteral("FileTime"),       QStringLiteral("Duration"),
+        QStringLiteral("FileTitle"),      QStringLiteral("Title"),
+        QStringLiteral("TimesCount"),     QStringLiteral("SpotsCount"),
+        QStringLiteral("SpotCount"),      QStringLiteral("SpotsCount"),
+        QStringLiteral("FileStartTime"),  QStringLiteral("FileStartDateTime"),
+        QStringLiteral("FileStopTime"),   QStringLiteral("FileStopDateTime"),
+        QStringLiteral("ListStartTime"),  QStringLiteral("ListStartDateTime"),
+    };
+    return renames;
+}
+
+void UpgradeReports_1_3_0(const QString &ReportsFolder)
+{
+    TCleanReport cleaner;
+    cleaner.CleanInFolder(ReportsFolder);
+    cleaner.ReplaceInFolder(ReportsFolder, ReportFieldRenames_1_3_0());
 }
 
 QString VersionToStamp(const QString &Saved, const QString &Current)

@@ -2,6 +2,7 @@
 // The steps that bring an older data folder up to the data format this
 // program writes, and how the saved data version compares with it.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -51,5 +52,11 @@ TDataVersionState VersionState(const QString &Saved, const QString &Current,
 // The data version to write when starting anyway: a newer program's data
 // keep their version, so its steps are not run again by that program.
 QString VersionToStamp(const QString &Saved, const QString &Current);
+
+// The report field renames of data version 1.3.0, as pairs of old and new
+// name; a longer name comes before the names it contains.
+const QStringList &ReportFieldRenames_1_3_0();
+// Cleans every template of the folder and renames the fields in them.
+void UpgradeReports_1_3_0(const QString &ReportsFolder);
 
 } // namespace dataupgrade

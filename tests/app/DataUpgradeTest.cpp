@@ -1,8 +1,10 @@
 #include "app/Class_DataUpgrade.h"
+#include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 TEST(DataUpgradeSteps, PendingStepsRunInOrderAndBackupIsAskedOnlyForThem)
 {
@@ -69,4 +71,26 @@ TEST(DataUpgradeVersions, StartingAnywayNeverLowersTheSavedVersion)
     EXPECT_EQ(dataupgrade::VersionToStamp("1.10.0", "1.4.0"), "1.10.0");
     EXPECT_EQ(dataupgrade::VersionToStamp("0.9.0", "1.4.0"), "1.4.0");
     EXPECT_EQ(dataupgrade::VersionToStamp("", "1.4.0"), "1.4.0");
+}
+
+TEST(DataUpgradeReports, OldFieldNamesBecomeTheNewOnesWithoutPartialRenames)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Day.fr3";
+    testutil::WriteBytes(file,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<TfrxReport Version=\"6.2\" ReportOptions.CreateDate=\"45000.5\" ScriptLanguage=\"PascalScript\">\r\n"
+        "  <TfrxReportPage Name=\"Page1\">\r\n"
+        "    <TfrxMemoView Name=\"Memo1\" Text=\"[File.&quot;FileTimeAirStr&quot;] [File.&quot;FileTime&quot;] "
+        "[List.&quot;TimesCount&quot;] [List.&quot;SpotCount&quot;] [List.&quot;FileStopTime&quot;]\"/>\r\n"
+        "    <TfrxMemoView Name=\"Memo2\" DataField=\"FileTitle\"/>\r\n"
+        "  </TfrxReportPage>\r\n"
+        "</TfrxReport>\r\n");
+    dataupgrade::UpgradeReports_1_3_0(dir.path());
+    const QByteArray after = testutil::ReadBytes(file);
+    EXPECT_TRUE(after.contains("[File.&quot;DurationLogStr&quot;] [File.&quot;Duration&quot;] "
+                               "[List.&quot;SpotsCount&quot;] [List.&quot;SpotsCount&quot;] "
+                               "[List.&quot;FileStopDateTime&quot;]")) << after.constData();
+    EXPECT_TRUE(after.contains("DataField=\"Title\"")) << after.constData();
+    EXPECT_FALSE(after.contains("CreateDate")) << after.constData();
 }
