@@ -49,9 +49,8 @@ QString BackupFolderToStored(const QString &Folder, const QString &DataFolder)
     return folder;
 }
 
-QString ArchiveName(const TDataConfigSettings &Settings, const QString &Stem,
-                    const QDateTime &Now, const QString &ProgramVersion,
-                    const QString &UpgradeVersion)
+QString ArchiveName(const TDataConfigSettings &Settings, const QString &Stem, const QDateTime &Now,
+                    const QString &ProgramVersion, const QString &UpgradeVersion)
 {
     QString name = Settings.Backup_Folder + Stem + Now.toString(QStringLiteral("-yyyy.MM.dd"));
     if (!Settings.Backup_OnePerDay)
@@ -69,8 +68,8 @@ QString PendingArchiveName(const QString &ArchiveName)
     return ArchiveName.left(ArchiveName.size() - ext.size()) + QStringLiteral(".tmp") + ext;
 }
 
-QStringList BackupsToPrune(const QString &Folder, const QString &Stem,
-                           const QString &NewArchive, int Count)
+QStringList BackupsToPrune(const QString &Folder, const QString &Stem, const QString &NewArchive,
+                           int Count)
 {
     const QStringList masks{Stem + QStringLiteral("-*.zip"), Stem + QStringLiteral("-*.7z")};
     QFileInfoList candidates;
@@ -81,10 +80,9 @@ QStringList BackupsToPrune(const QString &Folder, const QString &Stem,
             continue;
         candidates << info;
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const QFileInfo &a, const QFileInfo &b) {
-                         return CreationTime(a) < CreationTime(b);
-                     });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const QFileInfo &a, const QFileInfo &b) { return CreationTime(a) < CreationTime(b); });
     const qsizetype excess = candidates.size() - std::max(Count, 1) + 1;
     QStringList result;
     for (qsizetype i = 0; i < excess; ++i)
@@ -101,7 +99,8 @@ TDateTime BackupDueTime(TDateTime BackupTime, TDateTime LastTime, int Interval)
 TDateTime LocalNow()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(QDate(1899, 12, 30).daysTo(now.date())) +
+           now.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 } // namespace dataconfig
@@ -122,7 +121,8 @@ bool TConfigFolder::Backup(TCommonDataConfig &Config)
 {
     if (!QFileInfo(Folder).isDir())
         return true;
-    return TZipUtil::PackFolder(Folder, Config.ZipFileName, true, QStringLiteral("*.*"), true, true);
+    return TZipUtil::PackFolder(Folder, Config.ZipFileName, true, QStringLiteral("*.*"), true,
+                                true);
 }
 
 void TConfigFolder::Reset(TCommonDataConfig &)
@@ -182,7 +182,8 @@ TCommonDataConfig::TCommonDataConfig(TConfigPaths APaths)
 bool TCommonDataConfig::Backup_Auto(TDateTime Now)
 {
     TDataConfigSettings &s = DataConfigSettings;
-    if (!s.Backup_Auto || dataconfig::BackupDueTime(s.Backup_Time, s.Backup_Last_Time, s.Backup_Interval) > Now)
+    if (!s.Backup_Auto ||
+        dataconfig::BackupDueTime(s.Backup_Time, s.Backup_Last_Time, s.Backup_Interval) > Now)
         return false;
     s.Backup_Last_Time = Now;
     QString archive;
@@ -211,7 +212,8 @@ bool TCommonDataConfig::PackAll(bool AllGroups)
 void TCommonDataConfig::CleanUp()
 {
     QDir folder(DataConfigSettings.Backup_Folder);
-    for (const QString &name : folder.entryList({Backup_FileName + QStringLiteral("-*.tmp*")}, QDir::Files))
+    for (const QString &name :
+         folder.entryList({Backup_FileName + QStringLiteral("-*.tmp*")}, QDir::Files))
         folder.remove(name);
     QDir(FPaths.TempFolder + QStringLiteral("Backup")).removeRecursively();
 }
@@ -229,9 +231,9 @@ QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
         return QString();
     }
     QDir(FPaths.TempFolder + QStringLiteral("Backup")).removeRecursively();
-    const QString archive = dataconfig::ArchiveName(DataConfigSettings, Backup_FileName,
-                                                    QDateTime::currentDateTime(),
-                                                    FPaths.ProgramVersion, UpgradeVersion);
+    const QString archive =
+        dataconfig::ArchiveName(DataConfigSettings, Backup_FileName, QDateTime::currentDateTime(),
+                                FPaths.ProgramVersion, UpgradeVersion);
     ZipFileName = dataconfig::PendingArchiveName(archive);
     QString result;
     try {
@@ -255,8 +257,9 @@ QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
     }
     ZipFileName = archive;
     if (!result.isEmpty() && UpgradeVersion.isEmpty() && DataConfigSettings.Backup_DeleteOld)
-        for (const QString &old : dataconfig::BackupsToPrune(DataConfigSettings.Backup_Folder, Backup_FileName,
-                                                             result, DataConfigSettings.Backup_DeleteOld_Count))
+        for (const QString &old :
+             dataconfig::BackupsToPrune(DataConfigSettings.Backup_Folder, Backup_FileName, result,
+                                        DataConfigSettings.Backup_DeleteOld_Count))
             QFile::remove(old);
     CleanUp();
     return result;
@@ -276,17 +279,24 @@ void TCommonDataConfig::SettingsLoad(const TIniFile32 &Ini, const QString &Secti
         group->Enable(Ini.BoolRead(Section, group->Name, group->Enabled()));
     const TDataConfigSettings defaults;
     TDataConfigSettings &s = DataConfigSettings;
-    s.Backup_ArchiveExt = Ini.StringRead(Section, QStringLiteral("Backup_AcrchiveExt"), defaults.Backup_ArchiveExt);
+    s.Backup_ArchiveExt =
+        Ini.StringRead(Section, QStringLiteral("Backup_AcrchiveExt"), defaults.Backup_ArchiveExt);
     s.Backup_Auto = Ini.BoolRead(Section, QStringLiteral("Backup_Auto"), defaults.Backup_Auto);
-    s.Backup_CreateOnExit = Ini.BoolRead(Section, QStringLiteral("Backup_CreateOnExit"), defaults.Backup_CreateOnExit);
-    s.Backup_DeleteOld = Ini.BoolRead(Section, QStringLiteral("Backup_DeleteOld"), defaults.Backup_DeleteOld);
-    s.Backup_DeleteOld_Count =
-        Ini.IntegerRead(Section, QStringLiteral("Backup_DeleteOld_Count"), defaults.Backup_DeleteOld_Count);
+    s.Backup_CreateOnExit =
+        Ini.BoolRead(Section, QStringLiteral("Backup_CreateOnExit"), defaults.Backup_CreateOnExit);
+    s.Backup_DeleteOld =
+        Ini.BoolRead(Section, QStringLiteral("Backup_DeleteOld"), defaults.Backup_DeleteOld);
+    s.Backup_DeleteOld_Count = Ini.IntegerRead(Section, QStringLiteral("Backup_DeleteOld_Count"),
+                                               defaults.Backup_DeleteOld_Count);
     s.Backup_Folder = dataconfig::BackupFolderFromStored(
-        Ini.StringRead(Section, QStringLiteral("Backup_Folder"), QStringLiteral("Backup\\")), FPaths.DataFolder);
-    s.Backup_Interval = Ini.IntegerRead(Section, QStringLiteral("Backup_Interval"), defaults.Backup_Interval);
-    s.Backup_Last_Time = Ini.DateTimeRead(Section, QStringLiteral("Backup_Last_Time"), defaults.Backup_Last_Time);
-    s.Backup_OnePerDay = Ini.BoolRead(Section, QStringLiteral("Backup_OnePerDay"), defaults.Backup_OnePerDay);
+        Ini.StringRead(Section, QStringLiteral("Backup_Folder"), QStringLiteral("Backup\\")),
+        FPaths.DataFolder);
+    s.Backup_Interval =
+        Ini.IntegerRead(Section, QStringLiteral("Backup_Interval"), defaults.Backup_Interval);
+    s.Backup_Last_Time =
+        Ini.DateTimeRead(Section, QStringLiteral("Backup_Last_Time"), defaults.Backup_Last_Time);
+    s.Backup_OnePerDay =
+        Ini.BoolRead(Section, QStringLiteral("Backup_OnePerDay"), defaults.Backup_OnePerDay);
     s.Backup_Time = Ini.TimeRead(Section, QStringLiteral("Backup_Time"), defaults.Backup_Time);
 }
 
@@ -321,7 +331,8 @@ bool TCommonDataConfig::StageFolder(const QString &Archive, const QString &Entry
     if (!TZipUtil::UnpackFolder(Staging(), Archive, Entry))
         return false;
     const QString folder = Staging() + Entry + QLatin1Char('/');
-    for (const QFileInfo &nested : QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files)) {
+    for (const QFileInfo &nested :
+         QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files)) {
         if (!TZipUtil::UnpackFolder(folder, nested.absoluteFilePath(), nested.completeBaseName()))
             return false;
         QFile::remove(nested.absoluteFilePath());
@@ -341,7 +352,8 @@ void TCommonDataConfig::MoveIn(const QString &Entry)
     TFileFind find;
     find.FindFiles(from, QStringLiteral("*.*"), TFileFind::ToOptions(true, false));
     for (const QString &file : find.FoundFiles) {
-        const QString target = to + QLatin1Char('/') + TFileUtil::GetRelativePath(from + QLatin1Char('/'), file);
+        const QString target =
+            to + QLatin1Char('/') + TFileUtil::GetRelativePath(from + QLatin1Char('/'), file);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
         if (!QFile::rename(file, target))
@@ -378,8 +390,9 @@ bool TCommonDataConfig::RestoreArchive(const QString &Archive, bool ResetFirst, 
         FBackupError = e.Message();
         ok = false;
     }
-    const bool anyFound = std::any_of(entries.begin(), entries.end(),
-                                      [&](const QString &e) { return QFileInfo::exists(Staging() + e); });
+    const bool anyFound = std::any_of(entries.begin(), entries.end(), [&](const QString &e) {
+        return QFileInfo::exists(Staging() + e);
+    });
     if (ok && !anyFound)
         FBackupError = QStringLiteral("The archive holds no configuration: ") + Archive;
     else if (!ok && FBackupError.isEmpty())
@@ -419,10 +432,12 @@ TCommonDataConfig::TArchiveVersion TCommonDataConfig::CheckArchiveVersion(const 
     const QString file = FPaths.TempFolder + QStringLiteral("Version.ini");
     QFile::remove(file);
     try {
-        if (TZipUtil::UnpackFiles(FPaths.TempFolder, Archive, QStringLiteral("Version.ini"), false)
-            && QFileInfo::exists(file)) {
+        if (TZipUtil::UnpackFiles(FPaths.TempFolder, Archive, QStringLiteral("Version.ini"),
+                                  false) &&
+            QFileInfo::exists(file)) {
             const TIniFile32 ini(file);
-            ArchiveVersion = ini.StringRead(QStringLiteral("Version"), QStringLiteral("Application"), QString());
+            ArchiveVersion =
+                ini.StringRead(QStringLiteral("Version"), QStringLiteral("Application"), QString());
         }
     } catch (const Exception &) {
         ArchiveVersion.clear();

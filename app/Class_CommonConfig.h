@@ -73,9 +73,8 @@ QString BackupFolderToStored(const QString &Folder, const QString &DataFolder);
 
 // The archive's full name. An upgrade backup (UpgradeVersion not empty) is
 // named after the data version it saves and never replaces another archive.
-QString ArchiveName(const TDataConfigSettings &Settings, const QString &Stem,
-                    const QDateTime &Now, const QString &ProgramVersion,
-                    const QString &UpgradeVersion = QString());
+QString ArchiveName(const TDataConfigSettings &Settings, const QString &Stem, const QDateTime &Now,
+                    const QString &ProgramVersion, const QString &UpgradeVersion = QString());
 
 // The name the archive is packed under until every part of it is in: caught
 // by the clean-up of Stem + "-*.tmp*", and keeping the extension that tells
@@ -84,8 +83,8 @@ QString PendingArchiveName(const QString &ArchiveName);
 
 // The older backups to delete so that, counting NewArchive, at most
 // max(Count, 1) remain; upgrade backups are never among them. Oldest first.
-QStringList BackupsToPrune(const QString &Folder, const QString &Stem,
-                           const QString &NewArchive, int Count);
+QStringList BackupsToPrune(const QString &Folder, const QString &Stem, const QString &NewArchive,
+                           int Count);
 
 // When the scheduled backup is due: the time of day of BackupTime on the day
 // of LastTime plus Interval days.
@@ -136,7 +135,8 @@ public:
 class TConfigGroup
 {
 public:
-    TConfigGroup(QString AName, QString ATitle) : Name(std::move(AName)), Title(std::move(ATitle)) {}
+    TConfigGroup(QString AName, QString ATitle) : Name(std::move(AName)), Title(std::move(ATitle))
+    {}
     TConfigGroup &AddFile(const QString &FileName);
     TConfigGroup &AddFolder(const QString &Folder);
     bool Backup(TCommonDataConfig &Config);
@@ -145,7 +145,7 @@ public:
     bool Enabled() const { return FEnabled; }
     void Enable(bool Value) { FEnabled = Value; }
 
-    QString Name;  // the settings key of its check box
+    QString Name; // the settings key of its check box
     QString Title;
 
 private:
@@ -206,7 +206,12 @@ public:
     // another backup, restore or reset runs.
     bool ResetConfiguration();
 
-    enum class TArchiveVersion { avSameMajor, avOtherMajor, avUnknown };
+    enum class TArchiveVersion
+    {
+        avSameMajor,
+        avOtherMajor,
+        avUnknown
+    };
     // How the archive's "Version.ini" compares with this program's major
     // version; Version receives what it names.
     TArchiveVersion CheckArchiveVersion(const QString &Archive, QString &ArchiveVersion);

@@ -10,9 +10,9 @@
 
 struct TDataUpgradeProc
 {
-    bool Backup = false;         // a backup is offered before this step
-    std::function<void()> Proc;  // the step itself; may be empty
-    QString Version;             // the data version the step brings the data to
+    bool Backup = false;        // a backup is offered before this step
+    std::function<void()> Proc; // the step itself; may be empty
+    QString Version;            // the data version the step brings the data to
 
     // Whether data of CurrentVersion still need this step.
     bool Active(const QString &CurrentVersion) const;
@@ -37,11 +37,12 @@ private:
     std::vector<std::unique_ptr<TDataUpgradeProc>> FItems;
 };
 
-enum class TDataVersionState {
+enum class TDataVersionState
+{
     dvsNew,         // no data version yet: a new data folder
     dvsUnsupported, // newer than this program, or older than its major version
     dvsEqual,
-    dvsOlder        // steps are pending
+    dvsOlder // steps are pending
 };
 
 namespace dataupgrade {

@@ -86,8 +86,8 @@ QString ValidTaskName(const QString &Name)
 
 QString CronWord(const QString &Text)
 {
-    if (Text.contains(QLatin1Char('\n')) || Text.contains(QLatin1Char('\r'))
-        || Text.contains(QLatin1String("\\%")))
+    if (Text.contains(QLatin1Char('\n')) || Text.contains(QLatin1Char('\r')) ||
+        Text.contains(QLatin1String("\\%")))
         throw ECronTaskError(QStringLiteral("cron cannot run a command holding: ") + Text);
     QString word = Text;
     word.replace(QLatin1Char('\''), QLatin1String("'\\''"));
@@ -100,20 +100,20 @@ QString BackupCommand(const QString &ProgramFile, const QString &DataFolder)
     QString folder = DataFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    return CronWord(ProgramFile) + QLatin1Char(' ') + CronWord(QStringLiteral("/Data=") + folder)
-        + QLatin1Char(' ') + CronWord(QStringLiteral("/Backup"));
+    return CronWord(ProgramFile) + QLatin1Char(' ') + CronWord(QStringLiteral("/Data=") + folder) +
+           QLatin1Char(' ') + CronWord(QStringLiteral("/Backup"));
 }
 
-QByteArray TaskLine(int SecondsOfDay, int Interval, const QDate &Created,
-                    const QString &Command, const QString &TaskName)
+QByteArray TaskLine(int SecondsOfDay, int Interval, const QDate &Created, const QString &Command,
+                    const QString &TaskName)
 {
     const int interval = std::clamp(Interval, 1, 365);
-    QByteArray line = QByteArray::number(SecondsOfDay / 60 % 60) + ' '
-        + QByteArray::number(SecondsOfDay / 3600 % 24) + " * * * ";
+    QByteArray line = QByteArray::number(SecondsOfDay / 60 % 60) + ' ' +
+                      QByteArray::number(SecondsOfDay / 3600 % 24) + " * * * ";
     if (interval > 1) {
         const qint64 createdDay = QDate(1970, 1, 1).daysTo(Created);
-        line += QByteArray("[ ") + LocalEpochDay + "\\% " + QByteArray::number(interval)
-            + " )) -eq " + QByteArray::number(createdDay % interval) + " ] && ";
+        line += QByteArray("[ ") + LocalEpochDay + "\\% " + QByteArray::number(interval) +
+                " )) -eq " + QByteArray::number(createdDay % interval) + " ] && ";
     }
     return line + Command.toUtf8() + Marker(TaskName);
 }
@@ -190,21 +190,23 @@ QString DeleteTask(const QString &TaskName)
 TDataConfig::TDataConfig(TConfigPaths APaths, QString AFolderIni, QString AFolderReports)
     : TCommonDataConfig(std::move(APaths)), FFolderIni(std::move(AFolderIni)),
       FFolderReports(std::move(AFolderReports))
-{
-}
+{}
 
 void TDataConfig::Init()
 {
     Backup_FileName = QStringLiteral("Tallyvox-Backup");
-    AddGroup(QStringLiteral("Backup_Settings"), Hooks::GetVar(QStringLiteral("Config_Settings"))).AddFolder(FFolderIni);
-    AddGroup(QStringLiteral("Backup_Reports"), Hooks::GetVar(QStringLiteral("Config_Reports"))).AddFolder(FFolderReports);
+    AddGroup(QStringLiteral("Backup_Settings"), Hooks::GetVar(QStringLiteral("Config_Settings")))
+        .AddFolder(FFolderIni);
+    AddGroup(QStringLiteral("Backup_Reports"), Hooks::GetVar(QStringLiteral("Config_Reports")))
+        .AddFolder(FFolderReports);
 }
 
 std::unique_ptr<TDataConfig> TDataConfig::FromSettings(const TSettings &ASettings)
 {
-    auto config = std::make_unique<TDataConfig>(
-        TConfigPaths{ASettings.Folder_Data, ASettings.Folder_Temp, ASettings.Ini_Version, ASettings.Info_Version},
-        ASettings.Folder_Ini, ASettings.Folder_Reports);
+    auto config =
+        std::make_unique<TDataConfig>(TConfigPaths{ASettings.Folder_Data, ASettings.Folder_Temp,
+                                                   ASettings.Ini_Version, ASettings.Info_Version},
+                                      ASettings.Folder_Ini, ASettings.Folder_Reports);
     config->Init();
     if (ASettings.IniFile_Main)
         config->SettingsLoad(*ASettings.IniFile_Main, QStringLiteral("Settings"));

@@ -30,8 +30,8 @@ QString BackupCommand(const QString &ProgramFile, const QString &DataFolder);
 
 // The whole crontab line: daily at the time of day of SecondsOfDay; an
 // Interval above 1 (at most 365) runs every Interval days counted from Created.
-QByteArray TaskLine(int SecondsOfDay, int Interval, const QDate &Created,
-                    const QString &Command, const QString &TaskName);
+QByteArray TaskLine(int SecondsOfDay, int Interval, const QDate &Created, const QString &Command,
+                    const QString &TaskName);
 
 // The table with the task's line replaced by Line, or Line appended.
 QByteArray ReplaceTask(const QByteArray &Table, const QString &TaskName, const QByteArray &Line);

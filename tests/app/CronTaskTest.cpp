@@ -20,7 +20,8 @@ const QString TaskName = QStringLiteral("Tallyvox Pro  Backup (Night Desk)");
 void WriteScript(const QString &Path, const QByteArray &Body)
 {
     WriteBytes(Path, "#!/bin/sh\n" + Body);
-    ASSERT_TRUE(QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // Every test here works on a table in a temporary file through a fake
@@ -35,13 +36,13 @@ protected:
 
     void SetUp() override
     {
-        WriteScript(Dir.path() + "/crontab",
-                    "case \"$1\" in\n"
-                    "-l) [ -f \"$FAKE_CRONTAB_TABLE\" ] || { echo \"no crontab for tester\" >&2; exit 1; }\n"
-                    "    cat \"$FAKE_CRONTAB_TABLE\";;\n"
-                    "-) cat > \"$FAKE_CRONTAB_TABLE\";;\n"
-                    "*) exit 2;;\n"
-                    "esac\n");
+        WriteScript(Dir.path() + "/crontab", "case \"$1\" in\n"
+                                             "-l) [ -f \"$FAKE_CRONTAB_TABLE\" ] || { echo \"no "
+                                             "crontab for tester\" >&2; exit 1; }\n"
+                                             "    cat \"$FAKE_CRONTAB_TABLE\";;\n"
+                                             "-) cat > \"$FAKE_CRONTAB_TABLE\";;\n"
+                                             "*) exit 2;;\n"
+                                             "esac\n");
         ASSERT_EQ(QStandardPaths::findExecutable("crontab"), Dir.path() + "/crontab")
             << "the crontab found is not the test's own";
     }
@@ -90,11 +91,13 @@ TEST_F(CronTask, CommandGivesTheProgramExactlyItsArguments)
 
 TEST_F(CronTask, LineHoldsTimeClampedIntervalAndName)
 {
-    const QByteArray line = crontask::TaskLine(17 * 3600 + 5 * 60 + 9, 400, QDate(2024, 1, 1), "'p'", TaskName);
+    const QByteArray line =
+        crontask::TaskLine(17 * 3600 + 5 * 60 + 9, 400, QDate(2024, 1, 1), "'p'", TaskName);
     EXPECT_TRUE(line.startsWith("5 17 * * * ")) << line.constData();
     EXPECT_TRUE(line.contains("\\% 365 )) -eq ")) << line.constData();
     EXPECT_TRUE(line.endsWith(" 'p' # " + TaskName.toUtf8())) << line.constData();
-    EXPECT_TRUE(crontask::TaskLine(0, 0, QDate(2024, 1, 1), "'p'", TaskName).startsWith("0 0 * * * 'p'"));
+    EXPECT_TRUE(
+        crontask::TaskLine(0, 0, QDate(2024, 1, 1), "'p'", TaskName).startsWith("0 0 * * * 'p'"));
 }
 
 TEST_F(CronTask, TextsCronCannotCarryAreRefused)
@@ -107,7 +110,9 @@ TEST_F(CronTask, CreateReplacesItsLineAndDeleteLeavesForeignLinesAlone)
 {
     const QByteArray foreign = "# m h dom mon dow command\n"
                                "MAILTO=\"\"\n"
-                               "*/5  * * * *\tbackup.sh   # " + TaskName.toUtf8() + " old\n"
+                               "*/5  * * * *\tbackup.sh   # " +
+                               TaskName.toUtf8() +
+                               " old\n"
                                "0 1 * * * other # Tallyvox Pro  Backup\n"
                                "\n";
     WriteBytes(Table, foreign);
@@ -116,7 +121,8 @@ TEST_F(CronTask, CreateReplacesItsLineAndDeleteLeavesForeignLinesAlone)
     EXPECT_EQ(crontask::CreateTask(TaskName, "0 4 * * * second # " + TaskName.toUtf8()),
               "0 4 * * * second # " + TaskName);
     EXPECT_EQ(ReadBytes(Table), foreign + "0 4 * * * second # " + TaskName.toUtf8() + "\n");
-    EXPECT_EQ(crontask::TaskLines(crontask::ReadTable(), TaskName), "0 4 * * * second # " + TaskName.toUtf8() + "\n");
+    EXPECT_EQ(crontask::TaskLines(crontask::ReadTable(), TaskName),
+              "0 4 * * * second # " + TaskName.toUtf8() + "\n");
 
     EXPECT_EQ(crontask::DeleteTask(TaskName), "0 4 * * * second # " + TaskName);
     EXPECT_EQ(ReadBytes(Table), foreign);

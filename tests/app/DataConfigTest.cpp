@@ -1,15 +1,15 @@
 #include "app/Class_CommonConfig.h"
+#include "common/TestUtil.h"
 #include "core/IniFiles32.h"
 #include "core/Zip_Functions.h"
-#include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
-#include <QMap>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -88,7 +88,8 @@ TEST(DataConfigNames, UpgradeBackupsOfOneDayGetDistinctNames)
 
 TEST(DataConfigNames, PendingNameKeepsFormatAndIsCaughtByCleanUp)
 {
-    const QString pending = dataconfig::PendingArchiveName("/b/Tallyvox-Backup-2024.02.11-v.1.5.2.7z");
+    const QString pending =
+        dataconfig::PendingArchiveName("/b/Tallyvox-Backup-2024.02.11-v.1.5.2.7z");
     EXPECT_EQ(pending, "/b/Tallyvox-Backup-2024.02.11-v.1.5.2.tmp.7z");
     EXPECT_TRUE(QDir::match(Stem + "-*.tmp*", QFileInfo(pending).fileName()));
 }
@@ -100,14 +101,13 @@ TEST(DataConfigFolder, StoredFolderReadsAgainstDataFolder)
     {
         QString Stored, Expected;
     } cases[] = {
-        {"", "/srv/data/Backup/"},
-        {"\\", "/srv/data/Backup/"},
-        {"Backup\\", "/srv/data/Backup/"},
-        {"Old\\Saves", "/srv/data/Old/Saves/"},
+        {"", "/srv/data/Backup/"},         {"\\", "/srv/data/Backup/"},
+        {"Backup\\", "/srv/data/Backup/"}, {"Old\\Saves", "/srv/data/Old/Saves/"},
         {"/mnt/usb/", "/mnt/usb/"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dataconfig::BackupFolderFromStored(c.Stored, data), c.Expected) << c.Stored.toStdString();
+        EXPECT_EQ(dataconfig::BackupFolderFromStored(c.Stored, data), c.Expected)
+            << c.Stored.toStdString();
     EXPECT_EQ(dataconfig::BackupFolderToStored("/srv/data/Old/Saves/", data), "Old/Saves/");
     EXPECT_EQ(dataconfig::BackupFolderToStored("/mnt/usb", data), "/mnt/usb/");
 }
@@ -116,10 +116,12 @@ TEST(DataConfigPrune, KeepsUpgradeBackupsAndTheNewestUpToTheCount)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    WriteAged(folder, {"Tallyvox-Backup-2024.01.01-v.1.0.zip", "Tallyvox-Backup-2024.01.02-v.1.0-upgrade.zip",
-                       "Tallyvox-Backup-2024.01.03-v.1.0.7z", "Tallyvox-Backup-2024.01.04-v.1.0.zip",
-                       "Tallyvox-Backup-2024.01.05-v.1.0.zip", "Other-2024.01.01.zip",
-                       "Tallyvox-Backup-2024.01.05-v.1.0.txt"});
+    WriteAged(folder,
+              {"Tallyvox-Backup-2024.01.01-v.1.0.zip",
+               "Tallyvox-Backup-2024.01.02-v.1.0-upgrade.zip",
+               "Tallyvox-Backup-2024.01.03-v.1.0.7z", "Tallyvox-Backup-2024.01.04-v.1.0.zip",
+               "Tallyvox-Backup-2024.01.05-v.1.0.zip", "Other-2024.01.01.zip",
+               "Tallyvox-Backup-2024.01.05-v.1.0.txt"});
     const QString fresh = folder + "Tallyvox-Backup-2024.01.09-v.1.0.zip";
     WriteBytes(fresh, "x");
 
@@ -133,7 +135,8 @@ TEST(DataConfigPrune, KeepsUpgradeBackupsAndTheNewestUpToTheCount)
 
 TEST(DataConfigSchedule, DueAtBackupTimeIntervalDaysAfterTheLastDay)
 {
-    const TDateTime due = dataconfig::BackupDueTime(Encode(1899, 12, 30, 3, 0), Encode(2024, 3, 10, 17, 0), 7);
+    const TDateTime due =
+        dataconfig::BackupDueTime(Encode(1899, 12, 30, 3, 0), Encode(2024, 3, 10, 17, 0), 7);
     EXPECT_DOUBLE_EQ(due, Encode(2024, 3, 17, 3, 0));
     // A never-made backup is due at once.
     EXPECT_LT(dataconfig::BackupDueTime(0, 0, 7), Encode(2000, 1, 1, 0, 0));
@@ -224,8 +227,8 @@ TEST_F(DataConfigBackup, SameDayBackupsLeaveOneCompleteArchive)
     EXPECT_EQ(Config.Backup(), first);
 
     EXPECT_EQ(Archives(), QStringList({QFileInfo(first).fileName()}));
-    EXPECT_EQ(ArchiveEntries(first),
-              QStringList({"Ini/Second.ini", "Ini/Tallyvox.ini", "Reports/Day.frf", "Version.ini"}));
+    EXPECT_EQ(ArchiveEntries(first), QStringList({"Ini/Second.ini", "Ini/Tallyvox.ini",
+                                                  "Reports/Day.frf", "Version.ini"}));
     EXPECT_FALSE(Config.BackupInProgress.Busy());
 }
 
@@ -263,7 +266,8 @@ TEST_F(DataConfigBackup, FailedPackingKeepsTheOldArchiveAndPrunesNothing)
     EXPECT_EQ(Config.Backup(), QString());
     EXPECT_FALSE(Config.BackupError().isEmpty());
     EXPECT_EQ(testutil::ReadBytes(archive), before);
-    EXPECT_EQ(Archives(), QStringList({"Tallyvox-Backup-2020.01.01-v.1.0.zip", QFileInfo(archive).fileName()}));
+    EXPECT_EQ(Archives(),
+              QStringList({"Tallyvox-Backup-2020.01.01-v.1.0.zip", QFileInfo(archive).fileName()}));
     EXPECT_FALSE(Config.BackupInProgress.Busy());
 }
 
@@ -301,11 +305,12 @@ TEST_F(DataConfigBackup, OptionsReadAndWriteTheMainSettingsFile)
     Config.SettingsSave(saved, "Settings");
     saved.SaveToFile();
     // No last time is written before the first backup.
-    EXPECT_EQ(testutil::ReadBytes(Dir.path() + "/new.ini"),
-              "\xEF\xBB\xBF[Settings]\r\n"
-              "Backup_AcrchiveExt=.7z\r\nBackup_Auto=0\r\nBackup_CreateOnExit=0\r\nBackup_DeleteOld=1\r\n"
-              "Backup_DeleteOld_Count=3\r\nBackup_Folder=Saves/Daily/\r\nBackup_Interval=7\r\n"
-              "Backup_OnePerDay=1\r\nBackup_Reports=0\r\nBackup_Settings=1\r\nBackup_Time=00:00:00\r\n");
+    EXPECT_EQ(
+        testutil::ReadBytes(Dir.path() + "/new.ini"),
+        "\xEF\xBB\xBF[Settings]\r\n"
+        "Backup_AcrchiveExt=.7z\r\nBackup_Auto=0\r\nBackup_CreateOnExit=0\r\nBackup_DeleteOld=1\r\n"
+        "Backup_DeleteOld_Count=3\r\nBackup_Folder=Saves/Daily/\r\nBackup_Interval=7\r\n"
+        "Backup_OnePerDay=1\r\nBackup_Reports=0\r\nBackup_Settings=1\r\nBackup_Time=00:00:00\r\n");
 }
 
 TEST_F(DataConfigBackup, ScheduledBackupRunsOnlyWhenDueAndReportsFailures)
@@ -446,9 +451,11 @@ TEST_F(DataConfigBackup, ArchiveVersionIsComparedByMajorNumber)
         if (!c.VersionIni.isEmpty())
             WriteBytes(stage + "/Version.ini", c.VersionIni);
         const QString archive = stage + ".zip";
-        ASSERT_TRUE(TZipUtil::PackFiles(stage, {stage + "/Ini/Tallyvox.ini", stage + "/Version.ini"}, archive));
+        ASSERT_TRUE(TZipUtil::PackFiles(
+            stage, {stage + "/Ini/Tallyvox.ini", stage + "/Version.ini"}, archive));
         QString version;
-        EXPECT_EQ(Config.CheckArchiveVersion(archive, version), c.Expected) << c.VersionIni.constData();
+        EXPECT_EQ(Config.CheckArchiveVersion(archive, version), c.Expected)
+            << c.VersionIni.constData();
         EXPECT_EQ(version, c.Version);
     }
     QString version;

@@ -16,9 +16,8 @@ TEST(DataUpgradeSteps, PendingStepsRunInOrderAndBackupIsAskedOnlyForThem)
     EXPECT_EQ(list.LastVersion(), "1.5.0");
 
     QStringList debug;
-    EXPECT_TRUE(list.Upgrade("1.2.9", [&](const QString &saved, const QString &step) {
-        debug << saved + ">" + step;
-    }));
+    EXPECT_TRUE(list.Upgrade(
+        "1.2.9", [&](const QString &saved, const QString &step) { debug << saved + ">" + step; }));
     EXPECT_EQ(ran, QStringList({"1.3.0", "1.4.0"}));
     EXPECT_EQ(debug, QStringList({"1.2.9>1.3.0", "1.2.9>1.4.0"}));
 
@@ -78,19 +77,23 @@ TEST(DataUpgradeReports, OldFieldNamesBecomeTheNewOnesWithoutPartialRenames)
     QTemporaryDir dir;
     const QString file = dir.path() + "/Day.fr3";
     testutil::WriteBytes(file,
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-        "<TfrxReport Version=\"6.2\" ReportOptions.CreateDate=\"45000.5\" ScriptLanguage=\"PascalScript\">\r\n"
-        "  <TfrxReportPage Name=\"Page1\">\r\n"
-        "    <TfrxMemoView Name=\"Memo1\" Text=\"[File.&quot;FileTimeAirStr&quot;] [File.&quot;FileTime&quot;] "
-        "[List.&quot;TimesCount&quot;] [List.&quot;SpotCount&quot;] [List.&quot;FileStopTime&quot;]\"/>\r\n"
-        "    <TfrxMemoView Name=\"Memo2\" DataField=\"FileTitle\"/>\r\n"
-        "  </TfrxReportPage>\r\n"
-        "</TfrxReport>\r\n");
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                         "<TfrxReport Version=\"6.2\" ReportOptions.CreateDate=\"45000.5\" "
+                         "ScriptLanguage=\"PascalScript\">\r\n"
+                         "  <TfrxReportPage Name=\"Page1\">\r\n"
+                         "    <TfrxMemoView Name=\"Memo1\" "
+                         "Text=\"[File.&quot;FileTimeAirStr&quot;] [File.&quot;FileTime&quot;] "
+                         "[List.&quot;TimesCount&quot;] [List.&quot;SpotCount&quot;] "
+                         "[List.&quot;FileStopTime&quot;]\"/>\r\n"
+                         "    <TfrxMemoView Name=\"Memo2\" DataField=\"FileTitle\"/>\r\n"
+                         "  </TfrxReportPage>\r\n"
+                         "</TfrxReport>\r\n");
     dataupgrade::UpgradeReports_1_3_0(dir.path());
     const QByteArray after = testutil::ReadBytes(file);
     EXPECT_TRUE(after.contains("[File.&quot;DurationLogStr&quot;] [File.&quot;Duration&quot;] "
                                "[List.&quot;SpotsCount&quot;] [List.&quot;SpotsCount&quot;] "
-                               "[List.&quot;FileStopDateTime&quot;]")) << after.constData();
+                               "[List.&quot;FileStopDateTime&quot;]"))
+        << after.constData();
     EXPECT_TRUE(after.contains("DataField=\"Title\"")) << after.constData();
     EXPECT_FALSE(after.contains("CreateDate")) << after.constData();
 }
