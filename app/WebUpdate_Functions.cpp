@@ -1,6 +1,7 @@
 #include "app/WebUpdate_Functions.h"
 
 #include "core/IniFiles32.h"
+#include "core/Thread_Functions.h"
 #include "framework/Language_Functions.h"
 
 #include <QEventLoop>
@@ -243,4 +244,33 @@ QString TUHTTP::LoadFromURL(const QString &URL, const QString &UserAgent, bool S
     if (!Result.Error.isEmpty() && ShowError && ShowErrorHook())
         ShowErrorHook()(Result.Error);
     return Result.Text;
+}
+
+bool TWebUpdate::CheckUpdates(bool AutoUpdate, TDateTime Now, TDateTime StartTime)
+{
+    const bool Checked = IsAutoUpdates && IsAutoUpdates();
+    if (FRunning || !IsCheckDue(AutoUpdate, Checked, Now, StartTime))
+        return false;
+    BeginCheck(AutoUpdate, Now);
+    FRunning = true;
+    TThreadUtil::Run([this, AutoUpdate] {
+        TWebUpdateOutcome Outcome = TWebUpdateOutcome::woNothing;
+        try {
+            const QString Text =
+                TUHTTP::LoadFromURL(VersionURL, AgentName, !AutoUpdate, WebUpdate::MaxVersionAnswer);
+            Outcome = TakeAnswer(Text, AutoUpdate);
+        } catch (...) {
+            FRunning = false;
+            throw;
+        }
+        const TWebUpdateAnswer Found = Answer();
+        TThreadUtil::Queue([this, Outcome, Found] {
+            FRunning = false;
+            if (Outcome == TWebUpdateOutcome::woAnnounce && OnAnnounce)
+                OnAnnounce(Found);
+            else if (Outcome == TWebUpdateOutcome::woNoUpdate && OnNoUpdate)
+                OnNoUpdate();
+        });
+    });
+    return true;
 }

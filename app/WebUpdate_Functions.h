@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class TIniFile32Common;
@@ -83,6 +84,19 @@ public:
     QString UpdatesURL;
     TDateTime LastCheckTime = 0;
     QString LastVersion;
+    // The user agent of the checks: the full program name.
+    QString AgentName;
+    // The state of the settings window's automatic-check box.
+    std::function<bool()> IsAutoUpdates;
+    // Run on the main thread after a check.
+    std::function<void(const TWebUpdateAnswer &Answer)> OnAnnounce;
+    std::function<void()> OnNoUpdate;
+
+    // Starts a check on a worker when one is due and none runs; answers
+    // whether it started. A second request while one runs is ignored, as both
+    // would share the answer fields.
+    bool CheckUpdates(bool AutoUpdate, TDateTime Now, TDateTime StartTime);
+    bool IsRunning() const { return FRunning; }
 
     // Whether a check starts now; AutoChecked is the state of the settings
     // window's box.
@@ -95,4 +109,7 @@ public:
 
     void SettingsLoad(const TIniFile32Common &IniFile, const QString &Section);
     void SettingsSave(TIniFile32Common &IniFile, const QString &Section) const;
+
+private:
+    std::atomic<bool> FRunning = false;
 };

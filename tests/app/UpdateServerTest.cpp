@@ -3,11 +3,13 @@
 #include "app/WebUpdate_Functions.h"
 
 #include "common/TestUtil.h"
+#include "core/Thread_Functions.h"
 
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,35 @@ TEST_F(UpdateServerTest, AHugeAnswerStopsAtTheCap)
     const TUHTTP::TResult Result = TUHTTP::Fetch(Base + QStringLiteral("/big"), QString(), WebUpdate::MaxVersionAnswer);
     EXPECT_TRUE(Result.Error.isEmpty()) << Result.Error.toStdString();
     EXPECT_EQ(Result.Text.size(), WebUpdate::MaxVersionAnswer);
+}
+
+TEST_F(UpdateServerTest, ARequestedCheckAnnouncesOnTheMainThreadAndIgnoresASecondRequest)
+{
+    TrustServer();
+    TWebUpdate Update;
+    Update.VersionURL = Base + QStringLiteral("/version/");
+    Update.CurrentVersion = QStringLiteral("9.0");
+    Update.AgentName = QStringLiteral("Tallyvox Pro");
+    QList<TWebUpdateAnswer> Announced;
+    bool OnMainThread = false;
+    Update.OnAnnounce = [&](const TWebUpdateAnswer &Answer) {
+        Announced << Answer;
+        OnMainThread = TThreadUtil::IsMainThread();
+    };
+    constexpr TDateTime Now = 46000.5;
+    ASSERT_TRUE(Update.CheckUpdates(false, Now, Now));
+    EXPECT_FALSE(Update.CheckUpdates(false, Now, Now));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Update.IsRunning(); }, 30000));
+    ASSERT_EQ(Announced.size(), 1);
+    EXPECT_TRUE(OnMainThread);
+    EXPECT_EQ(Announced[0].Version, QStringLiteral("9.0.1"));
+    EXPECT_EQ(Update.LastVersion, QStringLiteral("9.0.1"));
+
+    // The automatic check of the next day stays silent: that version was seen.
+    Update.IsAutoUpdates = [] { return true; };
+    ASSERT_TRUE(Update.CheckUpdates(true, Now + 1.5, Now));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Update.IsRunning(); }, 30000));
+    EXPECT_EQ(Announced.size(), 1);
 }
 
 } // namespace

@@ -11,12 +11,10 @@ namespace {
 constexpr TDateTime Start = 46000.5;
 constexpr TDateTime Second = 1.0 / 86400.0;
 
-TWebUpdate Checker(const QString &Current = QStringLiteral("1.5.9"))
+void Prepare(TWebUpdate &Result, const QString &Current = QStringLiteral("1.5.9"))
 {
-    TWebUpdate Result;
     Result.VersionURL = QStringLiteral("https://updates.example.org/version/");
     Result.CurrentVersion = Current;
-    return Result;
 }
 
 TEST(WebUpdateAnswer, ReadsKnownKeysAndSkipsTheRest)
@@ -69,7 +67,8 @@ TEST(WebUpdateAnswer, ChangesAddressCarriesTheLanguage)
 
 TEST(WebUpdateCheck, WhenAChecksStarts)
 {
-    TWebUpdate Update = Checker();
+    TWebUpdate Update;
+    Prepare(Update);
     // Not before 30 seconds after start, and only with the box checked.
     EXPECT_FALSE(Update.IsCheckDue(true, true, Start + 29 * Second, Start));
     EXPECT_FALSE(Update.IsCheckDue(true, false, Start + 60 * Second, Start));
@@ -93,7 +92,8 @@ TEST(WebUpdateCheck, WhenAChecksStarts)
 
 TEST(WebUpdateCheck, VersionsCompareAsNumbers)
 {
-    TWebUpdate Update = Checker(QStringLiteral("1.5.9"));
+    TWebUpdate Update;
+    Prepare(Update, QStringLiteral("1.5.9"));
     EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=1.5.10"), true), TWebUpdateOutcome::woAnnounce);
     const struct
     {
@@ -107,7 +107,8 @@ TEST(WebUpdateCheck, VersionsCompareAsNumbers)
         {"2.0", "10.0", TWebUpdateOutcome::woAnnounce},
     };
     for (const auto &Case : Cases) {
-        Update = Checker(QString::fromUtf8(Case.Current));
+        TWebUpdate Update;
+        Prepare(Update, QString::fromUtf8(Case.Current));
         EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=") + QString::fromUtf8(Case.Answered), false),
                   Case.Outcome)
             << Case.Current << " " << Case.Answered;
@@ -116,7 +117,8 @@ TEST(WebUpdateCheck, VersionsCompareAsNumbers)
 
 TEST(WebUpdateCheck, AutomaticChecksAnnounceEachVersionOnce)
 {
-    TWebUpdate Update = Checker();
+    TWebUpdate Update;
+    Prepare(Update);
     const QString Answer = QStringLiteral("Version=\"1.6\"\nAppName=Tallyvox Pro");
     EXPECT_EQ(Update.TakeAnswer(Answer, true), TWebUpdateOutcome::woAnnounce);
     EXPECT_EQ(Update.LastVersion, QStringLiteral("1.6"));
@@ -142,7 +144,8 @@ TEST(WebUpdateCheck, EmptyOrUnreadableAnswers)
         {"Version=", false, TWebUpdateOutcome::woNoUpdate},
     };
     for (const auto &Case : Cases) {
-        TWebUpdate Update = Checker();
+        TWebUpdate Update;
+        Prepare(Update);
         Update.LastVersion = QStringLiteral("1.5.9");
         EXPECT_EQ(Update.TakeAnswer(QString::fromUtf8(Case.Text), Case.AutoUpdate), Case.Outcome) << Case.Text;
         // An answer without a version keeps the newest version seen.
@@ -153,7 +156,8 @@ TEST(WebUpdateCheck, EmptyOrUnreadableAnswers)
 TEST(WebUpdateCheck, StoredStateIsWrittenOnlyWhenSet)
 {
     TIniFile32 Ini;
-    TWebUpdate Update = Checker();
+    TWebUpdate Update;
+    Prepare(Update);
     Update.SettingsSave(Ini, QStringLiteral("Settings"));
     QStringList Keys;
     Ini.ReadSectionNames(QStringLiteral("Settings"), Keys);
@@ -162,7 +166,8 @@ TEST(WebUpdateCheck, StoredStateIsWrittenOnlyWhenSet)
     Update.LastCheckTime = Start;
     Update.LastVersion = QStringLiteral("1.6");
     Update.SettingsSave(Ini, QStringLiteral("Settings"));
-    TWebUpdate Loaded = Checker();
+    TWebUpdate Loaded;
+    Prepare(Loaded);
     Loaded.SettingsLoad(Ini, QStringLiteral("Settings"));
     EXPECT_NEAR(Loaded.LastCheckTime, Start, Second);
     EXPECT_EQ(Loaded.LastVersion, QStringLiteral("1.6"));
