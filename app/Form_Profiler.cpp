@@ -36,6 +36,20 @@ void TProfileManagerSettings::Save_Profiles()
     Data_Profiles.SaveToFile(Ini_Profiles);
 }
 
+TDataFolderState TProfileManagerSettings::CheckDataFolder(bool ProfileSwitch, const QString &FolderData,
+                                                          const QString &FolderAppData)
+{
+    if (ProfileSwitch)
+        return TDataFolderState::dsManager;
+    if (QFileInfo(FolderData).isDir())
+        return TDataFolderState::dsReady;
+    const QString DefaultFolder = TFileUtil::AddSlash(FolderAppData) + QStringLiteral("Data/");
+    if (TFileUtil::AddSlash(FolderData).compare(DefaultFolder, Qt::CaseInsensitive) == 0 &&
+        QDir().mkpath(FolderData))
+        return TDataFolderState::dsCreated;
+    return TDataFolderState::dsMissing;
+}
+
 TFolderRefusal TProfileManagerSettings::FolderRefusal(const QString &Folder, const TProfileRemovalGuard &Guard)
 {
     if (Folder.trimmed().isEmpty() || QDir(RealFolder(Folder)).isRoot())

@@ -19,6 +19,18 @@ struct TProfileRemovalGuard
     QString RunningFolder;
 };
 
+// What the start-up's profile check found for the data folder.
+enum class TDataFolderState {
+    dsReady,
+    // The default data folder was missing and has been made: the settings
+    // object is to be made and initialised again.
+    dsCreated,
+    // Missing and not made: "ProfileFolderNotFound", then the manager.
+    dsMissing,
+    // The "Profile" switch asks for the manager.
+    dsManager,
+};
+
 enum class TFolderRefusal { frNone, frRoot, frHome, frProgramData, frRunning, frNotProfile };
 
 class TProfileManagerSettings
@@ -28,6 +40,11 @@ public:
     TProfileList Data_Profiles;
 
     void Save_Profiles();
+
+    // Makes a missing default data folder (FolderAppData + "Data/", letter
+    // case ignored); any other missing folder is left to the user.
+    static TDataFolderState CheckDataFolder(bool ProfileSwitch, const QString &FolderData,
+                                            const QString &FolderAppData);
 
     // Why Folder may not be deleted, or frNone. A folder is only ever deleted
     // when it looks like a profile (it holds "Version.ini").

@@ -110,6 +110,33 @@ TEST_F(ProfilerTest, RemovingFromDiskDeletesOnlyAllowedFoldersAndNamesTheRest)
     EXPECT_EQ(Manager.Data_Profiles.Items(0)->ID(), QStringLiteral("Keep"));
 }
 
+TEST_F(ProfilerTest, StartUpMakesOnlyTheDefaultDataFolder)
+{
+    const QString AppData = Root.filePath(QStringLiteral("fresh")) + QLatin1Char('/');
+    const QString Blocked = Root.filePath(QStringLiteral("blocked"));
+    WriteBytes(Blocked, "a file where the folders would go");
+    const struct
+    {
+        bool ProfileSwitch;
+        QString FolderData, FolderAppData;
+        TDataFolderState State;
+        bool ExistsAfter;
+    } Cases[] = {
+        {false, Running + QLatin1Char('/'), ProgramData + QLatin1Char('/'), TDataFolderState::dsReady, true},
+        {true, Running + QLatin1Char('/'), ProgramData + QLatin1Char('/'), TDataFolderState::dsManager, true},
+        // First start on a clean machine, the letter case of the path aside.
+        {false, AppData + QStringLiteral("data/"), AppData, TDataFolderState::dsCreated, true},
+        {false, Root.filePath(QStringLiteral("elsewhere/")), AppData, TDataFolderState::dsMissing, false},
+        {false, Blocked + QStringLiteral("/Data/"), Blocked + QLatin1Char('/'), TDataFolderState::dsMissing, false},
+    };
+    for (const auto &Case : Cases) {
+        EXPECT_EQ(TProfileManagerSettings::CheckDataFolder(Case.ProfileSwitch, Case.FolderData, Case.FolderAppData),
+                  Case.State)
+            << Case.FolderData.toStdString();
+        EXPECT_EQ(QFileInfo(Case.FolderData).isDir(), Case.ExistsAfter) << Case.FolderData.toStdString();
+    }
+}
+
 TEST_F(ProfilerTest, NewProfileFolderFollowsTheName)
 {
     EXPECT_EQ(TProfileManagerSettings::AutoFolder(ProgramData + QLatin1Char('/'), QStringLiteral("Night Desk")),
