@@ -12,7 +12,8 @@ QList<TAboutMenuItem> AboutBox::MenuItems(bool EnableUpdates)
     };
     if (EnableUpdates)
         Items << TAboutMenuItem{QStringLiteral("Menu_About_WhatsNew"), -1, TAboutAction::aaWhatsNew}
-              << TAboutMenuItem{QStringLiteral("Menu_About_CheckUpdates"), 4, TAboutAction::aaCheckUpdates}
+              << TAboutMenuItem{QStringLiteral("Menu_About_CheckUpdates"), 4,
+                                TAboutAction::aaCheckUpdates}
               << TAboutMenuItem{QString(), -1, TAboutAction::aaSeparator};
     Items << TAboutMenuItem{QStringLiteral("Menu_About_Version"), 5, TAboutAction::aaVersion};
     return Items;
@@ -38,7 +39,8 @@ QString AboutBox::ClipboardText(const QStringList &SysInfo)
 QString AboutBox::FolderToOpen(const QString &Value)
 {
     const QString Path = Value.trimmed();
-    return !Path.isEmpty() && QFileInfo(Path).isAbsolute() && QFileInfo(Path).isDir() ? Path : QString();
+    return !Path.isEmpty() && QFileInfo(Path).isAbsolute() && QFileInfo(Path).isDir() ? Path
+                                                                                      : QString();
 }
 
 QString AboutBox::MailSubject(const QString &FullProgramName, const QString &Version)

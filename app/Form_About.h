@@ -5,7 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-enum class TAboutAction { aaHomePage, aaSupport, aaEmail, aaSeparator, aaWhatsNew, aaCheckUpdates, aaVersion };
+enum class TAboutAction
+{
+    aaHomePage,
+    aaSupport,
+    aaEmail,
+    aaSeparator,
+    aaWhatsNew,
+    aaCheckUpdates,
+    aaVersion
+};
 
 struct TAboutMenuItem
 {

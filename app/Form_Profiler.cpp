@@ -36,7 +36,8 @@ void TProfileManagerSettings::Save_Profiles()
     Data_Profiles.SaveToFile(Ini_Profiles);
 }
 
-TDataFolderState TProfileManagerSettings::CheckDataFolder(bool ProfileSwitch, const QString &FolderData,
+TDataFolderState TProfileManagerSettings::CheckDataFolder(bool ProfileSwitch,
+                                                          const QString &FolderData,
                                                           const QString &FolderAppData)
 {
     if (ProfileSwitch)
@@ -50,7 +51,8 @@ TDataFolderState TProfileManagerSettings::CheckDataFolder(bool ProfileSwitch, co
     return TDataFolderState::dsMissing;
 }
 
-TFolderRefusal TProfileManagerSettings::FolderRefusal(const QString &Folder, const TProfileRemovalGuard &Guard)
+TFolderRefusal TProfileManagerSettings::FolderRefusal(const QString &Folder,
+                                                      const TProfileRemovalGuard &Guard)
 {
     if (Folder.trimmed().isEmpty() || QDir(RealFolder(Folder)).isRoot())
         return TFolderRefusal::frRoot;
@@ -78,7 +80,8 @@ QStringList TProfileManagerSettings::Remove_Profiles(QList<int> Indices, bool Fr
         Data_Profiles.Delete(Index);
         if (!FromDisk || !QFileInfo(Folder).isDir())
             continue;
-        if (FolderRefusal(Folder, Guard) != TFolderRefusal::frNone || !TFileUtil::DeleteFolder(Folder))
+        if (FolderRefusal(Folder, Guard) != TFolderRefusal::frNone ||
+            !TFileUtil::DeleteFolder(Folder))
             Kept.append(Folder);
     }
     return Kept;
@@ -94,7 +97,8 @@ QString TProfileManagerSettings::StartArgument(const QString &Folder)
     return QStringLiteral("/Data=") + Folder;
 }
 
-QString TProfileManagerSettings::ShortcutName(const QString &Caption, const QString &FullProgramName)
+QString TProfileManagerSettings::ShortcutName(const QString &Caption,
+                                              const QString &FullProgramName)
 {
     return Caption + QStringLiteral(" - ") + FullProgramName;
 }

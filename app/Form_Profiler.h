@@ -20,7 +20,8 @@ struct TProfileRemovalGuard
 };
 
 // What the start-up's profile check found for the data folder.
-enum class TDataFolderState {
+enum class TDataFolderState
+{
     dsReady,
     // The default data folder was missing and has been made: the settings
     // object is to be made and initialised again.
@@ -31,7 +32,15 @@ enum class TDataFolderState {
     dsManager,
 };
 
-enum class TFolderRefusal { frNone, frRoot, frHome, frProgramData, frRunning, frNotProfile };
+enum class TFolderRefusal
+{
+    frNone,
+    frRoot,
+    frHome,
+    frProgramData,
+    frRunning,
+    frNotProfile
+};
 
 class TProfileManagerSettings
 {
@@ -52,7 +61,8 @@ public:
     // Removes the profiles at Indices (from the last to the first) and, with
     // FromDisk, deletes their folders that the guard allows. Answers the
     // folders that were kept although asked to be deleted.
-    QStringList Remove_Profiles(QList<int> Indices, bool FromDisk, const TProfileRemovalGuard &Guard);
+    QStringList Remove_Profiles(QList<int> Indices, bool FromDisk,
+                                const TProfileRemovalGuard &Guard);
 
     // The folder proposed for a new profile of that ID while the user has not
     // typed a folder.

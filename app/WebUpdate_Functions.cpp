@@ -79,7 +79,8 @@ TWebUpdateAnswer WebUpdate::ReadAnswer(const QString &Text)
 bool WebUpdate::IsSafeURL(const QString &URL)
 {
     const QUrl Url(URL, QUrl::StrictMode);
-    return Url.isValid() && Url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+    return Url.isValid() &&
+           Url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
            !Url.host().isEmpty();
 }
 
@@ -88,7 +89,8 @@ QString WebUpdate::ChangesURL(const QString &UpdatesURL, const QString &Locale)
     return UpdatesURL + QStringLiteral("&l=") + Locale.left(2).toLower();
 }
 
-bool TWebUpdate::IsCheckDue(bool AutoUpdate, bool AutoChecked, TDateTime Now, TDateTime StartTime) const
+bool TWebUpdate::IsCheckDue(bool AutoUpdate, bool AutoChecked, TDateTime Now,
+                            TDateTime StartTime) const
 {
     if (VersionURL.isEmpty())
         return false;
@@ -117,7 +119,8 @@ TWebUpdateOutcome TWebUpdate::TakeAnswer(const QString &Text, bool AutoUpdate)
     if (Text.isEmpty())
         return TWebUpdateOutcome::woNothing;
 
-    TWebUpdateOutcome Result = AutoUpdate ? TWebUpdateOutcome::woNothing : TWebUpdateOutcome::woNoUpdate;
+    TWebUpdateOutcome Result =
+        AutoUpdate ? TWebUpdateOutcome::woNothing : TWebUpdateOutcome::woNoUpdate;
     if (!Version.isEmpty() && CompareVersions(Version, CurrentVersion) > 0 &&
         (!AutoUpdate || CompareVersions(Version, LastVersion) > 0))
         Result = TWebUpdateOutcome::woAnnounce;
@@ -172,7 +175,8 @@ public:
         if (!FReply->isOpen())
             return;
         FBody += FReply->read(FMaxBytes - FBody.size());
-        if (FBody.size() >= FMaxBytes && FReply->bytesAvailable() + (FReply->isFinished() ? 0 : 1) > 0) {
+        if (FBody.size() >= FMaxBytes &&
+            FReply->bytesAvailable() + (FReply->isFinished() ? 0 : 1) > 0) {
             FCut = true;
             FReply->abort();
         }
@@ -189,8 +193,8 @@ private:
 
 QString ExceptionText(const QString &Message)
 {
-    return GetVar(QStringLiteral("ServerError")) + QLatin1Char('\n') + GetVar(QStringLiteral("Error")) +
-           QStringLiteral(": ") + Message;
+    return GetVar(QStringLiteral("ServerError")) + QLatin1Char('\n') +
+           GetVar(QStringLiteral("Error")) + QStringLiteral(": ") + Message;
 }
 
 } // namespace
@@ -199,7 +203,9 @@ TUHTTP::TResult TUHTTP::Fetch(const QString &URL, const QString &UserAgent, qint
 {
     const QString Address = WithoutQuotes(URL.trimmed());
     if (!WebUpdate::IsSafeURL(Address))
-        return {{}, ExceptionText(GetVar(QStringLiteral("ServerAddressNotSecure")) + QLatin1Char(' ') + Address)};
+        return {{},
+                ExceptionText(GetVar(QStringLiteral("ServerAddressNotSecure")) + QLatin1Char(' ') +
+                              Address)};
 
     QNetworkAccessManager Manager;
     QNetworkRequest Request(QUrl(Address, QUrl::StrictMode));
@@ -207,7 +213,8 @@ TUHTTP::TResult TUHTTP::Fetch(const QString &URL, const QString &UserAgent, qint
                       (UserAgent.isEmpty() ? QStringLiteral("Quorvane HttpClient") : UserAgent) +
                           QLatin1Char('/') + AgentVersion());
     Request.setTransferTimeout(TransferTimeoutMs);
-    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *Reply = Manager.get(Request);
     TCappedReader Reader(Reply, MaxBytes);
     QObject::connect(Reply, &QNetworkReply::redirected, Reply, [Reply](const QUrl &Target) {
@@ -238,7 +245,8 @@ TUHTTP::TResult TUHTTP::Fetch(const QString &URL, const QString &UserAgent, qint
     return Result;
 }
 
-QString TUHTTP::LoadFromURL(const QString &URL, const QString &UserAgent, bool ShowError, qint64 MaxBytes)
+QString TUHTTP::LoadFromURL(const QString &URL, const QString &UserAgent, bool ShowError,
+                            qint64 MaxBytes)
 {
     const TResult Result = Fetch(URL, UserAgent, MaxBytes);
     if (!Result.Error.isEmpty() && ShowError && ShowErrorHook())
@@ -256,8 +264,8 @@ bool TWebUpdate::CheckUpdates(bool AutoUpdate, TDateTime Now, TDateTime StartTim
     TThreadUtil::Run([this, AutoUpdate] {
         TWebUpdateOutcome Outcome = TWebUpdateOutcome::woNothing;
         try {
-            const QString Text =
-                TUHTTP::LoadFromURL(VersionURL, AgentName, !AutoUpdate, WebUpdate::MaxVersionAnswer);
+            const QString Text = TUHTTP::LoadFromURL(VersionURL, AgentName, !AutoUpdate,
+                                                     WebUpdate::MaxVersionAnswer);
             Outcome = TakeAnswer(Text, AutoUpdate);
         } catch (...) {
             FRunning = false;

@@ -66,7 +66,12 @@ public:
                                qint64 MaxBytes = WebUpdate::MaxChangesAnswer);
 };
 
-enum class TWebUpdateOutcome { woNothing, woAnnounce, woNoUpdate };
+enum class TWebUpdateOutcome
+{
+    woNothing,
+    woAnnounce,
+    woNoUpdate
+};
 
 // The state of the update checker; the network and the windows sit on top.
 class TWebUpdate

@@ -11,31 +11,41 @@ QStringList Keys(const QList<TAboutMenuItem> &Items)
 {
     QStringList Result;
     for (const TAboutMenuItem &Item : Items)
-        Result << (Item.Key.isEmpty() ? QStringLiteral("-") : Item.Key + QLatin1Char('[') +
-                                                                 QString::number(Item.Image) + QLatin1Char(']'));
+        Result << (Item.Key.isEmpty() ? QStringLiteral("-")
+                                      : Item.Key + QLatin1Char('[') + QString::number(Item.Image) +
+                                            QLatin1Char(']'));
     return Result;
 }
 
 TEST(AboutBox, UpdateItemsAppearOnceUpdatesAreEnabled)
 {
-    const QStringList Before{"Menu_About_HomePage[0]", "Menu_About_Support[1]", "Menu_About_Email[2]", "-",
-                             "Menu_About_Version[5]"};
+    const QStringList Before{"Menu_About_HomePage[0]", "Menu_About_Support[1]",
+                             "Menu_About_Email[2]", "-", "Menu_About_Version[5]"};
     EXPECT_EQ(Keys(AboutBox::MenuItems(false)), Before);
-    const QStringList After{"Menu_About_HomePage[0]", "Menu_About_Support[1]", "Menu_About_Email[2]",  "-",
-                            "Menu_About_WhatsNew[-1]", "Menu_About_CheckUpdates[4]", "-", "Menu_About_Version[5]"};
+    const QStringList After{"Menu_About_HomePage[0]",
+                            "Menu_About_Support[1]",
+                            "Menu_About_Email[2]",
+                            "-",
+                            "Menu_About_WhatsNew[-1]",
+                            "Menu_About_CheckUpdates[4]",
+                            "-",
+                            "Menu_About_Version[5]"};
     EXPECT_EQ(Keys(AboutBox::MenuItems(true)), After);
 }
 
 TEST(AboutBox, RowsSkipBlankValuesAndSplitAtTheFirstEquals)
 {
-    const QStringList Info{"Program=Tallyvox Pro", "Version=  ", "Data folder=/srv/a=b/", "Nothing", "System=Linux"};
+    const QStringList Info{"Program=Tallyvox Pro", "Version=  ", "Data folder=/srv/a=b/", "Nothing",
+                           "System=Linux"};
     const QList<TAboutRow> Rows = AboutBox::Rows(Info);
     ASSERT_EQ(Rows.size(), 3);
     EXPECT_EQ(Rows[1].Caption, QStringLiteral("Data folder"));
     EXPECT_EQ(Rows[1].Value, QStringLiteral("/srv/a=b/"));
     EXPECT_EQ(Rows[2].Caption, QStringLiteral("System"));
-    EXPECT_EQ(AboutBox::ClipboardText(Info),
-              QStringLiteral("Program=Tallyvox Pro\nVersion=  \nData folder=/srv/a=b/\nNothing\nSystem=Linux"));
+    EXPECT_EQ(
+        AboutBox::ClipboardText(Info),
+        QStringLiteral(
+            "Program=Tallyvox Pro\nVersion=  \nData folder=/srv/a=b/\nNothing\nSystem=Linux"));
 }
 
 TEST(AboutBox, OnlyAnExistingFolderIsOpened)

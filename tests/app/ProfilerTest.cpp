@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -122,24 +122,31 @@ TEST_F(ProfilerTest, StartUpMakesOnlyTheDefaultDataFolder)
         TDataFolderState State;
         bool ExistsAfter;
     } Cases[] = {
-        {false, Running + QLatin1Char('/'), ProgramData + QLatin1Char('/'), TDataFolderState::dsReady, true},
-        {true, Running + QLatin1Char('/'), ProgramData + QLatin1Char('/'), TDataFolderState::dsManager, true},
+        {false, Running + QLatin1Char('/'), ProgramData + QLatin1Char('/'),
+         TDataFolderState::dsReady, true},
+        {true, Running + QLatin1Char('/'), ProgramData + QLatin1Char('/'),
+         TDataFolderState::dsManager, true},
         // First start on a clean machine, the letter case of the path aside.
         {false, AppData + QStringLiteral("data/"), AppData, TDataFolderState::dsCreated, true},
-        {false, Root.filePath(QStringLiteral("elsewhere/")), AppData, TDataFolderState::dsMissing, false},
-        {false, Blocked + QStringLiteral("/Data/"), Blocked + QLatin1Char('/'), TDataFolderState::dsMissing, false},
+        {false, Root.filePath(QStringLiteral("elsewhere/")), AppData, TDataFolderState::dsMissing,
+         false},
+        {false, Blocked + QStringLiteral("/Data/"), Blocked + QLatin1Char('/'),
+         TDataFolderState::dsMissing, false},
     };
     for (const auto &Case : Cases) {
-        EXPECT_EQ(TProfileManagerSettings::CheckDataFolder(Case.ProfileSwitch, Case.FolderData, Case.FolderAppData),
+        EXPECT_EQ(TProfileManagerSettings::CheckDataFolder(Case.ProfileSwitch, Case.FolderData,
+                                                           Case.FolderAppData),
                   Case.State)
             << Case.FolderData.toStdString();
-        EXPECT_EQ(QFileInfo(Case.FolderData).isDir(), Case.ExistsAfter) << Case.FolderData.toStdString();
+        EXPECT_EQ(QFileInfo(Case.FolderData).isDir(), Case.ExistsAfter)
+            << Case.FolderData.toStdString();
     }
 }
 
 TEST_F(ProfilerTest, NewProfileFolderFollowsTheName)
 {
-    EXPECT_EQ(TProfileManagerSettings::AutoFolder(ProgramData + QLatin1Char('/'), QStringLiteral("Night Desk")),
+    EXPECT_EQ(TProfileManagerSettings::AutoFolder(ProgramData + QLatin1Char('/'),
+                                                  QStringLiteral("Night Desk")),
               ProgramData + QStringLiteral("/Night Desk/"));
 }
 
@@ -148,11 +155,13 @@ TEST_F(ProfilerTest, StartHandsExactlyOneDataArgument)
     // A fake program that writes its arguments one per line.
     const QString Fake = Root.filePath(QStringLiteral("fake program"));
     const QString Out = Root.filePath(QStringLiteral("args.txt"));
-    WriteBytes(Fake, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\n"
-                                    "mv '%1.tmp' '%1'\n")
+    WriteBytes(Fake, QStringLiteral(
+                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\n"
+                         "mv '%1.tmp' '%1'\n")
                          .arg(Out)
                          .toUtf8());
-    QFile::setPermissions(Fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(Fake,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString Folder = Root.filePath(QStringLiteral("odd \"name\" $HOME/"));
     ASSERT_TRUE(ProfileLaunch::StartProfile(Fake, Folder));
@@ -208,7 +217,8 @@ TEST_F(ProfilerTest, ShortcutStartsTheProgramOnTheFolder)
             Exec = Line.mid(5);
     EXPECT_EQ(ExecArguments(Exec), (QStringList{Program, QStringLiteral("/Data=") + Folder}));
 
-    const QString Validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString Validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (Validator.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed";
     QProcess Validate;

@@ -32,9 +32,10 @@ protected:
         const QString Key = Folder->filePath(QStringLiteral("key.pem"));
         QProcess OpenSsl;
         OpenSsl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-addext",
-                       "basicConstraints=critical,CA:TRUE", "-keyout", Key, "-out", Cert});
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                       "-addext", "basicConstraints=critical,CA:TRUE", "-keyout", Key, "-out",
+                       Cert});
         ASSERT_TRUE(OpenSsl.waitForFinished(60000));
         ASSERT_EQ(OpenSsl.exitCode(), 0) << OpenSsl.readAllStandardError().toStdString();
 
@@ -42,8 +43,10 @@ protected:
         Server->start(QStringLiteral("python3"),
                       {testutil::Fixture(QStringLiteral("web/https_server.py")), Cert, Key});
         ASSERT_TRUE(Server->waitForStarted(30000));
-        ASSERT_TRUE(Server->waitForReadyRead(30000)) << Server->readAllStandardError().toStdString();
-        Base = QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(Server->readLine().trimmed());
+        ASSERT_TRUE(Server->waitForReadyRead(30000))
+            << Server->readAllStandardError().toStdString();
+        Base = QStringLiteral("https://127.0.0.1:") +
+               QString::fromLatin1(Server->readLine().trimmed());
     }
 
     static void TearDownTestSuite()
@@ -75,7 +78,8 @@ protected:
     static void TrustServer()
     {
         QSslConfiguration Config = QSslConfiguration::defaultConfiguration();
-        Config.addCaCertificates(QSslCertificate::fromPath(Folder->filePath(QStringLiteral("cert.pem"))));
+        Config.addCaCertificates(
+            QSslCertificate::fromPath(Folder->filePath(QStringLiteral("cert.pem"))));
         QSslConfiguration::setDefaultConfiguration(Config);
     }
 };
@@ -83,8 +87,9 @@ protected:
 TEST_F(UpdateServerTest, ReadsTheAnswerAndNeverOffersAPlainDownload)
 {
     TrustServer();
-    const QString Text = TUHTTP::LoadFromURL(Base + QStringLiteral("/version/"), QStringLiteral("Tallyvox Pro"),
-                                             true, WebUpdate::MaxVersionAnswer);
+    const QString Text =
+        TUHTTP::LoadFromURL(Base + QStringLiteral("/version/"), QStringLiteral("Tallyvox Pro"),
+                            true, WebUpdate::MaxVersionAnswer);
     TWebUpdate Update;
     Update.CurrentVersion = QStringLiteral("9.0");
     EXPECT_EQ(Update.TakeAnswer(Text, false), TWebUpdateOutcome::woAnnounce);
@@ -97,8 +102,9 @@ TEST_F(UpdateServerTest, ReadsTheAnswerAndNeverOffersAPlainDownload)
 TEST_F(UpdateServerTest, UserAgentEndsWithTheVersion)
 {
     TrustServer();
-    EXPECT_EQ(TUHTTP::Fetch(Base + QStringLiteral("/agent"), QStringLiteral("Tallyvox Pro"), 1024).Text,
-              QStringLiteral("Tallyvox Pro/1.2.3.4"));
+    EXPECT_EQ(
+        TUHTTP::Fetch(Base + QStringLiteral("/agent"), QStringLiteral("Tallyvox Pro"), 1024).Text,
+        QStringLiteral("Tallyvox Pro/1.2.3.4"));
     EXPECT_EQ(TUHTTP::Fetch(Base + QStringLiteral("/agent"), QString(), 1024).Text,
               QStringLiteral("Quorvane HttpClient/1.2.3.4"));
 }
@@ -112,7 +118,8 @@ TEST_F(UpdateServerTest, AnUntrustedServerIsAnErrorShownOnlyWhenAsked)
     EXPECT_TRUE(Shown.isEmpty());
     EXPECT_TRUE(TUHTTP::LoadFromURL(URL, QString(), true).isEmpty());
     ASSERT_EQ(Shown.size(), 1);
-    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("ServerError\nError: "))) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("ServerError\nError: ")))
+        << Shown[0].toStdString();
 }
 
 TEST_F(UpdateServerTest, StatusesAndRedirects)
@@ -129,8 +136,8 @@ TEST_F(UpdateServerTest, StatusesAndRedirects)
         {"/to-https", "", true},
     };
     for (const auto &Case : Cases) {
-        const TUHTTP::TResult Result =
-            TUHTTP::Fetch(Base + QString::fromUtf8(Case.Path), QString(), WebUpdate::MaxVersionAnswer);
+        const TUHTTP::TResult Result = TUHTTP::Fetch(Base + QString::fromUtf8(Case.Path), QString(),
+                                                     WebUpdate::MaxVersionAnswer);
         EXPECT_EQ(Result.Error, QString::fromUtf8(Case.Error)) << Case.Path;
         EXPECT_EQ(!Result.Text.isEmpty(), Case.HasText) << Case.Path;
     }
@@ -138,13 +145,15 @@ TEST_F(UpdateServerTest, StatusesAndRedirects)
     const TUHTTP::TResult Plain =
         TUHTTP::Fetch(QStringLiteral("\"http://127.0.0.1:9/version/\""), QString(), 1024);
     EXPECT_TRUE(Plain.Text.isEmpty());
-    EXPECT_TRUE(Plain.Error.contains(QStringLiteral("ServerAddressNotSecure"))) << Plain.Error.toStdString();
+    EXPECT_TRUE(Plain.Error.contains(QStringLiteral("ServerAddressNotSecure")))
+        << Plain.Error.toStdString();
 }
 
 TEST_F(UpdateServerTest, AHugeAnswerStopsAtTheCap)
 {
     TrustServer();
-    const TUHTTP::TResult Result = TUHTTP::Fetch(Base + QStringLiteral("/big"), QString(), WebUpdate::MaxVersionAnswer);
+    const TUHTTP::TResult Result =
+        TUHTTP::Fetch(Base + QStringLiteral("/big"), QString(), WebUpdate::MaxVersionAnswer);
     EXPECT_TRUE(Result.Error.isEmpty()) << Result.Error.toStdString();
     EXPECT_EQ(Result.Text.size(), WebUpdate::MaxVersionAnswer);
 }

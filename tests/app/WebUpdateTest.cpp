@@ -19,16 +19,16 @@ void Prepare(TWebUpdate &Result, const QString &Current = QStringLiteral("1.5.9"
 
 TEST(WebUpdateAnswer, ReadsKnownKeysAndSkipsTheRest)
 {
-    const TWebUpdateAnswer Answer = WebUpdate::ReadAnswer(QStringLiteral(
-        "version=\"1.5.10\"\r\n"
-        "AppName=Tallyvox Pro\n"
-        "garbage line without equals\n"
-        "Colour=blue\n"
-        "URL=https://example.org/p?a=b\n"
-        "DOWNLOADURL=https://example.org/setup\n"
-        "Date=2026-12-01\n"
-        "=orphan value\n"
-        "UpdatesURL=\"\"\n"));
+    const TWebUpdateAnswer Answer =
+        WebUpdate::ReadAnswer(QStringLiteral("version=\"1.5.10\"\r\n"
+                                             "AppName=Tallyvox Pro\n"
+                                             "garbage line without equals\n"
+                                             "Colour=blue\n"
+                                             "URL=https://example.org/p?a=b\n"
+                                             "DOWNLOADURL=https://example.org/setup\n"
+                                             "Date=2026-12-01\n"
+                                             "=orphan value\n"
+                                             "UpdatesURL=\"\"\n"));
     EXPECT_EQ(Answer.Version, QStringLiteral("1.5.10"));
     EXPECT_EQ(Answer.AppName, QStringLiteral("Tallyvox Pro"));
     // Split at the first "=": the query of the address stays whole.
@@ -94,7 +94,8 @@ TEST(WebUpdateCheck, VersionsCompareAsNumbers)
 {
     TWebUpdate Update;
     Prepare(Update, QStringLiteral("1.5.9"));
-    EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=1.5.10"), true), TWebUpdateOutcome::woAnnounce);
+    EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=1.5.10"), true),
+              TWebUpdateOutcome::woAnnounce);
     const struct
     {
         const char *Current, *Answered;
@@ -109,8 +110,9 @@ TEST(WebUpdateCheck, VersionsCompareAsNumbers)
     for (const auto &Case : Cases) {
         TWebUpdate Update;
         Prepare(Update, QString::fromUtf8(Case.Current));
-        EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=") + QString::fromUtf8(Case.Answered), false),
-                  Case.Outcome)
+        EXPECT_EQ(
+            Update.TakeAnswer(QStringLiteral("Version=") + QString::fromUtf8(Case.Answered), false),
+            Case.Outcome)
             << Case.Current << " " << Case.Answered;
     }
 }
@@ -126,7 +128,8 @@ TEST(WebUpdateCheck, AutomaticChecksAnnounceEachVersionOnce)
     // The user asking gets it again.
     EXPECT_EQ(Update.TakeAnswer(Answer, false), TWebUpdateOutcome::woAnnounce);
     // A yet newer one is announced automatically again.
-    EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=1.6.1"), true), TWebUpdateOutcome::woAnnounce);
+    EXPECT_EQ(Update.TakeAnswer(QStringLiteral("Version=1.6.1"), true),
+              TWebUpdateOutcome::woAnnounce);
 }
 
 TEST(WebUpdateCheck, EmptyOrUnreadableAnswers)
@@ -147,7 +150,8 @@ TEST(WebUpdateCheck, EmptyOrUnreadableAnswers)
         TWebUpdate Update;
         Prepare(Update);
         Update.LastVersion = QStringLiteral("1.5.9");
-        EXPECT_EQ(Update.TakeAnswer(QString::fromUtf8(Case.Text), Case.AutoUpdate), Case.Outcome) << Case.Text;
+        EXPECT_EQ(Update.TakeAnswer(QString::fromUtf8(Case.Text), Case.AutoUpdate), Case.Outcome)
+            << Case.Text;
         // An answer without a version keeps the newest version seen.
         EXPECT_EQ(Update.LastVersion, QStringLiteral("1.5.9")) << Case.Text;
     }
