@@ -109,29 +109,19 @@ void TWebUpdate::BeginCheck(bool AutoUpdate, TDateTime Now)
 
 TWebUpdateOutcome TWebUpdate::TakeAnswer(const QString &Text, bool AutoUpdate)
 {
-    const TWebUpdateAnswer Answer = WebUpdate::ReadAnswer(Text);
-    AppName = Answer.AppName;
-    Version = Answer.Version;
-    URL = Answer.URL;
-    DateStr = Answer.DateStr;
-    DownloadURL = Answer.DownloadURL;
-    UpdatesURL = Answer.UpdatesURL;
+    Last = WebUpdate::ReadAnswer(Text);
     if (Text.isEmpty())
         return TWebUpdateOutcome::woNothing;
 
     TWebUpdateOutcome Result =
         AutoUpdate ? TWebUpdateOutcome::woNothing : TWebUpdateOutcome::woNoUpdate;
+    const QString &Version = Last.Version;
     if (!Version.isEmpty() && CompareVersions(Version, CurrentVersion) > 0 &&
         (!AutoUpdate || CompareVersions(Version, LastVersion) > 0))
         Result = TWebUpdateOutcome::woAnnounce;
     if (!Version.isEmpty())
         LastVersion = Version;
     return Result;
-}
-
-TWebUpdateAnswer TWebUpdate::Answer() const
-{
-    return {AppName, Version, URL, DateStr, DownloadURL, UpdatesURL};
 }
 
 void TWebUpdate::SettingsLoad(const TIniFile32Common &IniFile, const QString &Section)
@@ -271,7 +261,7 @@ bool TWebUpdate::CheckUpdates(bool AutoUpdate, TDateTime Now, TDateTime StartTim
             FRunning = false;
             throw;
         }
-        const TWebUpdateAnswer Found = Answer();
+        const TWebUpdateAnswer Found = Last;
         TThreadUtil::Queue([this, Outcome, Found] {
             FRunning = false;
             if (Outcome == TWebUpdateOutcome::woAnnounce && OnAnnounce)

@@ -81,12 +81,8 @@ public:
     QString VersionURL;
     QString CurrentVersion;
     bool UseNoUpdateMessage = false;
-    QString AppName;
-    QString Version;
-    QString URL;
-    QString DateStr;
-    QString DownloadURL;
-    QString UpdatesURL;
+    // The fields of the last answer.
+    TWebUpdateAnswer Last;
     TDateTime LastCheckTime = 0;
     QString LastVersion;
     // The user agent of the checks: the full program name.
@@ -110,7 +106,6 @@ public:
     void BeginCheck(bool AutoUpdate, TDateTime Now);
     // Takes an answer (empty when the fetch failed) and says what to show.
     TWebUpdateOutcome TakeAnswer(const QString &Text, bool AutoUpdate);
-    TWebUpdateAnswer Answer() const;
 
     void SettingsLoad(const TIniFile32Common &IniFile, const QString &Section);
     void SettingsSave(TIniFile32Common &IniFile, const QString &Section) const;

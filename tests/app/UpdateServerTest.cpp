@@ -93,10 +93,10 @@ TEST_F(UpdateServerTest, ReadsTheAnswerAndNeverOffersAPlainDownload)
     TWebUpdate Update;
     Update.CurrentVersion = QStringLiteral("9.0");
     EXPECT_EQ(Update.TakeAnswer(Text, false), TWebUpdateOutcome::woAnnounce);
-    EXPECT_EQ(Update.Version, QStringLiteral("9.0.1"));
-    EXPECT_EQ(Update.DownloadURL, QStringLiteral("http://example.org/setup"));
-    EXPECT_FALSE(WebUpdate::IsSafeURL(Update.DownloadURL));
-    EXPECT_TRUE(WebUpdate::IsSafeURL(Update.URL));
+    EXPECT_EQ(Update.Last.Version, QStringLiteral("9.0.1"));
+    EXPECT_EQ(Update.Last.DownloadURL, QStringLiteral("http://example.org/setup"));
+    EXPECT_FALSE(WebUpdate::IsSafeURL(Update.Last.DownloadURL));
+    EXPECT_TRUE(WebUpdate::IsSafeURL(Update.Last.URL));
 }
 
 TEST_F(UpdateServerTest, UserAgentEndsWithTheVersion)
