@@ -244,6 +244,17 @@ QString TUHTTP::LoadFromURL(const QString &URL, const QString &UserAgent, bool S
     return Result.Text;
 }
 
+void TWebUpdate::Initialize(const QString &WebSite, const QString &Version,
+                            const QString &FullProgramName)
+{
+    QString Site = WebSite.trimmed();
+    while (Site.endsWith(QLatin1Char('/')))
+        Site.chop(1);
+    VersionURL = Site.isEmpty() ? QString() : Site + QStringLiteral("/version/");
+    CurrentVersion = Version;
+    AgentName = FullProgramName;
+}
+
 bool TWebUpdate::CheckUpdates(bool AutoUpdate, TDateTime Now, TDateTime StartTime)
 {
     const bool Checked = IsAutoUpdates && IsAutoUpdates();

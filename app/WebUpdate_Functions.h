@@ -93,6 +93,9 @@ public:
     std::function<void(const TWebUpdateAnswer &Answer)> OnAnnounce;
     std::function<void()> OnNoUpdate;
 
+    // The service is the web site's "/version/" (one slash between them).
+    void Initialize(const QString &WebSite, const QString &Version, const QString &FullProgramName);
+
     // Starts a check on a worker when one is due and none runs; answers
     // whether it started. A second request while one runs is ignored, as both
     // would share the answer fields.

@@ -65,6 +65,24 @@ TEST(WebUpdateAnswer, ChangesAddressCarriesTheLanguage)
               QStringLiteral("https://e.org/log?p=1&l=ru"));
 }
 
+TEST(WebUpdateCheck, ServiceAddressFollowsTheWebSite)
+{
+    const struct
+    {
+        const char *Site, *Service;
+    } Cases[] = {
+        {"https://example.org/", "https://example.org/version/"},
+        {"https://example.org", "https://example.org/version/"},
+        {"", ""},
+    };
+    for (const auto &Case : Cases) {
+        TWebUpdate Update;
+        Update.Initialize(QString::fromUtf8(Case.Site), QStringLiteral("1.0.0"),
+                          QStringLiteral("Tallyvox Pro"));
+        EXPECT_EQ(Update.VersionURL, QString::fromUtf8(Case.Service)) << Case.Site;
+    }
+}
+
 TEST(WebUpdateCheck, WhenAChecksStarts)
 {
     TWebUpdate Update;
