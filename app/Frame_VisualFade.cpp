@@ -1,0 +1,41 @@
+#include "app/Frame_VisualFade.h"
+
+namespace {
+
+TWaveFormOptions ViewOptions(const TVisualFadeState &State)
+{
+    using enum TWaveFormOption;
+    if (State.PlayerMode)
+        return {wfoProgressBar, wfoPositionLabel, wfoDimPlayed, wfoPositionMark};
+    // A preset has no item of its own: no intro, and no trim marks to move.
+    TWaveFormOptions options =
+        State.IsCreateMode
+            ? AllWaveFormOptions() - TWaveFormOptions{wfoIntro, wfoDimPlayed, wfoTrimMarks}
+            : AllWaveFormOptions() - TWaveFormOptions{wfoDimPlayed};
+    if (!State.ShowStopFade)
+        options.Exclude(wfoStopFade);
+    return options;
+}
+
+} // namespace
+
+TVisualFadeVisibility VisualFadeVisibility(const TVisualFadeState &State)
+{
+    const bool editor = !State.PlayerMode;
+    const bool itemMode = editor && !State.IsCreateMode;
+    TVisualFadeVisibility v;
+    v.Panel_FadeName = editor && State.IsCreateMode;
+    v.Panel_FadeType = itemMode;
+    v.Panel_Device = editor && State.ShowDevice;
+    v.TrimEnabled = State.HasFile;
+    v.CurveFillsPage = editor;
+    v.ViewOptions = ViewOptions(State);
+    v.Panel_Values = editor;
+    v.ItemEdits = itemMode;
+    v.Tag_LoadEnabled = State.HasTags && State.TagsHoldFade;
+    v.Tag_SaveEnabled = State.HasTags && State.HasWritableTags;
+    v.ToolBar_Fade = editor && !State.ReadOnly;
+    v.ToolBar_Tag = !State.ReadOnly;
+    v.PanelsEnabled = !State.ReadOnly;
+    return v;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The fade page's logic that needs no window: which of its controls show and
+// which are enabled in each of its modes, and which marks its wave-form view
+// draws.
+#include "audio/Control_WaveFormView.h"
+
+// What the page is showing, as far as its controls depend on it.
+struct TVisualFadeState
+{
+    bool IsCreateMode = false; // a fade preset, not a media item's fade
+    bool PlayerMode = false;
+    bool ReadOnly = false;
+    bool ShowDevice = false;
+    bool HasFile = false;
+    bool ShowStopFade = false; // Check_ShowStopFade
+    bool HasTags = false;
+    bool TagsHoldFade = false;
+    bool HasWritableTags = false;
+};
+
+// Height of the curve panel at the top of the page in player mode, at 96 DPI;
+// otherwise the curve fills the page.
+constexpr int PlayerModeCurveHeight = 200;
+
+struct TVisualFadeVisibility
+{
+    bool Panel_FadeName = false;
+    bool Panel_FadeType = false;
+    bool Panel_Device = false;
+    bool TrimEnabled = false; // ToolButton_Trim, ToolButton_TrimFade, ToolButton_Reload
+    bool CurveFillsPage = true;
+    TWaveFormOptions ViewOptions;
+    bool Panel_Values = false;
+    bool ItemEdits = false; // Edit_Intro, Edit_Outro and the trim grid
+    bool Tag_LoadEnabled = false;
+    bool Tag_SaveEnabled = false; // also ToolButton_Tag_Clear
+    bool ToolBar_Fade = false;
+    bool ToolBar_Tag = false;
+    bool PanelsEnabled = true; // the name, device, type and value panels
+};
+
+TVisualFadeVisibility VisualFadeVisibility(const TVisualFadeState &State);
