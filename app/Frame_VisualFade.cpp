@@ -39,3 +39,31 @@ TVisualFadeVisibility VisualFadeVisibility(const TVisualFadeState &State)
     v.PanelsEnabled = !State.ReadOnly;
     return v;
 }
+
+void GatherVisualFade(TFade &Fade, const TVisualFadeControls &C)
+{
+    if (!C.IsCreateMode) {
+        Fade.AssignFade(*C.Preset);
+        Fade.IsPersonal = C.Personal;
+        if (C.ViewExtraMarks)
+            Fade.ExtraMarks.AssignValues(*C.ViewExtraMarks);
+    } else if (C.NameReadOnly)
+        Fade.SetIsDefault(true);
+    else
+        Fade.SetID(C.Name);
+
+    if (C.IsCreateMode)
+        Fade.Color = C.ShapeColor;
+    else if (Fade.IsPersonal)
+        Fade.Color = C.Preset->Color;
+
+    if (!C.IsCreateMode && !Fade.IsPersonal)
+        return;
+    Fade.Simple = C.ViewSimple;
+    Fade.Simple.UseTagFade = C.UseTagFade;
+    Fade.Simple.DoNotUsePlugins = C.DoNotUsePlugins;
+    Fade.Simple.DeleteFromDisk = C.DeleteFromDisk;
+    Fade.Simple.DeleteFromPlayer = C.DeleteFromPlayer;
+    Fade.Simple.DeviceIndex = C.DeviceIndex;
+    Fade.Simple.UseAutoFade = C.UseAutoFade;
+}

@@ -2,6 +2,7 @@
 // The fade page's logic that needs no window: which of its controls show and
 // which are enabled in each of its modes, and which marks its wave-form view
 // draws.
+#include "audio/Class_Fade.h"
 #include "audio/Control_WaveFormView.h"
 
 // What the page is showing, as far as its controls depend on it.
@@ -40,3 +41,30 @@ struct TVisualFadeVisibility
 };
 
 TVisualFadeVisibility VisualFadeVisibility(const TVisualFadeState &State);
+
+// The page's controls as far as a fade is gathered from them.
+struct TVisualFadeControls
+{
+    bool IsCreateMode = false;
+    // Item mode: the preset chosen in the combo (the default preset when
+    // nothing is chosen); never null in item mode.
+    const TFade *Preset = nullptr;
+    bool Personal = false;                       // Check_Personal
+    const TExtraMarks *ViewExtraMarks = nullptr; // the view's; none leaves the fade's
+    TSimpleFade ViewSimple;                      // the marks as the view holds them
+    // Create mode: a read-only name stands for the default preset.
+    bool NameReadOnly = false;
+    QString Name;
+    TColor ShapeColor = TFade::DefaultColor;
+    bool UseTagFade = false;
+    bool DoNotUsePlugins = false;
+    bool DeleteFromDisk = false;
+    bool DeleteFromPlayer = false;
+    qint32 DeviceIndex = 0;
+    bool UseAutoFade = false;
+};
+
+// Gathers the controls into Fade. A media item's fade that follows a preset
+// keeps the preset's values whatever the view and the check boxes show; only
+// a personal fade or a preset being made takes them.
+void GatherVisualFade(TFade &Fade, const TVisualFadeControls &Controls);

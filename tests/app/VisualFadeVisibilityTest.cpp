@@ -110,3 +110,80 @@ TEST(VisualFadeVisibility, FileTagsAndReadOnlyGateTheButtons)
 }
 
 } // namespace
+
+namespace {
+
+// A preset and what the page's controls show, differing in every gathered value.
+struct GatherFixture
+{
+    GatherFixture()
+    {
+        Preset.SetID(QStringLiteral("Soft"));
+        Preset.Color = 0x00FF00;
+        Preset.Simple.SetValue(TWaveMarkType::wmInStart, 500);
+        Preset.Simple.DeviceIndex = 2;
+        Preset.Simple.UseAutoFade = true;
+        Controls.Preset = &Preset;
+        Controls.ViewSimple.SetValue(TWaveMarkType::wmInStart, 1500);
+        Controls.DeviceIndex = 3;
+        Controls.UseTagFade = true;
+        Controls.ShapeColor = 0x0000FF;
+        Controls.Name = QStringLiteral("Morning");
+        ViewMarks.SetIntroSec(4);
+        Controls.ViewExtraMarks = &ViewMarks;
+    }
+    TFade Preset;
+    TExtraMarks ViewMarks;
+    TVisualFadeControls Controls;
+};
+
+TEST(GatherVisualFade, APresetItemKeepsThePresetsValuesAPersonalOneTakesTheControls)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Personal;
+        TDurationMs InStart;
+        qint32 Device;
+        bool AutoFade, TagFade;
+    };
+    for (const Case c : {Case{"preset", false, 500, 2, true, false},
+                         Case{"personal", true, 1500, 3, false, true}}) {
+        SCOPED_TRACE(c.Name);
+        GatherFixture f;
+        f.Controls.Personal = c.Personal;
+        TFade fade;
+        fade.Simple.SetValue(TWaveMarkType::wmInStart, 9000); // the item's old value
+        GatherVisualFade(fade, f.Controls);
+        EXPECT_EQ(fade.IsPersonal, c.Personal);
+        EXPECT_EQ(fade.Simple.GetValue(TWaveMarkType::wmInStart), c.InStart);
+        EXPECT_EQ(fade.Simple.DeviceIndex, c.Device);
+        EXPECT_EQ(fade.Simple.UseAutoFade, c.AutoFade);
+        EXPECT_EQ(fade.Simple.UseTagFade, c.TagFade);
+        EXPECT_EQ(fade.Color, f.Preset.Color); // never the swatch's in item mode
+        // The intro and trim marks are the item's own either way.
+        EXPECT_EQ(fade.ExtraMarks.IntroSec(), 4);
+    }
+}
+
+TEST(GatherVisualFade, CreateModeNamesThePresetAndTakesEverything)
+{
+    GatherFixture f;
+    f.Controls.IsCreateMode = true;
+    f.Controls.Preset = nullptr;
+    TFade fade;
+    GatherVisualFade(fade, f.Controls);
+    EXPECT_EQ(fade.ID(), QStringLiteral("Morning"));
+    EXPECT_EQ(fade.Color, f.Controls.ShapeColor);
+    EXPECT_EQ(fade.Simple.GetValue(TWaveMarkType::wmInStart), 1500);
+    EXPECT_EQ(fade.Simple.DeviceIndex, 3);
+    EXPECT_TRUE(fade.Simple.UseTagFade);
+
+    // A read-only name stands for the default preset, whatever it shows.
+    f.Controls.NameReadOnly = true;
+    f.Controls.Name = QStringLiteral("Default text in the user's language");
+    GatherVisualFade(fade, f.Controls);
+    EXPECT_TRUE(fade.IsDefault());
+}
+
+} // namespace
