@@ -67,3 +67,32 @@ void GatherVisualFade(TFade &Fade, const TVisualFadeControls &C)
     Fade.Simple.DeviceIndex = C.DeviceIndex;
     Fade.Simple.UseAutoFade = C.UseAutoFade;
 }
+
+TVisualFadeFill FillVisualFade(TFade &Fade, bool IsCreateMode, const QString &DefaultName,
+                               TDurationMs FileDurationMs)
+{
+    if (!Fade.IsPersonal)
+        Fade.ApplyTrimMarks();
+    TVisualFadeFill f;
+    f.Personal = Fade.IsPersonal;
+    f.UseTagFade = Fade.Simple.UseTagFade;
+    f.DoNotUsePlugins = Fade.Simple.DoNotUsePlugins;
+    f.DeleteFromDisk = Fade.Simple.DeleteFromDisk;
+    f.DeleteFromPlayer = Fade.Simple.DeleteFromPlayer;
+    f.UseAutoFade = Fade.Simple.UseAutoFade;
+    f.DeviceIndex = Fade.Simple.DeviceIndex;
+    if (IsCreateMode) {
+        f.NameReadOnly = Fade.IsDefault();
+        f.Name = f.NameReadOnly ? DefaultName : Fade.ID();
+        f.ShapeColor = Fade.Color;
+    } else
+        f.PresetID = Fade.ID().isEmpty() ? TFade::DefaultID : Fade.ID();
+    f.MixDurationMs = Fade.GetMixDurationMs(FileDurationMs);
+    return f;
+}
+
+QString VisualFadeSettingsSection(const QString &Section)
+{
+    static const QString Own = QStringLiteral("FadeEditor");
+    return Section.isEmpty() ? Own : Section + u'.' + Own;
+}

@@ -68,3 +68,31 @@ struct TVisualFadeControls
 // keeps the preset's values whatever the view and the check boxes show; only
 // a personal fade or a preset being made takes them.
 void GatherVisualFade(TFade &Fade, const TVisualFadeControls &Controls);
+
+// What the page's controls show of a fade.
+struct TVisualFadeFill
+{
+    bool Personal = false;
+    bool UseTagFade = false;
+    bool DoNotUsePlugins = false;
+    bool DeleteFromDisk = false;
+    bool DeleteFromPlayer = false;
+    bool UseAutoFade = false;
+    qint32 DeviceIndex = 0;
+    // Create mode: the default preset's name is fixed and shows the language's
+    // word for it.
+    bool NameReadOnly = false;
+    QString Name;
+    TColor ShapeColor = TFade::DefaultColor;
+    // Item mode: the preset the combo selects.
+    QString PresetID;
+    TDurationMs MixDurationMs = 0;
+};
+
+// Fills the controls from Fade; a fade that follows a preset first gets its
+// trim marks applied. DefaultName is the language's text of "Default".
+TVisualFadeFill FillVisualFade(TFade &Fade, bool IsCreateMode, const QString &DefaultName,
+                               TDurationMs FileDurationMs);
+
+// The settings section of the page inside the window that holds it.
+QString VisualFadeSettingsSection(const QString &Section);

@@ -187,3 +187,49 @@ TEST(GatherVisualFade, CreateModeNamesThePresetAndTakesEverything)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FillVisualFade, ShowsTheFadeAndWhatGatheringTakesBack)
+{
+    GatherFixture f;
+    f.Controls.Personal = true;
+    TFade fade;
+    GatherVisualFade(fade, f.Controls);
+    const TVisualFadeFill fill = FillVisualFade(fade, false, QStringLiteral("По умолчанию"), 60000);
+    EXPECT_TRUE(fill.Personal);
+    EXPECT_EQ(fill.DeviceIndex, 3);
+    EXPECT_TRUE(fill.UseTagFade);
+    EXPECT_FALSE(fill.UseAutoFade);
+    EXPECT_EQ(fill.PresetID, fade.ID());
+    EXPECT_EQ(fill.MixDurationMs, fade.GetMixDurationMs(60000));
+
+    // An item without a preset ID selects the default preset.
+    TFade bare;
+    EXPECT_EQ(FillVisualFade(bare, false, {}, 0).PresetID, TFade::DefaultID);
+}
+
+TEST(FillVisualFade, TheDefaultPresetsNameIsFixedInCreateMode)
+{
+    TFade preset;
+    preset.SetIsDefault(true);
+    preset.Color = 0x123456;
+    TVisualFadeFill fill = FillVisualFade(preset, true, QStringLiteral("По умолчанию"), 0);
+    EXPECT_TRUE(fill.NameReadOnly);
+    EXPECT_EQ(fill.Name, QStringLiteral("По умолчанию"));
+    EXPECT_EQ(fill.ShapeColor, 0x123456);
+
+    preset.SetID(QStringLiteral("Morning"));
+    fill = FillVisualFade(preset, true, QStringLiteral("По умолчанию"), 0);
+    EXPECT_FALSE(fill.NameReadOnly);
+    EXPECT_EQ(fill.Name, QStringLiteral("Morning"));
+}
+
+TEST(VisualFadeSettingsSection, EmptyPartsAreLeftOut)
+{
+    EXPECT_EQ(VisualFadeSettingsSection({}), QStringLiteral("FadeEditor"));
+    EXPECT_EQ(VisualFadeSettingsSection(QStringLiteral("FormFade")),
+              QStringLiteral("FormFade.FadeEditor"));
+}
+
+} // namespace
