@@ -49,8 +49,11 @@ void GatherVisualFade(TFade &Fade, const TVisualFadeControls &C)
             Fade.ExtraMarks.AssignValues(*C.ViewExtraMarks);
     } else if (C.NameReadOnly)
         Fade.SetIsDefault(true);
-    else
+    else {
+        // A name the presets file cannot carry is refused before the fade takes it.
+        TFade::CheckFadeID(C.Name);
         Fade.SetID(C.Name);
+    }
 
     if (C.IsCreateMode)
         Fade.Color = C.ShapeColor;

@@ -66,7 +66,8 @@ struct TVisualFadeControls
 
 // Gathers the controls into Fade. A media item's fade that follows a preset
 // keeps the preset's values whatever the view and the check boxes show; only
-// a personal fade or a preset being made takes them.
+// a personal fade or a preset being made takes them. A preset name the fade
+// text cannot carry raises EFadeIDError and leaves Fade as it was.
 void GatherVisualFade(TFade &Fade, const TVisualFadeControls &Controls);
 
 // What the page's controls show of a fade.

@@ -179,6 +179,15 @@ TEST(GatherVisualFade, CreateModeNamesThePresetAndTakesEverything)
     EXPECT_EQ(fade.Simple.DeviceIndex, 3);
     EXPECT_TRUE(fade.Simple.UseTagFade);
 
+    // A name that would break the presets file is refused, the fade unchanged.
+    for (const char *bad : {"Morning;Evening", "Two\nlines"}) {
+        f.Controls.Name = QString::fromUtf8(bad);
+        f.Controls.ShapeColor = 0x00FFFF;
+        EXPECT_THROW(GatherVisualFade(fade, f.Controls), EFadeIDError) << bad;
+        EXPECT_EQ(fade.ID(), QStringLiteral("Morning"));
+        EXPECT_EQ(fade.Color, 0x0000FF);
+    }
+
     // A read-only name stands for the default preset, whatever it shows.
     f.Controls.NameReadOnly = true;
     f.Controls.Name = QStringLiteral("Default text in the user's language");
