@@ -7,6 +7,7 @@
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "app/Form_TextViewWidgets.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -24,10 +25,11 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -170,6 +172,24 @@ TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
                                  "-" + Suffix);
             }
         }
+        LanguageManager().Reset();
+    }
+}
+
+TEST(WindowLook, TextViewerInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Text = DataFolder.filePath("announce.txt");
+        testutil::WriteBytes(Text, "\xef\xbb\xbf"
+                                   "Доброе утро! В эфире утреннее шоу.\r\nПогода: +5, ясно.\r\n");
+        QPointer<TTextViewForm> Form = TTextViewForm::Execute(
+            nullptr, Text, [](QObject *) {}, {}, true, false);
+        ASSERT_TRUE(Form);
+        Look(*Form, "text-viewer-" + QString::fromLatin1(Locale).toLower());
+        delete Form.data();
         LanguageManager().Reset();
     }
 }
