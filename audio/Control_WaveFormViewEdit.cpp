@@ -114,8 +114,8 @@ TWaveFormEdit::TWaveFormEdit(QWidget *Parent)
     FEdit->SetDecimalDigits(1);
     FEdit->setFocusPolicy(Qt::StrongFocus);
     FEdit->OnChange = [this](QObject *) { OnEditChange(); };
-    const auto SetUpButton = [this](TWaveBitBtn *Button, int LeftMargin, const QString &HintKey,
-                                    bool Cross) {
+    const auto SetUpButton = [](TWaveBitBtn *Button, int LeftMargin, const QString &HintKey,
+                                bool Cross) {
         Button->resize(ButtonWidth, RowHeight);
         SetControlMargins(Button, QMargins(LeftMargin, 0, 0, 0));
         Button->setToolTip(Hooks::GetVar(HintKey));

@@ -3,7 +3,7 @@
 #include "core/Type_Functions.h"
 #include "reports/DataSet_Basic.h"
 
-class TPeriod;
+struct TPeriod;
 
 class TPeriodDataSet : public TBasicDataSet
 {
