@@ -84,8 +84,8 @@ std::vector<TPiece> SplitSql(const QString &Sql)
             end = QuotedEnd(Sql, i);
             kind = c == u'`' ? TPieceKind::Name : TPieceKind::Text;
         } else if (c == u'#' || c == u'-' || c == u'/') {
-            // Only these can open a comment; long selects are split per
-            // statement, so the other characters skip the look-ahead.
+            // Only these can open a comment: every other character skips the
+            // look-ahead, which a long select would otherwise pay per byte.
             end = CommentEnd(Sql, i);
         }
         if (end < 0) {
