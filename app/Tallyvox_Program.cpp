@@ -4,6 +4,7 @@
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPlayerWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
@@ -123,6 +124,17 @@ public:
     TSettingsWindowBinding &operator=(const TSettingsWindowBinding &) = delete;
 };
 
+// The main window's preview hook, for as long as the window lives; the
+// preview windows go before it.
+class TPreviewPlayerBinding
+{
+public:
+    explicit TPreviewPlayerBinding(TTallyvoxForm &MainForm) { BindPreviewPlayer(MainForm); }
+    ~TPreviewPlayerBinding() { UnbindPreviewPlayer(); }
+    TPreviewPlayerBinding(const TPreviewPlayerBinding &) = delete;
+    TPreviewPlayerBinding &operator=(const TPreviewPlayerBinding &) = delete;
+};
+
 // The main window and the settings window from their creation to the end
 // of the message loop; answers the loop's exit code. StopAsked: SIGTERM or
 // SIGINT came before the window existed.
@@ -135,6 +147,7 @@ int RunMainWindow(const bool &StopAsked)
     int Result = 0;
     {
         const TSettingsWindowBinding Binding(Form, SettingsWindow);
+        const TPreviewPlayerBinding Preview(Form);
         Form.Initialize();
         Form.show();
         if (StopAsked)
