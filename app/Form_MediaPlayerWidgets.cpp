@@ -70,7 +70,6 @@ TFormMediaPlayer::TFormMediaPlayer(QWidget *AOwner)
                   Qt::WindowStaysOnTopHint),
       FMedia(std::make_unique<TMedia>())
 {
-    Players().push_back(this);
     setObjectName(QStringLiteral("FormMediaPlayer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -81,6 +80,8 @@ TFormMediaPlayer::TFormMediaPlayer(QWidget *AOwner)
     SetFormSizeLimited(this, ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight), 1.0,
                        false);
     CenterFormOnOwner(this, AOwner);
+    // Last: a window whose making failed never enters the list.
+    Players().push_back(this);
 }
 
 TFormMediaPlayer::~TFormMediaPlayer()

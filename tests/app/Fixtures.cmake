@@ -9,22 +9,6 @@ set(fixtures mariadb)
 target_compile_definitions(${exe} PRIVATE TALLYVOX_PROGRAM_FILE="$<TARGET_FILE:Tallyvox>")
 add_dependencies(${exe} Tallyvox)
 # The preview window plays through the sound server that the audio tests
-# start (fixture "pulseaudio", tests/audio/Fixtures.cmake); its tests
-# (suites "SoundServer*", and the whole shuffled run) hold its lock, since
-# some audio tests change the server's defaults.
-set(pulseaudio_state ${CMAKE_CURRENT_BINARY_DIR}/pulseaudio)
-target_compile_definitions(${exe} PRIVATE TALLYVOX_PULSE_STATE="${pulseaudio_state}")
-list(APPEND fixtures pulseaudio)
-set(pulseaudio_locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_pulseaudio_locks.cmake)
-file(GENERATE OUTPUT ${pulseaudio_locks} CONTENT
-"foreach(test IN LISTS ${exe}_TESTS)
-  if(test MATCHES \"^SoundServer\")
-    set_tests_properties(\${test} PROPERTIES RESOURCE_LOCK pulseaudio)
-  endif()
-endforeach()
-")
-cmake_language(EVAL CODE "
-  cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-                 [[${pulseaudio_locks}]])
-  cmake_language(DEFER CALL set_tests_properties [[${exe}.whole_shuffled]]
-                 PROPERTIES RESOURCE_LOCK pulseaudio)")
+# start.
+include(${CMAKE_SOURCE_DIR}/tests/common/SoundServerClient.cmake)
+tallyvox_sound_server_client(${exe})

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -55,17 +56,6 @@ void WriteTone(const QString &Path, int Ms)
         Out << Value << Value;
     }
     testutil::WriteBytes(Path, Bytes);
-}
-
-// Serves the main thread, where the player's ticks hand their events.
-void Serve(int Ms)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
 }
 
 // A short curve that no file read would give.
@@ -101,6 +91,15 @@ protected:
         Media->Fade.Simple.SetValue(wmOutLength, 1000);
         return Media;
     }
+    // A window opened silent over an item of a small file with a stored curve.
+    QPointer<TFormMediaPlayer> OpenStored(const QString &Name)
+    {
+        testutil::WriteBytes(Path(Name), "stands for a sound file");
+        SetAutoPlay(false);
+        FItems.push_back(Item(Name, Name));
+        FItems.back()->Fade.AudioSamples = StoredCurve();
+        return TFormMediaPlayer::Execute(nullptr, *FItems.back(), {});
+    }
     void SetAutoPlay(bool Value) { User().BooleanWrite("MediaPlayer", "AutoPlay", Value); }
     static int OpenWindows()
     {
@@ -109,6 +108,10 @@ protected:
             Count += qobject_cast<TFormMediaPlayer *>(Window) != nullptr;
         return Count;
     }
+
+private:
+    // The callers' items outlive their windows.
+    std::vector<std::unique_ptr<TMedia>> FItems;
 };
 
 TEST_F(MediaPlayerTest, CaptionIsTheTitleElseTheFileName)
@@ -170,16 +173,10 @@ TEST_F(MediaPlayerTest, ACurveReadFromTheFileIsAnnouncedToTheCaller)
 
 TEST_F(MediaPlayerTest, OpeningASecondPreviewClosesTheFirst)
 {
-    testutil::WriteBytes(Path("a.wav"), "a");
-    testutil::WriteBytes(Path("b.wav"), "b");
-    SetAutoPlay(false);
-    auto A = Item("a.wav", "A");
-    auto B = Item("b.wav", "B");
-    A->Fade.AudioSamples = B->Fade.AudioSamples = StoredCurve();
-    QPointer<TFormMediaPlayer> First = TFormMediaPlayer::Execute(nullptr, *A, {});
+    QPointer<TFormMediaPlayer> First = OpenStored("a.wav");
     ASSERT_FALSE(First.isNull());
     First->move(40, 30);
-    QPointer<TFormMediaPlayer> Second = TFormMediaPlayer::Execute(nullptr, *B, {});
+    QPointer<TFormMediaPlayer> Second = OpenStored("b.wav");
     ASSERT_FALSE(Second.isNull());
     EXPECT_TRUE(First.isNull());
     EXPECT_EQ(OpenWindows(), 1);
@@ -193,11 +190,7 @@ TEST_F(MediaPlayerTest, OpeningASecondPreviewClosesTheFirst)
 
 TEST_F(MediaPlayerTest, ADeletedFileShowsTheErrorAndNoWindow)
 {
-    testutil::WriteBytes(Path("open.wav"), "x");
-    SetAutoPlay(false);
-    auto Open = Item("open.wav", "Open");
-    Open->Fade.AudioSamples = StoredCurve();
-    QPointer<TFormMediaPlayer> Existing = TFormMediaPlayer::Execute(nullptr, *Open, {});
+    QPointer<TFormMediaPlayer> Existing = OpenStored("open.wav");
     ASSERT_FALSE(Existing.isNull());
 
     auto Gone = Item("gone.wav", "Gone");
@@ -217,12 +210,9 @@ TEST_F(MediaPlayerTest, ADeletedFileShowsTheErrorAndNoWindow)
 
 TEST_F(MediaPlayerTest, AnExternalPlayerTakesTheFileAndNoWindowOpens)
 {
-    testutil::WriteBytes(Path("x.wav"), "x");
-    SetAutoPlay(false);
-    auto Media = Item("x.wav", "X");
-    Media->Fade.AudioSamples = StoredCurve();
-    QPointer<TFormMediaPlayer> Existing = TFormMediaPlayer::Execute(nullptr, *Media, {});
+    QPointer<TFormMediaPlayer> Existing = OpenStored("x.wav");
     ASSERT_FALSE(Existing.isNull());
+    auto Media = Item("x.wav", "X");
     Own->Exe_MediaPlayer = QStringLiteral("/bin/true");
     EXPECT_EQ(TFormMediaPlayer::Execute(nullptr, *Media, {}), nullptr);
     EXPECT_TRUE(Existing.isNull());
@@ -231,11 +221,7 @@ TEST_F(MediaPlayerTest, AnExternalPlayerTakesTheFileAndNoWindowOpens)
 
 TEST_F(MediaPlayerTest, EscapeClosesAndTheWindowKeepsItsState)
 {
-    testutil::WriteBytes(Path("x.wav"), "x");
-    auto Media = Item("x.wav", "X");
-    Media->Fade.AudioSamples = StoredCurve();
-    SetAutoPlay(false);
-    QPointer<TFormMediaPlayer> Form = TFormMediaPlayer::Execute(nullptr, *Media, {});
+    QPointer<TFormMediaPlayer> Form = OpenStored("x.wav");
     ASSERT_FALSE(Form.isNull());
     EXPECT_FALSE(Form->Check_AutoPlay->isChecked());
     Form->Check_AutoPlay->setChecked(true);
@@ -323,9 +309,9 @@ TEST_F(SoundServerMediaPlayer, TheWholeFileIsHeardAtFullLevelWithoutTheItemsFade
             First = std::min(First, Position);
             Last = std::max(Last, Position);
         }
-        Serve(5);
+        testutil::ServeEvents(5);
     }
-    Serve(400);
+    testutil::ServeEvents(400);
     ASSERT_EQ(Player.Status(), TPlayStatus::psStop);
     EXPECT_LT(First, 150);
     EXPECT_GT(Last, ToneMs - 150);
@@ -353,7 +339,7 @@ TEST_F(SoundServerMediaPlayer, WithoutAutoPlayTheWindowOpensSilentAndRemembersIt
     QTest::mouseClick(Form->Button_Cancel, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(TFormMediaPlayer::HasPlayers());
-    Serve(300);
+    testutil::ServeEvents(300);
 
     QPointer<TFormMediaPlayer> Again = TFormMediaPlayer::Execute(nullptr, *Media, {});
     ASSERT_FALSE(Again.isNull());
@@ -362,10 +348,10 @@ TEST_F(SoundServerMediaPlayer, WithoutAutoPlayTheWindowOpensSilentAndRemembersIt
     EXPECT_LT(FRecorder->PeakOfNext(400), 50);
     // The space bar reaches the view, which plays; the stop button stops it.
     QTest::keyClick(Again->WaveFormView, Qt::Key_Space);
-    Serve(400);
+    testutil::ServeEvents(400);
     EXPECT_GT(FRecorder->PeakOfNext(200) / ToneLevel, 0.9);
     QTest::mouseClick(Again->ToolButton_Stop, Qt::LeftButton);
-    Serve(300);
+    testutil::ServeEvents(300);
     EXPECT_EQ(Again->WaveFormView->UniPlayer().Status(), TPlayStatus::psStop);
     EXPECT_LT(FRecorder->PeakOfNext(300), 50);
 }
