@@ -5,6 +5,7 @@
 #include "app/Class_Settings.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Frame_DataConfig.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "audio/Audio_BassDll.h"
@@ -130,6 +131,9 @@ int RunMainWindow(const bool &StopAsked)
 {
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
+    // The Configuration page is built with the settings window; it makes
+    // the exit backup when the window goes.
+    const TDataConfigPageBinding ConfigPage;
     // The settings window edits the data object's database login.
     TSettingsForm SettingsWindow(nullptr, &Data->DBLogin);
     int Result = 0;
