@@ -67,6 +67,8 @@ TOVSpinEdit *NewSpin(QWidget *Parent, const char *Name, int Max)
     Spin->SetMaxValue(Max);
     Spin->SetIncrement(1);
     Spin->SetDecimalDigits(0);
+    // Room for five digits and the buttons.
+    Spin->setMinimumWidth(ScaleByDPI(Parent, 80));
     return Spin;
 }
 
@@ -169,6 +171,21 @@ TFrameDataConfig *TFrameDataConfig::Current()
     return CurrentPage().data();
 }
 
+void TFrameDataConfig::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    FitWindow();
+}
+
+// The window around the page grows to show all of it: captions differ in
+// length between the languages.
+void TFrameDataConfig::FitWindow()
+{
+    QWidget *Window = window();
+    if (Window != this)
+        Window->setMinimumSize(Window->minimumSize().expandedTo(Window->minimumSizeHint()));
+}
+
 bool TFrameDataConfig::IsBackuping() const
 {
     return FDataConfig->BackupInProgress.Busy();
@@ -242,12 +259,14 @@ QWidget *TFrameDataConfig::CreateBackupGroup()
     FolderRow->addWidget(Button_Backup_ShowFolder);
     Layout->addLayout(FolderRow);
 
+    // The three options on the left, the archive format beside them.
+    auto *Options = new QHBoxLayout;
+    auto *Checks = new QVBoxLayout;
     Check_Backup_OnePerDay = NewNamedCheck(Group, "Check_Backup_OnePerDay", "One backup a day");
     Check_Backup_CreateOnExit =
         NewNamedCheck(Group, "Check_Backup_CreateOnExit", "Back up when the program closes");
-    Layout->addWidget(Check_Backup_OnePerDay);
-    Layout->addWidget(Check_Backup_CreateOnExit);
-
+    Checks->addWidget(Check_Backup_OnePerDay);
+    Checks->addWidget(Check_Backup_CreateOnExit);
     auto *DeleteRow = new QHBoxLayout;
     Check_Backup_DeleteOld =
         NewNamedCheck(Group, "Check_Backup_DeleteOld", "Delete old backups, keeping");
@@ -255,19 +274,20 @@ QWidget *TFrameDataConfig::CreateBackupGroup()
     DeleteRow->addWidget(Check_Backup_DeleteOld);
     DeleteRow->addWidget(Edit_Backup_DeleteOld_Count);
     DeleteRow->addStretch(1);
-    Layout->addLayout(DeleteRow);
+    Checks->addLayout(DeleteRow);
+    Options->addLayout(Checks, 1);
 
     Group_Backup_ArchiveExt = new QGroupBox(QStringLiteral("Archive format"), Group);
     Group_Backup_ArchiveExt->setObjectName(QStringLiteral("Group_Backup_ArchiveExt"));
-    auto *ExtRow = new QHBoxLayout(Group_Backup_ArchiveExt);
+    auto *ExtColumn = new QVBoxLayout(Group_Backup_ArchiveExt);
     Radio_Backup_Zip = new QRadioButton(QStringLiteral("Zip"), Group_Backup_ArchiveExt);
     Radio_Backup_7Zip = new QRadioButton(QStringLiteral("7-Zip"), Group_Backup_ArchiveExt);
     Radio_Backup_Zip->setObjectName(QStringLiteral("Radio_Backup_Zip"));
     Radio_Backup_7Zip->setObjectName(QStringLiteral("Radio_Backup_7Zip"));
-    ExtRow->addWidget(Radio_Backup_Zip);
-    ExtRow->addWidget(Radio_Backup_7Zip);
-    ExtRow->addStretch(1);
-    Layout->addWidget(Group_Backup_ArchiveExt);
+    ExtColumn->addWidget(Radio_Backup_Zip);
+    ExtColumn->addWidget(Radio_Backup_7Zip);
+    Options->addWidget(Group_Backup_ArchiveExt, 0, Qt::AlignTop);
+    Layout->addLayout(Options);
     return Group;
 }
 
@@ -294,8 +314,8 @@ QWidget *TFrameDataConfig::CreateScheduleGroup()
     Layout->addLayout(When);
 
     auto *Cron = new QHBoxLayout;
-    Cron->addWidget(NewNamedLabel(Group, QStringLiteral("Label_Synch"),
-                                  QStringLiteral("Task while the program is closed:")));
+    Cron->addWidget(
+        NewNamedLabel(Group, QStringLiteral("Label_Synch"), QStringLiteral("Crontab task:")));
     Button_Synch_Create = NewDialogButton(Group, "Button_Synch_Create", "Create");
     Button_Synch_Delete = NewDialogButton(Group, "Button_Synch_Delete", "Delete");
     Button_Synch_Show = NewDialogButton(Group, "Button_Synch_Show", "Show");
@@ -362,6 +382,8 @@ void TFrameDataConfig::SettingsLoad(const TIniFile32 &Ini, const QString &)
 {
     FDataConfig->SettingsLoad(Ini, QString::fromLatin1(SettingsSection));
     DataConfigToFrame();
+    if (isVisible())
+        FitWindow();
 }
 
 void TFrameDataConfig::SettingsSave(TIniFile32 &Ini, const QString &)

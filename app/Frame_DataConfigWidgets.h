@@ -97,7 +97,11 @@ public:
     QPushButton *Button_Synch_Delete = nullptr;
     QPushButton *Button_Synch_Show = nullptr;
 
+protected:
+    void showEvent(QShowEvent *Event) override;
+
 private:
+    void FitWindow();
     void CreateControls();
     QWidget *CreateBackupGroup();
     QWidget *CreateScheduleGroup();
