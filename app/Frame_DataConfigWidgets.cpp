@@ -1,5 +1,6 @@
 #include "app/Frame_DataConfigWidgets.h"
 
+#include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_SettingsWidgets.h"
@@ -539,6 +540,11 @@ bool TFrameDataConfig::RestoreFrom(QWidget *Owner, const QString &Archive, bool 
     const int Answer = TMessageBox::YesNoCancel(Owner, Text("Config_Restore_Reset_Confirm"));
     if (Answer != mrYes && Answer != mrNo)
         return false;
+    // The data's folder monitor would report the restored files as the
+    // user's changes; it stays off, as the program restarts afterwards.
+    const bool MonitorWasOn = ::Data && !::Data->DiskMonitor.Paused();
+    if (MonitorWasOn)
+        ::Data->DiskMonitor.Pause();
     bool Restored = false;
     {
         const TBackupProgress Progress(*FDataConfig, Owner, true, "Info_RestoreData");
@@ -546,6 +552,8 @@ bool TFrameDataConfig::RestoreFrom(QWidget *Owner, const QString &Archive, bool 
             [&] { Restored = FDataConfig->RestoreArchive(Archive, Answer == mrYes, AllData); });
     }
     if (!Restored) {
+        if (MonitorWasOn && ::Data)
+            ::Data->DiskMonitor.Resume();
         TMessageBox::Error(Owner, FDataConfig->BackupError());
         return false;
     }

@@ -1,3 +1,4 @@
+#include "app/Class_Data.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
 #include "core/ThreadTimer.h"
@@ -196,9 +197,19 @@ TEST_F(DataConfigPage, RestoreAsksThenRestartsOrChangesNothing)
     EXPECT_EQ(ReadBytes(Data + "Ini/Tallyvox.ini"), "[Settings]\r\nChanged=1\r\n");
     EXPECT_EQ(Own->RestartMode, TRestartMode::rmNone);
 
-    // No: restored over what is there, which stays.
+    // No: restored over what is there, which stays; the folder monitor,
+    // which would take the restored files for the user's changes, is off.
+    TData OwnData;
+    const struct TUseData
+    {
+        explicit TUseData(TData *D) { ::Data = D; }
+        ~TUseData() { ::Data = nullptr; }
+    } UseData(&OwnData);
+    OwnData.DiskMonitor.Resume();
     Answer({mrNo}, Texts);
     EXPECT_TRUE(Page->RestoreFrom(Page.get(), Archive, false));
+    EXPECT_TRUE(OwnData.DiskMonitor.Paused());
+    OwnData.DiskMonitor.Resume();
     EXPECT_EQ(ReadBytes(Data + "Ini/Tallyvox.ini"), "[Settings]\r\n");
     EXPECT_TRUE(QFileInfo::exists(Data + "Ini/Extra.ini"));
     EXPECT_EQ(Own->RestartMode, TRestartMode::rmApplication);
@@ -210,6 +221,7 @@ TEST_F(DataConfigPage, RestoreAsksThenRestartsOrChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(Data + "Ini/Extra.ini"));
     EXPECT_TRUE(QFileInfo::exists(Data + "Reports/Day.frf"));
     Own->RestartMode = TRestartMode::rmNone;
+    OwnData.DiskMonitor.Resume();
 
     // A broken archive: asked about its unknown version, then told why
     // nothing happened.
@@ -223,6 +235,7 @@ TEST_F(DataConfigPage, RestoreAsksThenRestartsOrChangesNothing)
     EXPECT_TRUE(QFileInfo::exists(Data + "Ini/Tallyvox.ini"));
     EXPECT_TRUE(QFileInfo::exists(Data + "Version.ini"));
     EXPECT_EQ(Own->RestartMode, TRestartMode::rmNone);
+    EXPECT_FALSE(OwnData.DiskMonitor.Paused());
 
     // Declining an archive of unknown version touches nothing.
     Answer({mrNo}, Texts);
