@@ -1,4 +1,5 @@
 #include "app/Class_Data.h"
+#include "app/Form_SettingsWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
 #include "core/ThreadTimer.h"
@@ -16,10 +17,12 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <atomic>
@@ -312,4 +315,46 @@ TEST_F(DataConfigPage, TheTimerMakesTheScheduledBackupOffTheMainThread)
     EXPECT_EQ(Groups.load(), 2);
     EXPECT_FALSE(OnMainThread.load());
     Page->DataConfig().OnGroupStarted = nullptr;
+}
+
+TEST_F(DataConfigPage, TheSettingsWindowShowsLoadsAndSavesThePage)
+{
+    Main().LoadFromString("[Settings]\r\nBackup_CreateOnExit=1\r\nBackup_Interval=3\r\n");
+    const TDataConfigPageBinding Binding;
+    {
+        TSettingsForm Form;
+        TFrameDataConfig *Page = TFrameDataConfig::Current();
+        ASSERT_NE(Page, nullptr);
+        EXPECT_EQ(Page->parentWidget(), Form.PageControl->findChild<QWidget *>("Settings_Config"));
+        Form.SettingsLoad();
+        EXPECT_TRUE(Page->Check_Backup_CreateOnExit->isChecked());
+        EXPECT_EQ(Page->Edit_Backup_Interval->ValueInt(), 3);
+
+        Page->Check_Backup_CreateOnExit->setChecked(false);
+        Page->Edit_Backup_Interval->SetValueInt(14);
+        Form.SettingsSave();
+        EXPECT_FALSE(Main().BoolRead("Settings", "Backup_CreateOnExit", true));
+        EXPECT_EQ(Main().IntegerRead("Settings", "Backup_Interval", 0), 14);
+    }
+    EXPECT_EQ(TFrameDataConfig::Current(), nullptr);
+}
+
+TEST_F(DataConfigPage, RestoreOffersTheBackupsOfTheBackupFolder)
+{
+    auto Page = NewPage();
+    const QString Archive = Page->DataConfig().Backup();
+    ASSERT_FALSE(Archive.isEmpty());
+    QString Folder, Filter;
+    apptest::OnModal<QFileDialog>([&](QFileDialog &Dialog) {
+        Folder = Dialog.directory().absolutePath();
+        Filter = Dialog.selectedNameFilter();
+        Dialog.selectFile(Archive);
+        Answer({mrCancel}, Texts);
+        QMetaObject::invokeMethod(&Dialog, "accept");
+    });
+    EXPECT_FALSE(Page->Restore(Page.get(), false));
+    EXPECT_EQ(Folder, Data + "Backup");
+    EXPECT_EQ(Filter, "Zip (*.zip)");
+    // The archive was taken: its question came and was cancelled.
+    EXPECT_EQ(*Texts, QStringList{"Config_Restore_Reset_Confirm"});
 }
