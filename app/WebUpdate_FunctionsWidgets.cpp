@@ -96,7 +96,7 @@ void ShowUpdateAnnouncement(QWidget *Owner, const TWebUpdateAnswer &Answer,
 
 TWebUpdateBinding::TWebUpdateBinding(TWebUpdate &Update, QWidget *MainForm, QCheckBox *AutoBox,
                                      TAboutForm &About)
-    : FUpdate(Update)
+    : FUpdate(Update), FAbout(&About)
 {
     if (::Settings)
         FUpdate.Initialize(::Settings->Info_WebSite, ::Settings->Info_Version,
@@ -126,8 +126,7 @@ TWebUpdateBinding::TWebUpdateBinding(TWebUpdate &Update, QWidget *MainForm, QChe
     };
     About.OnCheckUpdates = [this](bool AutoUpdate) { Check(AutoUpdate); };
     About.EnableUpdates();
-    QPointer<TAboutForm> Box = &About;
-    TallyvoxFormHooks().About = [Box] {
+    TallyvoxFormHooks().About = [Box = FAbout] {
         if (Box)
             Box->Execute();
     };
@@ -138,6 +137,8 @@ TWebUpdateBinding::~TWebUpdateBinding()
 {
     TallyvoxFormHooks().About = nullptr;
     TallyvoxFormHooks().Update = nullptr;
+    if (FAbout)
+        FAbout->OnCheckUpdates = nullptr;
     FUpdate.IsAutoUpdates = nullptr;
     FUpdate.OnAnnounce = nullptr;
     FUpdate.OnNoUpdate = nullptr;

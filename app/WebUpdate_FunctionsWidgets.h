@@ -3,6 +3,8 @@
 // announcement of a new version, the error and "no update" messages.
 #include "app/WebUpdate_Functions.h"
 
+#include <QPointer>
+
 class QCheckBox;
 class QWidget;
 class TAboutForm;
@@ -38,4 +40,5 @@ public:
 
 private:
     TWebUpdate &FUpdate;
+    QPointer<TAboutForm> FAbout;
 };

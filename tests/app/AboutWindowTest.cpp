@@ -155,6 +155,23 @@ TEST(AboutWindow, BuildsTheHelpMenuAndTheUpdateItemsOnlyOnceEnabled)
     EXPECT_EQ(Checks, QList<bool>{false});
 }
 
+TEST(AboutWindow, MenuFollowsTheInterfaceLanguage)
+{
+    QTemporaryDir English, Russian;
+    UseLocale(English, "ENG");
+    QMenuBar Bar;
+    QMenu *Help = Bar.addMenu(QStringLiteral("Help"));
+    TAboutForm About(nullptr);
+    About.Initialize(&Bar, Help);
+    EXPECT_EQ(Help->actions().first()->text(), QStringLiteral("Home page"));
+    UseLocale(Russian, "RUS");
+    // A window loads its language at most once a second.
+    QTest::qWait(1100);
+    LanguageManager().TranslateControl(&About);
+    EXPECT_EQ(Help->actions().first()->text(), QStringLiteral("Домашняя страница"));
+    EXPECT_EQ(Help->actions().size(), 5);
+}
+
 TEST(AboutWindow, RowsClicksAndCopy)
 {
     TDesktopRecorder Desktop;
