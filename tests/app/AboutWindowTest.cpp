@@ -88,17 +88,6 @@ private:
     TSettings FSettings;
 };
 
-// Loads the interface language of Locale for the test's life.
-void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
-{
-    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-    LanguageManager().SetArguments({});
-    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                   "Tallyvox", DataFolder.path(), nullptr);
-    ASSERT_EQ(LanguageManager().Locale(), Locale);
-}
-
 QStringList ActionNames(const QMenu &Menu)
 {
     QStringList Names;
@@ -158,13 +147,13 @@ TEST(AboutWindow, BuildsTheHelpMenuAndTheUpdateItemsOnlyOnceEnabled)
 TEST(AboutWindow, MenuFollowsTheInterfaceLanguage)
 {
     QTemporaryDir English, Russian;
-    UseLocale(English, "ENG");
+    apptest::UseLocale(English, "ENG");
     QMenuBar Bar;
     QMenu *Help = Bar.addMenu(QStringLiteral("Help"));
     TAboutForm About(nullptr);
     About.Initialize(&Bar, Help);
     EXPECT_EQ(Help->actions().first()->text(), QStringLiteral("Home page"));
-    UseLocale(Russian, "RUS");
+    apptest::UseLocale(Russian, "RUS");
     // A window loads its language at most once a second.
     QTest::qWait(1100);
     LanguageManager().TranslateControl(&About);
@@ -253,15 +242,13 @@ TEST(WhatisNewWindow, LocalFileOrGivenTextAndEscapeCloses)
 TEST(UpdateAnnouncement, OffersOnlySecureAddressesAndComesBackAfterTheChanges)
 {
     QTemporaryDir LanguageFolder;
-    UseLocale(LanguageFolder, "ENG");
+    apptest::UseLocale(LanguageFolder, "ENG");
     TDesktopRecorder Desktop;
-    TWebUpdateAnswer Answer;
-    Answer.AppName = QStringLiteral("Tallyvox Pro");
-    Answer.Version = QStringLiteral("1.6");
-    Answer.DateStr = QStringLiteral("2026-12-01");
-    Answer.DownloadURL = QStringLiteral("http://example.org/setup.run");
-    Answer.URL = QStringLiteral("https://example.org/tallyvox/");
-    Answer.UpdatesURL = QStringLiteral("https://example.org/changes?p=tv");
+    const TWebUpdateAnswer Answer = WebUpdate::ReadAnswer(
+        QStringLiteral("AppName=Tallyvox Pro\nVersion=1.6\nDate=2026-12-01\n"
+                       "DownloadURL=http://example.org/setup.run\n"
+                       "URL=https://example.org/tallyvox/\n"
+                       "UpdatesURL=https://example.org/changes?p=tv"));
     QCheckBox AutoBox(QStringLiteral("Check for updates"));
     AutoBox.setChecked(true);
 
@@ -307,7 +294,7 @@ TEST(WindowLook, AboutBoxWhatsNewAndAnnouncementInBothLanguages)
         SCOPED_TRACE(Locale);
         TTestSettings Settings;
         QTemporaryDir DataFolder;
-        UseLocale(DataFolder, Locale);
+        apptest::UseLocale(DataFolder, Locale);
         const QString Suffix = QString::fromLatin1(Locale).toLower();
         Settings->Ini_WhatsNew = QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/" +
                                  QString::fromLatin1(Locale) + "/WhatsNew.txt";
@@ -328,13 +315,11 @@ TEST(WindowLook, AboutBoxWhatsNewAndAnnouncementInBothLanguages)
         });
         TWhatisNew::Execute(QString());
 
-        TWebUpdateAnswer Answer;
-        Answer.AppName = QStringLiteral("Tallyvox Pro");
-        Answer.Version = QStringLiteral("1.6.0.120");
-        Answer.DateStr = QStringLiteral("01.12.2026");
-        Answer.DownloadURL = QStringLiteral("https://example.org/tallyvox/setup.run");
-        Answer.URL = QStringLiteral("https://example.org/tallyvox/");
-        Answer.UpdatesURL = QStringLiteral("https://example.org/changes?p=tv");
+        const TWebUpdateAnswer Answer = WebUpdate::ReadAnswer(
+            QStringLiteral("AppName=Tallyvox Pro\nVersion=1.6.0.120\nDate=01.12.2026\n"
+                           "DownloadURL=https://example.org/tallyvox/setup.run\n"
+                           "URL=https://example.org/tallyvox/\n"
+                           "UpdatesURL=https://example.org/changes?p=tv"));
         QCheckBox AutoBox(Suffix == u"rus" ? QStringLiteral("Проверять обновления автоматически")
                                            : QStringLiteral("Check for updates automatically"));
         AutoBox.setChecked(true);
