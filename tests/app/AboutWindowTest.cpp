@@ -5,6 +5,7 @@
 #include "app/Form_AboutWidgets.h"
 #include "app/Form_WhatisNewWidgets.h"
 #include "app/WebUpdate_FunctionsWidgets.h"
+#include "core/IniFiles32.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
 #include "framework/VCL_FunctionsWidgets.h"
@@ -331,6 +332,40 @@ TEST(WindowLook, AboutBoxWhatsNewAndAnnouncementInBothLanguages)
                                [](const QString &) { return QString(); });
         LanguageManager().Reset();
     }
+}
+
+TEST(UpdateBinding, KeepsTheCheckersStateAndFollowsTheSettingsBox)
+{
+    TTestSettings Settings;
+    TIniFile32 &Ini = *Settings->IniFile_User;
+    Ini.DateTimeWrite(QStringLiteral("Settings"), QStringLiteral("WebUpdate_LastCheckTime"), 46000.25);
+    Ini.StringWrite(QStringLiteral("Settings"), QStringLiteral("WebUpdate_LastVersion"), "1.5");
+    QWidget Main;
+    QCheckBox AutoBox;
+    TAboutForm About(nullptr);
+    TWebUpdate Update;
+    {
+        const TWebUpdateBinding Binding(Update, &Main, &AutoBox, About);
+        EXPECT_EQ(Update.LastCheckTime, 46000.25);
+        EXPECT_EQ(Update.LastVersion, QStringLiteral("1.5"));
+        // The web site ends with a slash; the service follows it once.
+        EXPECT_EQ(Update.VersionURL, Settings->Info_WebSite + "version/");
+        EXPECT_EQ(Update.AgentName, Settings->Info_FullProgramName);
+        EXPECT_TRUE(About.IsUpdatesEnabled());
+        EXPECT_FALSE(Update.IsAutoUpdates());
+        AutoBox.setChecked(true);
+        EXPECT_TRUE(Update.IsAutoUpdates());
+        Update.LastVersion = QStringLiteral("1.6");
+        Settings->IsExitWithoutSaving = false;
+    }
+    Settings->IsExitWithoutSaving = true;
+    EXPECT_EQ(Ini.StringRead(QStringLiteral("Settings"), QStringLiteral("WebUpdate_LastVersion"),
+                             QString()),
+              QStringLiteral("1.6"));
+    EXPECT_FALSE(Update.IsAutoUpdates);
+    EXPECT_FALSE(About.OnCheckUpdates);
+    TUHTTP::ShowErrorHook() = nullptr;
+    TUHTTP::AgentVersion().clear();
 }
 
 } // namespace
