@@ -92,17 +92,17 @@ QPixmap MailPicture(int Size, const QColor &Ink)
     Painter.setBrush(Qt::white);
     const QRectF Body(1.5, Size * 0.22, Size - 3.0, Size * 0.56);
     Painter.drawRect(Body);
-    Painter.drawPolyline(QPolygonF{Body.topLeft(), QPointF(Size / 2.0, Size * 0.55),
-                                   Body.topRight()});
+    Painter.drawPolyline(
+        QPolygonF{Body.topLeft(), QPointF(Size / 2.0, Size * 0.55), Body.topRight()});
     return Picture;
 }
 
 } // namespace
 
 TAboutForm::TAboutForm(QWidget *AOwner)
-    : QDialog(AOwner ? AOwner->window() : nullptr,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint)
+    : QDialog(AOwner ? AOwner->window() : nullptr, Qt::Dialog | Qt::WindowTitleHint |
+                                                       Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
@@ -225,8 +225,7 @@ void TAboutForm::BuildMenu()
         Action->setObjectName(Item.Key);
         if (Item.Image >= 0)
             Action->setIcon(QIcon(ImageList_Menu.Image(Item.Image)));
-        connect(Action, &QAction::triggered, this,
-                [this, Do = Item.Action] { MenuItemClick(Do); });
+        connect(Action, &QAction::triggered, this, [this, Do = Item.Action] { MenuItemClick(Do); });
     }
 }
 
@@ -243,9 +242,8 @@ void TAboutForm::MenuItemClick(TAboutAction Action)
         break;
     case TAboutAction::aaEmail:
         if (::Settings)
-            SendMail(::Settings->Info_Email,
-                     AboutBox::MailSubject(::Settings->Info_FullProgramName,
-                                           ::Settings->Info_Version));
+            SendMail(::Settings->Info_Email, AboutBox::MailSubject(::Settings->Info_FullProgramName,
+                                                                   ::Settings->Info_Version));
         break;
     case TAboutAction::aaWhatsNew:
         TWhatisNew::Execute(QString());

@@ -70,8 +70,8 @@ void TWhatisNew::CreateControls()
 void TWhatisNew::ShowText(const QString &WhatsNewText)
 {
     const QString Text = !WhatsNewText.isEmpty() ? WhatsNewText
-                         : ::Settings           ? LoadTextFile(::Settings->Ini_WhatsNew)
-                                                : QString();
+                         : ::Settings            ? LoadTextFile(::Settings->Ini_WhatsNew)
+                                                 : QString();
     RegMemo->setPlainText(Text);
 }
 

@@ -38,9 +38,8 @@ TIniFile32 *UserIni()
 QString FetchChangesOnWorker(const QString &URL)
 {
     QString Text;
-    TThreadUtil::RunWait([&Text, URL] {
-        Text = TUHTTP::LoadFromURL(URL, WebUpdater().AgentName, true);
-    });
+    TThreadUtil::RunWait(
+        [&Text, URL] { Text = TUHTTP::LoadFromURL(URL, WebUpdater().AgentName, true); });
     return Text;
 }
 
@@ -62,9 +61,9 @@ void ShowUpdateAnnouncement(QWidget *Owner, const TWebUpdateAnswer &Answer,
     for (const TAnnounceChoice Choice : Choices)
         Buttons << Hooks::GetVar(WebUpdate::AnnounceChoiceKey(Choice))
                 << FirstChoiceID + int(Choice);
-    const QString Text = Hooks::GetVarFormat(
-        QStringLiteral("ServerUpdateAvailable"),
-        {Answer.AppName, CurrentVersion, Answer.Version, Answer.DateStr});
+    const QString Text =
+        Hooks::GetVarFormat(QStringLiteral("ServerUpdateAvailable"),
+                            {Answer.AppName, CurrentVersion, Answer.Version, Answer.DateStr});
     TCheckBoxes Boxes;
     if (AutoBox)
         Boxes << AutoBox;
@@ -82,8 +81,8 @@ void ShowUpdateAnnouncement(QWidget *Owner, const TWebUpdateAnswer &Answer,
             ShellOpenFile(Answer.URL);
             return;
         case TAnnounceChoice::acShowLog: {
-            const QString Changes = FetchChanges(
-                WebUpdate::ChangesURL(Answer.UpdatesURL, LanguageManager().Locale()));
+            const QString Changes =
+                FetchChanges(WebUpdate::ChangesURL(Answer.UpdatesURL, LanguageManager().Locale()));
             if (!Changes.isEmpty())
                 TWhatisNew::Execute(Changes);
             break;

@@ -28,8 +28,7 @@ void ShowUpdateAnnouncement(QWidget *Owner, const TWebUpdateAnswer &Answer,
 class TWebUpdateBinding
 {
 public:
-    TWebUpdateBinding(TWebUpdate &Update, QWidget *MainForm, QCheckBox *AutoBox,
-                      TAboutForm &About);
+    TWebUpdateBinding(TWebUpdate &Update, QWidget *MainForm, QCheckBox *AutoBox, TAboutForm &About);
     ~TWebUpdateBinding();
     TWebUpdateBinding(const TWebUpdateBinding &) = delete;
     TWebUpdateBinding &operator=(const TWebUpdateBinding &) = delete;

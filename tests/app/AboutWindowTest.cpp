@@ -19,8 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -127,10 +127,10 @@ TEST(AboutWindow, BuildsTheHelpMenuAndTheUpdateItemsOnlyOnceEnabled)
 
     About.EnableUpdates();
     About.EnableUpdates();
-    EXPECT_EQ(ActionNames(*Help),
-              QStringList({"Menu_About_HomePage", "Menu_About_Support", "Menu_About_Email", "-",
-                           "Menu_About_WhatsNew", "Menu_About_CheckUpdates", "-",
-                           "Menu_About_Version"}));
+    EXPECT_EQ(
+        ActionNames(*Help),
+        QStringList({"Menu_About_HomePage", "Menu_About_Support", "Menu_About_Email", "-",
+                     "Menu_About_WhatsNew", "Menu_About_CheckUpdates", "-", "Menu_About_Version"}));
     for (QAction *Action : Help->actions()) {
         if (!Action->isSeparator() && Action->objectName() != u"Menu_About_WhatsNew") {
             EXPECT_FALSE(Action->icon().isNull()) << Action->objectName().toStdString();
@@ -245,11 +245,11 @@ TEST(UpdateAnnouncement, OffersOnlySecureAddressesAndComesBackAfterTheChanges)
     QTemporaryDir LanguageFolder;
     apptest::UseLocale(LanguageFolder, "ENG");
     TDesktopRecorder Desktop;
-    const TWebUpdateAnswer Answer = WebUpdate::ReadAnswer(
-        QStringLiteral("AppName=Tallyvox Pro\nVersion=1.6\nDate=2026-12-01\n"
-                       "DownloadURL=http://example.org/setup.run\n"
-                       "URL=https://example.org/tallyvox/\n"
-                       "UpdatesURL=https://example.org/changes?p=tv"));
+    const TWebUpdateAnswer Answer =
+        WebUpdate::ReadAnswer(QStringLiteral("AppName=Tallyvox Pro\nVersion=1.6\nDate=2026-12-01\n"
+                                             "DownloadURL=http://example.org/setup.run\n"
+                                             "URL=https://example.org/tallyvox/\n"
+                                             "UpdatesURL=https://example.org/changes?p=tv"));
     QCheckBox AutoBox(QStringLiteral("Check for updates"));
     AutoBox.setChecked(true);
 
@@ -338,7 +338,8 @@ TEST(UpdateBinding, KeepsTheCheckersStateAndFollowsTheSettingsBox)
 {
     TTestSettings Settings;
     TIniFile32 &Ini = *Settings->IniFile_User;
-    Ini.DateTimeWrite(QStringLiteral("Settings"), QStringLiteral("WebUpdate_LastCheckTime"), 46000.25);
+    Ini.DateTimeWrite(QStringLiteral("Settings"), QStringLiteral("WebUpdate_LastCheckTime"),
+                      46000.25);
     Ini.StringWrite(QStringLiteral("Settings"), QStringLiteral("WebUpdate_LastVersion"), "1.5");
     QWidget Main;
     QCheckBox AutoBox;

@@ -112,7 +112,8 @@ TEST(WebUpdateAnswer, ParamsEncodeInTheGivenEncoding)
         {QString(), TTextEncoding::UTF8, ""},
     };
     for (const auto &Case : Cases)
-        EXPECT_EQ(TUHTTP::ParamsEncode(Case.Source, Case.Encoding), QString::fromLatin1(Case.Encoded))
+        EXPECT_EQ(TUHTTP::ParamsEncode(Case.Source, Case.Encoding),
+                  QString::fromLatin1(Case.Encoded))
             << Case.Source.toStdString();
 }
 
