@@ -39,16 +39,7 @@ namespace {
 
 using testutil::Look;
 
-// Loads the interface language of Locale for the test's life.
-void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
-{
-    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-    LanguageManager().SetArguments({});
-    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                   "Tallyvox", DataFolder.path(), nullptr);
-    ASSERT_EQ(LanguageManager().Locale(), Locale);
-}
+using apptest::UseLocale;
 
 TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
 {
