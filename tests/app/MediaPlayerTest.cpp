@@ -1,11 +1,15 @@
 // The preview window: one window at a time, its state, the missing and the
 // unreadable file, a stored level curve, and (through the test sound
 // server's default sink, fixture "pulseaudio") what the user hears.
+#include "app/Class_Data.h"
 #include "app/Form_MediaPlayer.h"
 #include "app/Form_MediaPlayerWidgets.h"
+#include "app/Form_TallyvoxWidgets.h"
 #include "audio/Audio_MixerDevice.h"
 #include "audio/Control_WaveFormViewWidgets.h"
 #include "framework/Dialog_Message.h"
+#include "framework/OVListView.h"
+#include "media/Class_MediaList.h"
 
 #include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
@@ -233,6 +237,38 @@ TEST_F(MediaPlayerTest, EscapeClosesAndTheWindowKeepsItsState)
     EXPECT_TRUE(User().BooleanRead("MediaPlayer", "AutoPlay", false));
     EXPECT_EQ(User().IntegerRead("MediaPlayer", "Width", 0), 640);
     EXPECT_EQ(User().IntegerRead("MediaPlayer", "Height", 0), 300);
+}
+
+TEST_F(MediaPlayerTest, TheMainWindowsHeadphonesOpenTheSelectedItemOverIt)
+{
+    TData OwnData;
+    TData *DataBefore = Data;
+    Data = &OwnData;
+    {
+        TTallyvoxForm Main;
+        BindPreviewPlayer(Main);
+        testutil::WriteBytes(Path("song.wav"), "stands for a sound file");
+        SetAutoPlay(false);
+        auto Media = Item("song.wav", "Song");
+        Media->Fade.AudioSamples = StoredCurve();
+        Main.Medias().Add(std::move(Media));
+        Main.UpdateViews();
+        Main.ListView_Media->SelectSingleItem(0, false);
+        Main.MediaPreview();
+        ASSERT_TRUE(TFormMediaPlayer::HasPlayers());
+        QPointer<TFormMediaPlayer> Form = nullptr;
+        for (QWidget *Window : QApplication::topLevelWidgets())
+            if (auto *Player = qobject_cast<TFormMediaPlayer *>(Window))
+                Form = Player;
+        ASSERT_FALSE(Form.isNull());
+        EXPECT_EQ(Form->parentWidget(), &Main);
+        EXPECT_EQ(Form->OriginalMedia(), Main.Medias().Items(0));
+        // Unbinding closes the window and empties the hook.
+        UnbindPreviewPlayer();
+        EXPECT_TRUE(Form.isNull());
+        EXPECT_FALSE(TallyvoxFormHooks().Preview);
+    }
+    Data = DataBefore;
 }
 
 // Through the sound server: the window plays on its default sink, which the
