@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,14 +265,22 @@ TEST(WindowLook, PreviewPlayerInBothLanguages)
         Form->Check_AutoPlay->setChecked(false);
         Form->WaveFormView->SetAudioSamples(SongCurve());
         Form->WaveFormView->SetFileDurationMs(30000);
+        EXPECT_EQ(Form->windowTitle(),
+                  Russian ? QStringLiteral("Проигрыватель") : QStringLiteral("Player"));
+        EXPECT_EQ(Form->Button_Cancel->text(),
+                  Russian ? QStringLiteral("Закрыть") : QStringLiteral("Close"));
         Form->setWindowTitle(Russian ? QStringLiteral("Исполнитель - Песня")
                                      : QStringLiteral("Artist - Song"));
         Form->show();
         EXPECT_EQ(Form->Check_AutoPlay->text(),
                   Russian ? QStringLiteral("Автозапуск проигрывания")
                           : QStringLiteral("Start playing automatically"));
-        EXPECT_EQ(Form->ToolButton_Play->toolTip().count('\n'), 1);
-        EXPECT_EQ(Form->ToolButton_Stop->toolTip().count('\n'), 1);
+        EXPECT_EQ(Form->ToolButton_Play->toolTip(),
+                  Russian ? QStringLiteral("Запустить проигрывание c начала файла\n[ Пробел ]")
+                          : QStringLiteral("Play from the start of the file\n[ Space ]"));
+        EXPECT_EQ(Form->ToolButton_Stop->toolTip(),
+                  Russian ? QStringLiteral("Стоп\n[ Shift + Пробел ]")
+                          : QStringLiteral("Stop\n[ Shift + Space ]"));
         Look(*Form, "preview-player-" + QString::fromLatin1(Locale).toLower());
         delete Form.data();
         LanguageManager().Reset();
