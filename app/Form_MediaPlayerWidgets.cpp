@@ -74,7 +74,9 @@ TFormMediaPlayer::TFormMediaPlayer(QWidget *AOwner)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("Player"));
-    CreateLanguage(this, QString::fromLatin1(LanguageSection));
+    // A language change puts the item's caption back over the translated one.
+    CreateLanguage(this, QString::fromLatin1(LanguageSection))->OnAfterLoadLanguage =
+        [this](TLanguage *) { ShowCaption(); };
     CreateControls();
     TranslateFormIfPossible(this);
     SetFormSizeLimited(this, ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight), 1.0,
@@ -181,11 +183,17 @@ bool TFormMediaPlayer::SetUp(QWidget *AOwner, const TMedia &AMedia, const TNotif
         WaveFormView->SetAudioSamples(FMedia->Fade.AudioSamples);
         WaveFormView->SetFileDurationMs(FMedia->GetDurationMs());
     }
-    setWindowTitle(MediaPlayerCaption(*FMedia));
+    ShowCaption();
     if (Check_AutoPlay->isChecked())
         ToolButton_PlayClick();
     show();
     return true;
+}
+
+void TFormMediaPlayer::ShowCaption()
+{
+    if (FMedia && !FMedia->FileName().isEmpty())
+        setWindowTitle(MediaPlayerCaption(*FMedia));
 }
 
 void TFormMediaPlayer::ClosePlayers()

@@ -57,6 +57,8 @@ private:
     // Steps that may fail or serve events; false when the window was closed meanwhile.
     bool SetUp(QWidget *AOwner, const TMedia &AMedia, const TNotifyEvent &AFileLoaded);
     void WaveFormViewAfterReadFile(QObject *Sender);
+    // The item's caption once there is an item.
+    void ShowCaption();
 
     std::unique_ptr<TMedia> FMedia;
     const TMedia *FOriginalMedia = nullptr;

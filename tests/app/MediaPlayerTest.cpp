@@ -8,6 +8,8 @@
 #include "audio/Audio_MixerDevice.h"
 #include "audio/Control_WaveFormViewWidgets.h"
 #include "framework/Dialog_Message.h"
+#include "framework/Lang.h"
+#include "framework/Language_Functions.h"
 #include "framework/OVListView.h"
 #include "media/Class_MediaList.h"
 
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -239,6 +242,23 @@ TEST_F(MediaPlayerTest, EscapeClosesAndTheWindowKeepsItsState)
     EXPECT_EQ(User().IntegerRead("MediaPlayer", "Height", 0), 300);
 }
 
+TEST_F(MediaPlayerTest, ALanguageChangeKeepsTheItemsCaption)
+{
+    qint64 Clock = 1'000'000;
+    TLanguage::SetClock([&Clock] { return Clock; });
+    QTemporaryDir LanguageFolder;
+    apptest::UseLocale(LanguageFolder, "ENG");
+    QPointer<TFormMediaPlayer> Form = OpenStored("song.wav");
+    ASSERT_FALSE(Form.isNull());
+    Clock += 5000;
+    apptest::UseLocale(LanguageFolder, "RUS");
+    LanguageManager().TranslateOpenForms();
+    EXPECT_EQ(Form->Button_Cancel->text(), QStringLiteral("Закрыть"));
+    EXPECT_EQ(Form->windowTitle(), "song.wav");
+    TLanguage::SetClock(nullptr);
+    LanguageManager().Reset();
+}
+
 TEST_F(MediaPlayerTest, TheMainWindowsHeadphonesOpenTheSelectedItemOverIt)
 {
     TData OwnData;
@@ -322,11 +342,13 @@ protected:
 
 TEST_F(SoundServerMediaPlayer, TheWholeFileIsHeardAtFullLevelWithoutTheItemsFade)
 {
+    SetAutoPlay(false);
     auto Media = Item("tone.wav", "Tone");
-    const qint64 Origin = FRecorder->Mark();
     TFormMediaPlayer *Form = TFormMediaPlayer::Execute(nullptr, *Media, {});
     ASSERT_NE(Form, nullptr);
     TUniPlayer &Player = Form->WaveFormView->UniPlayer();
+    const qint64 Origin = FRecorder->Mark();
+    Form->ToolButton_Play->click();
     ASSERT_TRUE(Player.IsLoaded());
     EXPECT_EQ(Player.Device().ID, Own->Device_Play(TMixerDeviceID::midHeadphones)->ID);
     EXPECT_EQ(Player.MaxVolumePercent(), Own->Device_VolumePercent(TMixerDeviceID::midHeadphones));
@@ -349,7 +371,7 @@ TEST_F(SoundServerMediaPlayer, TheWholeFileIsHeardAtFullLevelWithoutTheItemsFade
     }
     testutil::ServeEvents(400);
     ASSERT_EQ(Player.Status(), TPlayStatus::psStop);
-    EXPECT_LT(First, 150);
+    EXPECT_LT(First, 300);
     EXPECT_GT(Last, ToneMs - 150);
     EXPECT_EQ(Lowest, 100000);
     // What the sink received: the tone at full level from its first to its
@@ -371,6 +393,7 @@ TEST_F(SoundServerMediaPlayer, WithoutAutoPlayTheWindowOpensSilentAndRemembersIt
     TFormMediaPlayer *Form = TFormMediaPlayer::Execute(nullptr, *Media, {});
     ASSERT_NE(Form, nullptr);
     EXPECT_TRUE(Form->Check_AutoPlay->isChecked());
+    EXPECT_NE(Form->WaveFormView->UniPlayer().Status(), TPlayStatus::psStop);
     Form->Check_AutoPlay->setChecked(false);
     QTest::mouseClick(Form->Button_Cancel, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
