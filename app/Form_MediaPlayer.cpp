@@ -1,11 +1,21 @@
 #include "app/Form_MediaPlayer.h"
 
 #include "audio/Audio_UniPlayer.h"
+#include "core/File_Functions.h"
 #include "core/Hooks.h"
 #include "media/Class_CommonSettings.h"
 #include "media/Class_Media.h"
 
 #include <QFileInfo>
+
+QString MediaPlayerFile(const TMedia &Media)
+{
+    const QString Name = Media.FileName();
+    if (Name.isEmpty() || TFileUtil::IsURL(Name))
+        return QString();
+    const QString Local = TFileUtil::FindPathIgnoreCase(Name);
+    return QFileInfo(Local).isFile() ? Local : QString();
+}
 
 QString MediaPlayerCaption(const TMedia &Media)
 {

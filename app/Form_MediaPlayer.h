@@ -8,6 +8,11 @@ class TCommonSettings;
 class TMedia;
 class TUniPlayer;
 
+// The item's audio file as it exists here (a name another program wrote is
+// found ignoring letter case); empty when there is no local file to preview:
+// a missing one (even when the item's text file exists) or a stream.
+QString MediaPlayerFile(const TMedia &Media);
+
 // The item's title, or the file name without its folder when the title is empty.
 QString MediaPlayerCaption(const TMedia &Media);
 

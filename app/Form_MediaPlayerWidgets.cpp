@@ -145,7 +145,9 @@ void TFormMediaPlayer::CreateControls()
 TFormMediaPlayer *TFormMediaPlayer::Execute(QWidget *AOwner, TMedia &AMedia,
                                             const TNotifyEvent &AFileLoaded)
 {
-    if (!AMedia.MediaExists()) {
+    // An item also "exists" through its text file or as a stream; the
+    // preview needs the audio file itself.
+    if (!AMedia.MediaExists() || MediaPlayerFile(AMedia).isEmpty()) {
         TMessageBox::Error(AOwner, MediaPlayerMissingFileText(AMedia));
         return nullptr;
     }
@@ -170,7 +172,7 @@ bool TFormMediaPlayer::SetUp(QWidget *AOwner, const TMedia &AMedia, const TNotif
     const QPointer<TFormMediaPlayer> Self(this);
     ReadState(AOwner);
     FMedia->Assign(AMedia);
-    WaveFormView->SetFileName(FMedia->FileName());
+    WaveFormView->SetFileName(MediaPlayerFile(*FMedia));
     FOnFileLoaded = AFileLoaded;
     if (FMedia->Fade.AudioSamples.IsEmpty()) {
         const TCommonSettingsMedia *Settings = MediaSettings();

@@ -215,6 +215,34 @@ TEST_F(MediaPlayerTest, ADeletedFileShowsTheErrorAndNoWindow)
     EXPECT_EQ(OpenWindows(), 1);
 }
 
+TEST_F(MediaPlayerTest, OnlyTheAudioFileItselfIsPreviewed)
+{
+    // A missing audio file beside an existing text file is still missing.
+    auto WithText = Item("missing.wav", "With text");
+    WithText->TextFileName = Path("announce.txt");
+    testutil::WriteBytes(WithText->TextFileName, "text");
+    QString Shown;
+    apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+        Shown = apptest::MessageText(Box);
+        Box.reject();
+    });
+    EXPECT_EQ(TFormMediaPlayer::Execute(nullptr, *WithText, {}), nullptr);
+    EXPECT_TRUE(Shown.startsWith("Error.FileNotFound")) << Shown.toStdString();
+    EXPECT_FALSE(TFormMediaPlayer::HasPlayers());
+    // A stream is no file to preview; a name written in other letter case
+    // finds the file.
+    TMedia Stream;
+    Stream.SetFileName("http://radio.example/stream");
+    EXPECT_EQ(MediaPlayerFile(Stream), "");
+    WriteTone(Path("Jingle.wav"), 300);
+    auto OtherCase = Item("JINGLE.WAV", "Jingle");
+    EXPECT_EQ(MediaPlayerFile(*OtherCase), Path("Jingle.wav"));
+    SetAutoPlay(false);
+    TFormMediaPlayer *Form = TFormMediaPlayer::Execute(nullptr, *OtherCase, {});
+    ASSERT_NE(Form, nullptr);
+    EXPECT_FALSE(Form->AudioSamples().IsEmpty());
+}
+
 TEST_F(MediaPlayerTest, AnExternalPlayerTakesTheFileAndNoWindowOpens)
 {
     QPointer<TFormMediaPlayer> Existing = OpenStored("x.wav");
