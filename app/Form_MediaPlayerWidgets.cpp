@@ -153,7 +153,7 @@ TFormMediaPlayer *TFormMediaPlayer::Execute(QWidget *AOwner, TMedia &AMedia,
     }
     ClosePlayers();
     if (const TCommonSettingsMedia *Settings = MediaSettings();
-        Settings && Settings->Execute_MediaPlayer(AMedia.FileName()))
+        Settings && Settings->Execute_MediaPlayer(MediaPlayerFile(AMedia)))
         return nullptr;
     QPointer<TFormMediaPlayer> Form = new TFormMediaPlayer(AOwner);
     Form->FOriginalMedia = &AMedia;

@@ -247,11 +247,21 @@ TEST_F(MediaPlayerTest, AnExternalPlayerTakesTheFileAndNoWindowOpens)
 {
     QPointer<TFormMediaPlayer> Existing = OpenStored("x.wav");
     ASSERT_FALSE(Existing.isNull());
-    auto Media = Item("x.wav", "X");
-    Own->Exe_MediaPlayer = QStringLiteral("/bin/true");
+    // The player writes down the file it was handed.
+    const QString Player = Path("player.sh");
+    testutil::WriteBytes(Player, "#!/bin/sh\nprintf '%s' \"$1\" > \"$1.handed\"\n");
+    QFile::setPermissions(Player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Own->Exe_MediaPlayer = Player;
+    auto Media = Item("X.WAV", "X");
     EXPECT_EQ(TFormMediaPlayer::Execute(nullptr, *Media, {}), nullptr);
     EXPECT_TRUE(Existing.isNull());
     EXPECT_FALSE(TFormMediaPlayer::HasPlayers());
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!QFile::exists(Path("x.wav.handed")) && Timer.elapsed() < 10000)
+        testutil::ServeEvents(20);
+    testutil::ServeEvents(100);
+    EXPECT_EQ(testutil::ReadBytes(Path("x.wav.handed")), Path("x.wav").toUtf8());
 }
 
 TEST_F(MediaPlayerTest, EscapeClosesAndTheWindowKeepsItsState)
