@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
+#include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Form_SettingsWidgets.h"
@@ -177,11 +178,13 @@ int RunProgram(const QStringList &Args)
     int Result = 0;
     {
         TProcessObjects Objects(Args);
-        // The firm dialog edits the firms of the data object.
+        // The firm dialog edits the firms of the data object, the fade dialog its fade presets.
         DataDialogHooks().Firm = &TFormFirm::Execute;
+        DataDialogHooks().Fade = &TFormFade::Execute;
         if (!Objects.ProfileCheck(false))
             Result = RunMainWindow(StopAsked);
         DataDialogHooks().Firm = {};
+        DataDialogHooks().Fade = {};
     }
     BassFinalize();
     return Result;
