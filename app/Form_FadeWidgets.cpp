@@ -20,7 +20,7 @@
 namespace {
 
 // At 96 DPI.
-constexpr int DefaultWidth = 780;
+constexpr int DefaultWidth = 820;
 constexpr int DefaultHeight = 560;
 // The section of the user settings file that keeps the dialog's place.
 const char StateSection[] = "FormFade";
@@ -69,7 +69,8 @@ TFormFade::TFormFade(QWidget *AOwner, TUniPlayerEnvironment PlayerEnvironment)
 
     TranslateFormIfPossible(this);
     Frame_VisualFade->SetCreateMode();
-    resize(ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight));
+    resize(QSize(ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight))
+               .expandedTo(minimumSizeHint()));
 }
 
 TFormFade::~TFormFade() = default;

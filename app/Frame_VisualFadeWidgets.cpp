@@ -88,7 +88,7 @@ constexpr TEditorDef OutEditors[] = {
     {"Edit_Fade_Out_Length", wmOutLength, "Length", false},
     {"Edit_Fade_Out_Volume", wmOutVolume, "Volume, %", true},
     {"Edit_Fade_Out_Mix", wmOutMix, "Mix", false},
-    {"Edit_Fade_Out_Start", wmOutStart, "Start before the end", false},
+    {"Edit_Fade_Out_Start", wmOutStart, "Start from the end", false},
 };
 constexpr TEditorDef StopEditors[] = {
     {"Edit_Fade_Stop_Length", wmStopLength, "Length", false},
@@ -260,6 +260,7 @@ TFrameVisualFade::TFrameVisualFade(QWidget *AOwner, TUniPlayerEnvironment Player
     CreateLanguage(this, QString::fromLatin1(LanguageSection));
     CreateControls();
     TranslateFormIfPossible(this);
+    FitEditors();
     WatchKeys(this);
 
     if (TFadeIDList *Presets = PresetList())
@@ -565,6 +566,17 @@ void TFrameVisualFade::CreateEditors()
         Make(Group_Stop, Def);
     for (const TEditorDef &Def : AutoFadeEditors)
         Make(Group_Autofade, Def);
+}
+
+void TFrameVisualFade::FitEditors()
+{
+    // An editor's label is laid out by hand behind its edit and buttons: the
+    // editor is made wide enough for the caption of the language shown.
+    for (TWaveFormEdit *Edit : FEditors) {
+        Edit->AlignChildren();
+        Edit->setMinimumWidth(std::max(ScaleByDPI(this, EditorWidth),
+                                       Edit->Label()->x() + Edit->Label()->sizeHint().width()));
+    }
 }
 
 TWaveFormEdit *TFrameVisualFade::Editor(TWaveMarkType Kind) const

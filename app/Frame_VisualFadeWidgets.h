@@ -181,6 +181,7 @@ private:
     QWidget *CreateToolBarRow();
     QWidget *CreateValuePanel();
     void CreateEditors();
+    void FitEditors();
     void WatchKeys(QWidget *Root);
     bool HandleKey(const QKeyEvent &Key);
     // Runs a handler that talks to the player or the file; a failure reaches
