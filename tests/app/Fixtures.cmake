@@ -8,3 +8,9 @@ set(fixtures mariadb)
 # The start-up tests run the program itself.
 target_compile_definitions(${exe} PRIVATE TALLYVOX_PROGRAM_FILE="$<TARGET_FILE:Tallyvox>")
 add_dependencies(${exe} Tallyvox)
+
+# The fade page's play test sounds through the test sound server that the
+# audio tests start (fixture "pulseaudio"); it reads the server's address
+# from the same state folder.
+target_compile_definitions(${exe} PRIVATE TALLYVOX_PULSE_STATE="${CMAKE_CURRENT_BINARY_DIR}/pulseaudio")
+list(APPEND fixtures pulseaudio)

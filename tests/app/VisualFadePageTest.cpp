@@ -13,6 +13,7 @@
 #include "framework/Dialog_Message.h"
 #include "framework/OVSpin.h"
 #include "framework/Shape.h"
+#include "tags/Class_TagData.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,56 @@ TEST_F(VisualFadePage, TagShortcutsDoNothingWithoutTagsOthersActEvenWithTheirBar
     // Create mode clears at once, without a question.
     QTest::keyClick(Page.Editor(wmInLength)->Edit(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Page.GetFade(false).Simple.GetValue(wmInLength), 0);
+}
+
+TEST_F(VisualFadePage, TagButtonsWriteTakeAndRemoveTheFadeInTheFilesTags)
+{
+    const QString Song = Folder.filePath(QStringLiteral("song.mp3"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "sine=f=440:d=3", "-c:a", "libmp3lame", Song}),
+              0);
+    TTagData Tags;
+    Tags.CreateTags(Song);
+    Tags.LoadFromFile(Song, true);
+    int Written = 0;
+    auto Page = ItemPage(QStringLiteral("Soft"));
+    Page->SetFileName(Song);
+    Page->SetTagData(&Tags, [&Written](QObject *) { ++Written; });
+    EXPECT_FALSE(Page->ToolButton_Tag_Load->isEnabled()); // no fade in the tags yet
+    EXPECT_TRUE(Page->ToolButton_Tag_Save->isEnabled());
+    EXPECT_TRUE(Page->ToolButton_Tag_Clear->isEnabled());
+
+    DragMark(*Page, wmInLength, 3000);
+    QTest::keyClick(Page->WaveFormView, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Written, 1);
+    EXPECT_TRUE(Page->ToolButton_Tag_Load->isEnabled());
+    TTagData Reread;
+    Reread.CreateTags(Song);
+    Reread.LoadFromFile(Song, true);
+    ASSERT_TRUE(Reread.HasFade);
+    EXPECT_EQ(Reread.Fade().Simple.GetValue(wmInLength), 3000);
+
+    // An item that uses the tags' fade shows it; the load button takes it again.
+    auto Other = ItemPage(QStringLiteral("Hard"));
+    Other->SetTagData(&Reread, {});
+    TFade UsesTags;
+    UsesTags.AssignFadeID(QStringLiteral("Hard"));
+    UsesTags.Simple.UseTagFade = true;
+    Other->SetFade(UsesTags);
+    EXPECT_EQ(Other->Editor(wmInLength)->Value(), 3.0);
+    ASSERT_TRUE(Other->Check_Personal->isChecked()); // a fade from tags is the item's own
+    Other->Check_Personal->click();
+    EXPECT_EQ(Other->Editor(wmInLength)->Value(), 0.0);
+    QTest::keyClick(Other->WaveFormView, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(Other->Editor(wmInLength)->Value(), 3.0);
+
+    QTest::keyClick(Page->WaveFormView, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Written, 2);
+    TTagData Cleared;
+    Cleared.CreateTags(Song);
+    Cleared.LoadFromFile(Song, true);
+    EXPECT_FALSE(Cleared.HasFade);
 }
 
 // --- the fade dialog --------------------------------------------------------------------------
