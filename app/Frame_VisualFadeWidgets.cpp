@@ -813,6 +813,23 @@ void TFrameVisualFade::UpdateAccuracy()
             Edit->SetAccuracy(Accuracy);
 }
 
+// --- a media item ----------------------------------------------------------------------------
+
+void TFrameVisualFade::LoadFromMedia(TMedia &Media, TNotifyEvent OnTagChange)
+{
+    SetFileName(Media.FileName());
+    SetDuration(Media.GetDurationMs());
+    SetTagData(&Media.TagData, std::move(OnTagChange));
+    SetFade(Media.Fade);
+}
+
+void TFrameVisualFade::SaveToMedia(TMedia &Media, bool UpdateAudioSamples)
+{
+    const TFade &Edited = GetFade(UpdateAudioSamples);
+    Media.ClearMixDuration();
+    Media.AssignFade(Edited);
+}
+
 // --- the file ----------------------------------------------------------------------------------
 
 void TFrameVisualFade::SetFileName(const QString &AFileName)

@@ -29,6 +29,8 @@ class TTagData;
 class TWaveFormEdit;
 class TWaveFormView;
 
+class TMedia;
+
 class TFrameVisualFade : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,13 @@ public:
     void UpdateFromFade();
     // The fade takes the preset of that ID.
     void SetFadeID(const QString &AFadeID);
+
+    // --- a media item ----------------------------------------------------------------
+    // Shows the fade of Media (the owner's copy of an item, which must outlive
+    // the page's use of it) over its file, with its tags attached.
+    void LoadFromMedia(TMedia &Media, TNotifyEvent OnTagChange = {});
+    // The edited fade into Media; its mix duration follows the new fade.
+    void SaveToMedia(TMedia &Media, bool UpdateAudioSamples);
 
     // --- the file and its tags ----------------------------------------------------------
     QString FileName() const { return FFileName; }

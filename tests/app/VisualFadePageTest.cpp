@@ -13,6 +13,7 @@
 #include "framework/Dialog_Message.h"
 #include "framework/OVSpin.h"
 #include "framework/Shape.h"
+#include "media/Class_Media.h"
 #include "tags/Class_TagData.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,28 @@ TEST_F(VisualFadePage, TagButtonsWriteTakeAndRemoveTheFadeInTheFilesTags)
     Cleared.CreateTags(Song);
     Cleared.LoadFromFile(Song, true);
     EXPECT_FALSE(Cleared.HasFade);
+}
+
+TEST_F(VisualFadePage, AnItemCopyGoesInAndComesBackWithTheEditedFade)
+{
+    TMedia Item;
+    Item.SetFileName(Folder.filePath(QStringLiteral("item.mp3")));
+    Item.SetDurationMs(60000);
+    Item.Fade.AssignFadeID(QStringLiteral("Hard"));
+    TFrameVisualFade Page(nullptr);
+    Page.LoadFromMedia(Item);
+    EXPECT_EQ(Page.FileName(), Item.FileName());
+    EXPECT_EQ(Page.Duration(), 60000);
+    EXPECT_EQ(Page.Combo_Fade->SelectedDataID(), QStringLiteral("Hard"));
+    const TDurationMs MixBefore = Item.GetMixDurationMs();
+
+    DragMark(Page, wmOutLength, 6000);
+    Page.SaveToMedia(Item, false);
+    EXPECT_TRUE(Item.Fade.IsPersonal);
+    EXPECT_EQ(Item.Fade.ID(), QStringLiteral("Hard"));
+    EXPECT_EQ(Item.Fade.Simple.GetValue(wmOutLength), 6000);
+    EXPECT_EQ(Item.GetMixDurationMs(), Item.Fade.GetMixDurationMs(60000));
+    EXPECT_EQ(MixBefore, Presets.FindFade(QStringLiteral("Hard"), false)->GetMixDurationMs(60000));
 }
 
 // --- the fade dialog --------------------------------------------------------------------------
