@@ -255,6 +255,7 @@ TFrameVisualFade::TFrameVisualFade(QWidget *AOwner, TUniPlayerEnvironment Player
 {
     TLock Lock(*this);
     setObjectName(QStringLiteral("FrameVisualFade"));
+    setProperty("HelpKeyword", QStringLiteral("Common.Frame.MediaProperty.Play"));
     WaveFormView = new TWaveFormView(this, std::move(PlayerEnvironment));
     WaveFormView->setObjectName(QStringLiteral("WaveFormView"));
     CreateLanguage(this, QString::fromLatin1(LanguageSection));

@@ -258,10 +258,7 @@ TEST_F(VisualFadePage, TagShortcutsDoNothingWithoutTagsOthersActEvenWithTheirBar
 TEST_F(VisualFadePage, TagButtonsWriteTakeAndRemoveTheFadeInTheFilesTags)
 {
     const QString Song = Folder.filePath(QStringLiteral("song.mp3"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                 "sine=f=440:d=3", "-c:a", "libmp3lame", Song}),
-              0);
+    ASSERT_TRUE(apptest::MakeAudio(Song, "sine=f=440:d=3", {"-c:a", "libmp3lame"}));
     TTagData Tags;
     Tags.CreateTags(Song);
     Tags.LoadFromFile(Song, true);

@@ -2,6 +2,7 @@
 // null sink, fixture "pulseaudio").
 #include "app/Frame_VisualFadeWidgets.h"
 
+#include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
 #include "audio/TestSoundServer.h"
 #include "common/TestUtil.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <QToolButton>
 
@@ -60,10 +60,7 @@ TEST_F(VisualFadePlay, PlayEndStartsOneSecondBeforeTheStoredFadeOut)
 {
     // Three minutes of a quiet tone: small enough as 8 kHz mono.
     const QString Song = Folder.filePath(QStringLiteral("three-minutes.wav"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                 "sine=f=440:r=8000:d=180", "-af", "volume=0.2", Song}),
-              0);
+    ASSERT_TRUE(apptest::MakeAudio(Song, "sine=f=440:r=8000:d=180", {"-af", "volume=0.2"}));
     TFrameVisualFade Page(nullptr);
     Page.SetCreateMode();
     Page.SetFileName(Song);
