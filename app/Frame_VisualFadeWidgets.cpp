@@ -621,7 +621,8 @@ bool TFrameVisualFade::HandleKey(const QKeyEvent &Key)
         if (Key.key() != Page.Key ||
             Mods != (Page.Ctrl ? Qt::KeyboardModifiers(Qt::ControlModifier) : Qt::NoModifier))
             continue;
-        if (!Page.Gate || (this->*Page.Gate)->isEnabled())
+        // A read-only page hides its tag bar: its keys write no file either.
+        if (!Page.Gate || (!FReadOnly && (this->*Page.Gate)->isEnabled()))
             (this->*Page.Action)();
         return true;
     }

@@ -294,6 +294,11 @@ TEST_F(VisualFadePage, TagButtonsWriteTakeAndRemoveTheFadeInTheFilesTags)
     QTest::keyClick(Other->WaveFormView, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(Other->Editor(wmInLength)->Value(), 3.0);
 
+    // A read-only page writes no tags, not even through the keys.
+    Page->SetReadOnly(true);
+    QTest::keyClick(Page->WaveFormView, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Written, 1);
+    Page->SetReadOnly(false);
     QTest::keyClick(Page->WaveFormView, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(Written, 2);
     TTagData Cleared;
