@@ -375,18 +375,20 @@ TEST_F(FadeDialog, WithoutAllowSaveThereIsNoOkEnterDoesNotConfirmAndThePresetSta
     EXPECT_EQ(Text(Soft()), Before);
 }
 
-TEST_F(FadeDialog, EnterConfirmsANewNameARefusedNameIsSaidAndTheDialogStays)
+TEST_F(FadeDialog, EnterConfirmsANewNameARefusedOrEmptyNameIsSaidAndTheDialogStays)
 {
-    QString Refusal;
+    QStringList Refusals;
     apptest::OnModal<TFormFade>([&](TFormFade &Form) {
         QLineEdit *Name = Form.Frame_VisualFade->Edit_FadeName;
-        Name->setText(QStringLiteral("Morning;Evening"));
-        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
-            Refusal = apptest::MessageText(Box);
-            Box.ButtonList().front()->click();
-        });
-        QTest::keyClick(Name, Qt::Key_Return);
-        EXPECT_TRUE(Form.isVisible());
+        for (const char *Refused : {"Morning;Evening", " "}) {
+            Name->setText(QString::fromUtf8(Refused));
+            apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+                Refusals << apptest::MessageText(Box);
+                Box.ButtonList().front()->click();
+            });
+            QTest::keyClick(Name, Qt::Key_Return);
+            EXPECT_TRUE(Form.isVisible());
+        }
         Name->setText(QStringLiteral("Morning"));
         QTest::keyClick(Name, Qt::Key_Return);
     });
@@ -394,7 +396,7 @@ TEST_F(FadeDialog, EnterConfirmsANewNameARefusedNameIsSaidAndTheDialogStays)
     // Finer than the editors show: confirming must not round it.
     Preset.Simple.SetValue(wmInLength, 2345);
     EXPECT_TRUE(TFormFade::Execute(nullptr, Preset, true));
-    EXPECT_EQ(Refusal, QStringLiteral("Fade_InvalidID"));
+    EXPECT_EQ(Refusals, (QStringList{"Fade_InvalidID", "WarningEmpyTitle"}));
     EXPECT_EQ(Preset.ID(), QStringLiteral("Morning"));
     EXPECT_EQ(Preset.OldID, QStringLiteral("Soft"));
     EXPECT_EQ(Preset.Simple.GetValue(wmInLength), 2345);
