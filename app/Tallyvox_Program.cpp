@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
 #include "app/Class_Settings.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Frame_DataConfig.h"
@@ -102,6 +103,45 @@ void ReportBackupFailure(std::exception_ptr Error)
     std::fflush(stderr);
 }
 
+// The interactive start's data upgrade, with its questions and the
+// configuration of the data folder for the backup it offers.
+void UpgradeDataAsking(IDataUpgradeDialogs &Dialogs)
+{
+    if (!::Settings || !::Data)
+        return;
+    const std::unique_ptr<TDataConfig> Config = TDataConfig::FromSettings(*::Settings);
+    TDataUpgrade Upgrade(*::Settings, *::Data, Dialogs);
+    Upgrade.Upgrade(false, Config.get());
+}
+
+// The backup run asks nothing: data that need an upgrade, or that this
+// program cannot read, wait for the next interactive start and are backed
+// up as they are.
+class TUnattendedUpgradeDialogs : public IDataUpgradeDialogs
+{
+public:
+    TUpgradeAnswer Ask(const QString &, const QList<TUpgradeAnswer> &) override
+    {
+        return TUpgradeAnswer::uaNone;
+    }
+    void BackupDone(const QString &) override {}
+    void BackupFailed(const QString &) override {}
+    bool RestoreBackup(TCommonDataConfig &) override { return false; }
+};
+
+void UpgradeDataUnattended()
+{
+    if (!::Settings || !::Data)
+        return;
+    TUnattendedUpgradeDialogs Nobody;
+    const TDataUpgrade Upgrade(*::Settings, *::Data, Nobody);
+    const TDataVersionState State = Upgrade.State();
+    if (State == TDataVersionState::dvsOlder || State == TDataVersionState::dvsUnsupported)
+        TDebug::Log(QStringLiteral("Data.Upgrade"),
+                    {Upgrade.Version_Data_Saved, Upgrade.Version_Data_Current},
+                    QStringLiteral("waits for an interactive start"));
+}
+
 // The main window's hooks into the settings window, for as long as both live.
 class TSettingsWindowBinding
 {
@@ -135,7 +175,13 @@ int RunMainWindow(const bool &StopAsked)
     int Result = 0;
     {
         const TSettingsWindowBinding Binding(Form, SettingsWindow);
-        Form.Initialize();
+        try {
+            Form.Initialize();
+        } catch (const EDataUpgradeClose &) {
+            // Closed at the upgrade's question: the program ends unchanged.
+            SetApplicationMainForm(nullptr);
+            return 0;
+        }
         Form.show();
         if (StopAsked)
             QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
@@ -179,6 +225,8 @@ int RunProgram(const QStringList &Args)
         TProcessObjects Objects(Args);
         // The firm dialog edits the firms of the data object.
         DataDialogHooks().Firm = &TFormFirm::Execute;
+        const std::unique_ptr<IDataUpgradeDialogs> UpgradeDialogs = NewDataUpgradeWindowDialogs();
+        Data->SetUpgradeData([&UpgradeDialogs] { UpgradeDataAsking(*UpgradeDialogs); });
         if (!Objects.ProfileCheck(false))
             Result = RunMainWindow(StopAsked);
         DataDialogHooks().Firm = {};
@@ -203,6 +251,7 @@ int RunBackup(const QStringList &Args)
             throw Exception(QStringLiteral("The profile manager cannot run in a backup run"));
         // The check may have put a new settings object in place.
         Objects.Settings().IsExitWithoutSaving = true;
+        Data->SetUpgradeData(&UpgradeDataUnattended);
         Data->UpgradeData();
         Data->LoadAll();
         if (!StartupHooks().Backup)

@@ -88,6 +88,28 @@ TEST_F(BackupRunTest, WithoutAnArchiveTheRunFailsAndLogsWhy)
     }
 }
 
+TEST_F(BackupRunTest, DataWaitingForAnUpgradeAreBackedUpAsTheyAre)
+{
+    const QByteArray Template = "<TfrxReport><TfrxMemoView DataField=\"FileTitle\"/></TfrxReport>";
+    // Older, newer and older than the major version: nobody is there to answer.
+    for (const QByteArray Saved : {"1.3.0", "1.10.0", "0.9.0"}) {
+        SCOPED_TRACE(Saved.constData());
+        const QByteArray Version = "[Version]\r\nApplication=1.0.0\r\nData=" + Saved + "\r\n";
+        testutil::WriteBytes(DataFolder + "Version.ini", Version);
+        testutil::WriteBytes(DataFolder + "Reports/Day.fr3", Template);
+        int Backups = 0;
+        StartupHooks().Backup = [&] {
+            ++Backups;
+            return true;
+        };
+        EXPECT_EQ(RunBackup(Args), 0);
+        EXPECT_EQ(Backups, 1);
+        EXPECT_EQ(ReadAll(DataFolder + "Version.ini"), Version);
+        EXPECT_EQ(ReadAll(DataFolder + "Reports/Day.fr3"), Template);
+        EXPECT_FALSE(QFileInfo::exists(DataFolder + "Ini/TallyvoxSettings.ini"));
+    }
+}
+
 // ---- the program itself ----------------------------------------------------------
 
 // Serves events until Done answers true or a minute has passed.

@@ -2,12 +2,14 @@
 // no caption cut off. With TALLYVOX_SCREENSHOT_DIR set the grabs are also
 // saved there as PNG files, to be looked at.
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "app/Form_TextViewWidgets.h"
+#include "core/Hooks.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,3 +198,49 @@ TEST(WindowLook, TextViewerInBothLanguages)
 }
 
 } // namespace
+
+namespace {
+
+// The text of a message key as the language files give it.
+QString Lang(const char *Key, const QVariantList &Args = {})
+{
+    return Hooks::GetVarFormat(QString::fromLatin1(Key), Args);
+}
+
+} // namespace
+
+TEST(WindowLook, UpgradeQuestionsInBothLanguagesAnswerTheButtonPressed)
+{
+    using A = TUpgradeAnswer;
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        const std::unique_ptr<IDataUpgradeDialogs> Dialogs = NewDataUpgradeWindowDialogs();
+
+        QStringList Captions;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-question-" + Suffix);
+            for (const QPushButton *Button : Box.ButtonList())
+                Captions << Button->text();
+            Box.ButtonList().at(1)->click();
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("QuestionConfigBackup"),
+                               {A::uaCreateBackup, A::uaSkipBackup, A::uaCloseApplication}),
+                  A::uaSkipBackup);
+        EXPECT_EQ(Captions, QStringList({Lang("UpdateCreateBackup"), Lang("UpdateSkipBackup"),
+                                         Lang("CloseApplication")}));
+
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-unsupported-" + Suffix);
+            EXPECT_TRUE(apptest::MessageText(Box).contains("1.10.0"));
+            // Escape is the last button: closing, never starting on unreadable data.
+            QTest::keyClick(&Box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("WarningUnsupportedDataVersion", {"1.10.0"}),
+                               {A::uaRestoreBackup, A::uaStartAnyway, A::uaCloseApplication}),
+                  A::uaCloseApplication);
+        LanguageManager().Reset();
+    }
+}
