@@ -9,7 +9,6 @@
 #include "core/Hooks.h"
 #include "framework/MessageBox_Functions.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QVariantList>
@@ -133,12 +132,10 @@ public:
             TMessageBox::Error(nullptr, Config.BackupError());
             return false;
         }
+        // The start-up sees the request and ends without a message loop;
+        // the settings object then starts the program on the restored data.
         if (Settings)
             Settings->RestartApplication(false, true);
-        // No window shows yet: the loop that starts later ends at once, and
-        // the settings object then starts the program on the restored data.
-        if (QCoreApplication *App = QCoreApplication::instance())
-            QMetaObject::invokeMethod(App, &QCoreApplication::quit, Qt::QueuedConnection);
         return true;
     }
 };

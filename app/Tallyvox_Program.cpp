@@ -163,6 +163,19 @@ public:
     TSettingsWindowBinding &operator=(const TSettingsWindowBinding &) = delete;
 };
 
+// Loads the settings and data into the main window. False when the start
+// ends there: closed at the data upgrade's question, or a restore made
+// during it asked for a restart on the restored data.
+bool InitializeMainWindow(TTallyvoxForm &Form)
+{
+    try {
+        Form.Initialize();
+    } catch (const EDataUpgradeClose &) {
+        return false;
+    }
+    return !::Settings || ::Settings->RestartMode == TRestartMode::rmNone;
+}
+
 // The main window and the settings window from their creation to the end
 // of the message loop; answers the loop's exit code. StopAsked: SIGTERM or
 // SIGINT came before the window existed.
@@ -175,10 +188,7 @@ int RunMainWindow(const bool &StopAsked)
     int Result = 0;
     {
         const TSettingsWindowBinding Binding(Form, SettingsWindow);
-        try {
-            Form.Initialize();
-        } catch (const EDataUpgradeClose &) {
-            // Closed at the upgrade's question: the program ends unchanged.
+        if (!InitializeMainWindow(Form)) {
             SetApplicationMainForm(nullptr);
             return 0;
         }

@@ -4,15 +4,19 @@
 #include "app/Frame_DataConfig.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
+#include "framework/Dialog_Message.h"
 #include "reports/Class_TallyvoxSettings.h"
 
+#include "AppTestUtil.h"
 #include "common/TempHome.h"
 #include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -187,8 +191,11 @@ protected:
     {
         Data = nullptr;
         OwnData.reset();
-        if (OwnSettings)
+        if (OwnSettings) {
             OwnSettings->IsExitWithoutSaving = true;
+            // A restore's restart request would start the test program again.
+            OwnSettings->RestartMode = TRestartMode::rmNone;
+        }
         OwnSettings.reset();
         Settings = nullptr;
     }
@@ -482,4 +489,37 @@ TEST(DataUpgradeReportSetting, SourceIndexIsBroughtIntoTheListsRange)
         EXPECT_TRUE(Setting.PlayTypes.IsEmpty());
         EXPECT_DOUBLE_EQ(Setting.StartDate, 0);
     }
+}
+
+TEST_F(DataUpgradeStart, RestoringFromTheWarningPutsTheArchiveBackAndAsksForARestart)
+{
+    const QByteArray Main = "[Settings]\r\nBackup_OnePerDay=False\r\n";
+    WriteBytes(DataFolder + "Ini/Tallyvox.ini", Main);
+    Start("1.10.0");
+    const std::unique_ptr<TDataConfig> Config = TDataConfig::FromSettings(*Settings);
+    const QString Archive = Config->Backup();
+    ASSERT_FALSE(Archive.isEmpty()) << Config->BackupError().toStdString();
+    WriteBytes(DataFolder + "Ini/Tallyvox.ini", "[Settings]\r\nChanged=1\r\n");
+    const std::unique_ptr<IDataUpgradeDialogs> Window = NewDataUpgradeWindowDialogs();
+
+    // Cancelled in the file dialog: nothing happens.
+    apptest::OnModal<QFileDialog>([](QFileDialog &Dialog) { Dialog.reject(); });
+    EXPECT_FALSE(Window->RestoreBackup(*Config));
+    EXPECT_EQ(Settings->RestartMode, TRestartMode::rmNone);
+
+    // The archive, then "No" (restore over the present files).
+    QString ResetQuestion;
+    apptest::OnModal<QFileDialog>([&](QFileDialog &Dialog) {
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            ResetQuestion = apptest::MessageText(Box);
+            Box.ButtonList().at(1)->click();
+        });
+        Dialog.selectFile(Archive);
+        QMetaObject::invokeMethod(&Dialog, "accept");
+    });
+    EXPECT_TRUE(Window->RestoreBackup(*Config));
+    EXPECT_EQ(ResetQuestion, Hooks::GetVar("Config_Restore_Reset_Confirm"));
+    EXPECT_EQ(ReadBytes(DataFolder + "Ini/Tallyvox.ini"), Main);
+    EXPECT_EQ(Settings->RestartMode, TRestartMode::rmApplication);
+    EXPECT_TRUE(Settings->IsExitWithoutSaving);
 }
