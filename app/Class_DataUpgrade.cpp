@@ -310,7 +310,9 @@ void TCommonDataUpgrade::AskBackup(TCommonDataConfig *DataConfig)
     case TUpgradeAnswer::uaSkipBackup:
         return;
     case TUpgradeAnswer::uaCreateBackup: {
-        const QString Archive = DataConfig ? DataConfig->Backup(Version_Data_Saved) : QString();
+        QString Archive;
+        if (DataConfig)
+            FDialogs.Busy([&] { Archive = DataConfig->Backup(Version_Data_Saved); });
         if (!Archive.isEmpty()) {
             FDialogs.BackupDone(Archive);
             return;

@@ -113,6 +113,9 @@ public:
     virtual void BackupDone(const QString &Archive) = 0;
     // No upgrade backup was written; Reason says why.
     virtual void BackupFailed(const QString &Reason) = 0;
+    // Runs the upgrade backup; the program's boxes show a progress window
+    // meanwhile.
+    virtual void Busy(const std::function<void()> &Work) { Work(); }
     // A restore of every group from an archive the user picks; true when it
     // completed and the program restarts on the restored data.
     virtual bool RestoreBackup(TCommonDataConfig &Config) = 0;

@@ -7,10 +7,13 @@
 #include "core/Extension_Functions.h"
 #include "core/File_Functions.h"
 #include "core/Hooks.h"
+#include "core/Thread_Functions.h"
+#include "framework/Form_ProcessDisplay.h"
 #include "framework/MessageBox_Functions.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QVariantList>
 
 namespace {
@@ -117,6 +120,26 @@ public:
         if (!Reason.isEmpty())
             Text += QLatin1Char('\n') + Reason;
         TMessageBox::Warning(nullptr, Text);
+    }
+
+    void Busy(const std::function<void()> &Work) override
+    {
+        TFormProcessDisplay Progress(nullptr, Hooks::GetVar(QStringLiteral("WindowBackup")), true,
+                                     false);
+        Progress.ProcessStart();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto Done = [&Progress] {
+            QGuiApplication::restoreOverrideCursor();
+            Progress.ProcessStop();
+        };
+        try {
+            // On a worker, so that the window keeps being drawn while 7-Zip packs.
+            TThreadUtil::RunWait(Work);
+        } catch (...) {
+            Done();
+            throw;
+        }
+        Done();
     }
 
     bool RestoreBackup(TCommonDataConfig &Config) override

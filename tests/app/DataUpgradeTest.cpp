@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 TEST(DataUpgradeSteps, PendingStepsRunInOrderAndBackupIsAskedOnlyForThem)
 {
@@ -522,4 +524,20 @@ TEST_F(DataUpgradeStart, RestoringFromTheWarningPutsTheArchiveBackAndAsksForARes
     EXPECT_EQ(ReadBytes(DataFolder + "Ini/Tallyvox.ini"), Main);
     EXPECT_EQ(Settings->RestartMode, TRestartMode::rmApplication);
     EXPECT_TRUE(Settings->IsExitWithoutSaving);
+}
+
+TEST_F(DataUpgradeStart, TheUpgradeBackupPacksOnAWorkerUnderTheProgressWindow)
+{
+    Start("1.3.0");
+    const std::unique_ptr<TDataConfig> Config = TDataConfig::FromSettings(*Settings);
+    const std::unique_ptr<IDataUpgradeDialogs> Window = NewDataUpgradeWindowDialogs();
+    QString Archive;
+    bool OnWorker = false;
+    Window->Busy([&] {
+        OnWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        Archive = Config->Backup("1.3.0");
+    });
+    EXPECT_TRUE(OnWorker);
+    EXPECT_TRUE(QFileInfo::exists(Archive)) << Config->BackupError().toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
