@@ -196,6 +196,9 @@ void ReportSettingFromMain(const TIniFile32 &MainIni, const TTallyvoxSourceList 
 
 void UpgradeReportSettings_1_4_0(TData &Data, const TIniFile32 &MainIni)
 {
+    // The upgrade runs before the lists are loaded: settings already stored
+    // are read first, so that saving the list keeps them.
+    Data.Load(TDataType::dtTallyvoxSettings);
     TTallyvoxSourceList &Sources = *Data.RepSourceList();
     Sources.Clear();
     Sources.LoadSources();

@@ -426,6 +426,8 @@ const QByteArray OldMainSettings = "[ReportSettings]\r\n"
 TEST_F(DataUpgradeStart, TheOldMainWindowsReportSettingBecomesAStoredOne)
 {
     WriteBytes(DataFolder + "Ini/Tallyvox.ini", OldMainSettings);
+    // A setting stored already stays.
+    WriteBytes(ReportSettingsFile(), "[ReportSettings]\r\nTitle=Kept\r\n");
     Start("1.3.0");
     Dialogs.Script = {A::uaSkipBackup};
     {
@@ -439,8 +441,9 @@ TEST_F(DataUpgradeStart, TheOldMainWindowsReportSettingBecomesAStoredOne)
     TTallyvoxSettingsList &Stored = *Data->RepSettingsList();
     Stored.Clear();
     Data->Load(TDataType::dtTallyvoxSettings);
-    ASSERT_EQ(Stored.Count(), 1);
-    const TTallyvoxSettings &S = *Stored.Items(0);
+    ASSERT_EQ(Stored.Count(), 2);
+    EXPECT_EQ(Stored.Items(0)->Title, "Kept");
+    const TTallyvoxSettings &S = *Stored.Items(1);
     EXPECT_EQ(S.Title, Hooks::GetVar("TallyvoxSettings"));
     EXPECT_EQ(S.PlayTypes,
               TPlayTypeSet({TPlayType::ptFile, TPlayType::ptMusic, TPlayType::ptNews}));
@@ -457,7 +460,8 @@ TEST_F(DataUpgradeStart, TheOldMainWindowsReportSettingBecomesAStoredOne)
     EXPECT_NEAR(S.StartTime, 6.5 / 24, 1e-9);
     EXPECT_DOUBLE_EQ(S.StopDate, 45325);
     EXPECT_DOUBLE_EQ(S.StopTime, 0); // missing: 0, not the new item's default
-    // No archive source exists on this machine: the kind stays the first.
+    // Only the two user folders are found here; index 7 names the last of them.
+    EXPECT_EQ(S.SourceType, TTallyvoxSourceType::tsFolderPlaylist);
     EXPECT_EQ(S.SourceFolder, "");
 }
 
