@@ -1,18 +1,15 @@
-// The message boxes of the data upgrade, and the restore it offers for data
-// this program cannot read.
+// The message boxes of the data upgrade; the restore it offers for data this
+// program cannot read is the Configuration page's.
 #include "app/Class_CommonConfig.h"
 #include "app/Class_DataUpgrade.h"
-#include "app/Class_Settings.h"
+#include "app/Frame_DataConfig.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "core/Exe_Functions.h"
-#include "core/Extension_Functions.h"
-#include "core/File_Functions.h"
 #include "core/Hooks.h"
 #include "core/Thread_Functions.h"
 #include "framework/Form_ProcessDisplay.h"
 #include "framework/MessageBox_Functions.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QVariantList>
 
@@ -40,50 +37,6 @@ QString AnswerCaption(TUpgradeAnswer Answer)
         if (Item.Answer == Answer)
             return Hooks::GetVar(QString::fromLatin1(Item.Key));
     return {};
-}
-
-// "caption (*.a *.b)" for the file dialog.
-QString NameFilter(TExtensionType Type)
-{
-    QString Masks = TExtension::GetMask(Type);
-    Masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return TExtension::Caption(Type) + QStringLiteral(" (") + Masks + QLatin1Char(')');
-}
-
-// The archive to restore from, chosen in the backup folder; empty on cancel.
-QString ChooseArchive(const TCommonDataConfig &Config)
-{
-    const QString Folder = TFileUtil::GetExistingFolder(Config.DataConfigSettings.Backup_Folder);
-    QFileDialog Dialog(nullptr, Hooks::GetVar(QStringLiteral("RestoreBackup")),
-                       Folder.isEmpty() ? QDir::homePath() : Folder);
-    Dialog.setObjectName(QStringLiteral("OpenDialog_Backup"));
-    Dialog.setFileMode(QFileDialog::ExistingFile);
-    Dialog.setNameFilters({NameFilter(TExtensionType::extZip), NameFilter(TExtensionType::ext7Zip),
-                           NameFilter(TExtensionType::extAll)});
-    if (Config.DataConfigSettings.Backup_ArchiveExt.compare(QStringLiteral(".7z"),
-                                                            Qt::CaseInsensitive) == 0)
-        Dialog.selectNameFilter(NameFilter(TExtensionType::ext7Zip));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return {};
-    return Dialog.selectedFiles().constFirst();
-}
-
-// An archive of another major version, or of none, is restored only when the user agrees.
-bool AcceptArchiveVersion(TCommonDataConfig &Config, const QString &Archive)
-{
-    QString Version;
-    switch (Config.CheckArchiveVersion(Archive, Version)) {
-    case TCommonDataConfig::TArchiveVersion::avSameMajor:
-        return true;
-    case TCommonDataConfig::TArchiveVersion::avOtherMajor:
-        return TMessageBox::YesNo(
-            nullptr,
-            Hooks::GetVarFormat(QStringLiteral("Error.IncompatibleBackupVersion"), {Version}));
-    case TCommonDataConfig::TArchiveVersion::avUnknown:
-        break;
-    }
-    return TMessageBox::YesNo(nullptr, Hooks::GetVar(QStringLiteral("Error.UnknownBackupVersion")));
 }
 
 class TDataUpgradeWindowDialogs : public IDataUpgradeDialogs
@@ -144,22 +97,10 @@ public:
 
     bool RestoreBackup(TCommonDataConfig &Config) override
     {
-        const QString Archive = ChooseArchive(Config);
-        if (Archive.isEmpty() || !AcceptArchiveVersion(Config, Archive))
-            return false;
-        const int Reset = TMessageBox::YesNoCancel(
-            nullptr, Hooks::GetVar(QStringLiteral("Config_Restore_Reset_Confirm")));
-        if (Reset != mrYes && Reset != mrNo)
-            return false;
-        if (!Config.RestoreArchive(Archive, Reset == mrYes, true)) {
-            TMessageBox::Error(nullptr, Config.BackupError());
-            return false;
-        }
-        // The start-up sees the request and ends without a message loop;
-        // the settings object then starts the program on the restored data.
-        if (Settings)
-            Settings->RestartApplication(false, true);
-        return true;
+        // The Configuration page restores: its file dialog, version check
+        // and reset question, then the request to restart on the restored data.
+        TFrameDataConfig *Page = TFrameDataConfig::Current();
+        return Page && &Page->DataConfig() == &Config && Page->Restore(nullptr, true);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/Class_DataUpgrade.h"
 #include "app/Class_Settings.h"
 #include "app/Frame_DataConfig.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/Dialog_Message.h"
@@ -389,7 +390,7 @@ TEST_F(DataUpgradeStart, TheUpgradeBackupComesFirstAndWithoutItNothingChanges)
     testutil::ScopedEnv Path("PATH", Home.Path("nowhere").toLocal8Bit());
     TDataUpgrade Upgrade(*Settings, *Data, Dialogs);
     EXPECT_THROW(Upgrade.Upgrade(false, NoZip.get()), EDataUpgradeClose);
-    EXPECT_EQ(Dialogs.Failed, QStringList{"7z not found!"});
+    EXPECT_EQ(Dialogs.Failed, QStringList{Hooks::GetVar("Error.7zip")});
     EXPECT_EQ(SavedDataVersion(), "1.3.0");
     EXPECT_FALSE(QFileInfo::exists(ReportSettingsFile()));
 }
@@ -497,34 +498,29 @@ TEST(DataUpgradeReportSetting, SourceIndexIsBroughtIntoTheListsRange)
     }
 }
 
-TEST_F(DataUpgradeStart, RestoringFromTheWarningPutsTheArchiveBackAndAsksForARestart)
+TEST_F(DataUpgradeStart, RestoringFromTheWarningIsTheConfigurationPagesRestore)
 {
     const QByteArray Main = "[Settings]\r\nBackup_OnePerDay=False\r\n";
     WriteBytes(DataFolder + "Ini/Tallyvox.ini", Main);
     Start("1.10.0");
-    const std::unique_ptr<TDataConfig> Config = TDataConfig::FromSettings(*Settings);
-    const QString Archive = Config->Backup();
-    ASSERT_FALSE(Archive.isEmpty()) << Config->BackupError().toStdString();
+    TFrameDataConfig Page(nullptr, TDataConfig::FromSettings(*Settings));
+    const QString Archive = Page.DataConfig().Backup();
+    ASSERT_FALSE(Archive.isEmpty()) << Page.DataConfig().BackupError().toStdString();
     WriteBytes(DataFolder + "Ini/Tallyvox.ini", "[Settings]\r\nChanged=1\r\n");
     const std::unique_ptr<IDataUpgradeDialogs> Window = NewDataUpgradeWindowDialogs();
 
-    // Cancelled in the file dialog: nothing happens.
-    apptest::OnModal<QFileDialog>([](QFileDialog &Dialog) { Dialog.reject(); });
-    EXPECT_FALSE(Window->RestoreBackup(*Config));
-    EXPECT_EQ(Settings->RestartMode, TRestartMode::rmNone);
+    // Another configuration object than the page's restores nothing.
+    const std::unique_ptr<TDataConfig> Other = TDataConfig::FromSettings(*Settings);
+    EXPECT_FALSE(Window->RestoreBackup(*Other));
 
     // The archive, then "No" (restore over the present files).
-    QString ResetQuestion;
     apptest::OnModal<QFileDialog>([&](QFileDialog &Dialog) {
-        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
-            ResetQuestion = apptest::MessageText(Box);
-            Box.ButtonList().at(1)->click();
-        });
+        apptest::OnModal<TDialogMessage>(
+            [&](TDialogMessage &Box) { Box.ButtonList().at(1)->click(); });
         Dialog.selectFile(Archive);
         QMetaObject::invokeMethod(&Dialog, "accept");
     });
-    EXPECT_TRUE(Window->RestoreBackup(*Config));
-    EXPECT_EQ(ResetQuestion, Hooks::GetVar("Config_Restore_Reset_Confirm"));
+    EXPECT_TRUE(Window->RestoreBackup(Page.DataConfig()));
     EXPECT_EQ(ReadBytes(DataFolder + "Ini/Tallyvox.ini"), Main);
     EXPECT_EQ(Settings->RestartMode, TRestartMode::rmApplication);
     EXPECT_TRUE(Settings->IsExitWithoutSaving);
