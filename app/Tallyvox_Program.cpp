@@ -5,6 +5,7 @@
 #include "app/Class_DataUpgrade.h"
 #include "app/Class_Settings.h"
 #include "app/Form_AboutWidgets.h"
+#include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MediaPlayerWidgets.h"
 #include "app/Frame_DataConfig.h"
@@ -266,13 +267,15 @@ int RunProgram(const QStringList &Args)
     int Result = 0;
     {
         TProcessObjects Objects(Args);
-        // The firm dialog edits the firms of the data object.
+        // The firm dialog edits the firms of the data object, the fade dialog its fade presets.
         DataDialogHooks().Firm = &TFormFirm::Execute;
+        DataDialogHooks().Fade = &TFormFade::Execute;
         const std::unique_ptr<IDataUpgradeDialogs> UpgradeDialogs = NewDataUpgradeWindowDialogs();
         Data->SetUpgradeData([&UpgradeDialogs] { UpgradeDataAsking(*UpgradeDialogs); });
         if (!Objects.ProfileCheck(false))
             Result = RunMainWindow(StopAsked);
         DataDialogHooks().Firm = {};
+        DataDialogHooks().Fade = {};
     }
     BassFinalize();
     return Result;
