@@ -4,6 +4,7 @@
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPropertyWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
@@ -130,6 +131,7 @@ int RunMainWindow(const bool &StopAsked)
 {
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
+    BindMediaPropertyDialog(Form);
     // The settings window edits the data object's database login.
     TSettingsForm SettingsWindow(nullptr, &Data->DBLogin);
     int Result = 0;

@@ -8,3 +8,6 @@ set(fixtures mariadb)
 # The start-up tests run the program itself.
 target_compile_definitions(${exe} PRIVATE TALLYVOX_PROGRAM_FILE="$<TARGET_FILE:Tallyvox>")
 add_dependencies(${exe} Tallyvox)
+
+# The media property tests make their audio files with the audio tests' helpers.
+target_sources(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/audio/AudioTestUtil.cpp)
