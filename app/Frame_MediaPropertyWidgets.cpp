@@ -2,11 +2,11 @@
 
 #include "app/Class_Settings.h"
 #include "app/Dialog_ButtonsWidgets.h"
+#include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_TextViewWidgets.h"
 #include "core/Extension_Functions.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
-#include "core/Sys_Functions.h"
 #include "core/Time_Functions.h"
 #include "framework/Exception_Functions.h"
 #include "framework/Lang.h"
@@ -116,16 +116,6 @@ QPushButton *NewButton(QWidget *Parent, const char *Name, const char *Caption)
     Button->setMinimumHeight(Button->minimumSizeHint().height());
     return Button;
 }
-
-// The wait cursor for as long as the file is read.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { TSysUtil::SetWait(); }
-    ~TWaitCursor() { TSysUtil::ReleaseWait(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 // Sets a flag for a scope; the flag is back as it was afterwards.
 class TFillingScope
