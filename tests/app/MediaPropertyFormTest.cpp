@@ -7,6 +7,7 @@
 #include "MediaPropertyFiles.h"
 #include "SettingsWindowFixture.h"
 #include "common/TestUtil.h"
+#include "framework/Form_Exception.h"
 #include "framework/OVButtonEdits.h"
 #include "framework/OVTimeEdit.h"
 
@@ -153,6 +154,27 @@ TEST_F(MediaPropertyForm, TagButtonsRoundTripThroughOtherTagPrograms)
             EXPECT_EQ(QFileInfo(File).lastModified().toUTC() == Written, Preserve);
         }
     }
+}
+
+TEST_F(MediaPropertyForm, AnUnreadableID3v2TagShowsTheErrorAndTheFileStays)
+{
+    const QString File = Folder.filePath("damaged.mp3");
+    const QByteArray Original = mediaproptest::WriteDamagedID3v2Mp3(File);
+    const auto Media = ItemOf(File);
+    Frame->SetMedia(*Media);
+    ASSERT_FALSE(Frame->Button_Tag_Save->isHidden());
+    TagCheck("ID32")->setChecked(true);
+    TagEdit("ID32", "Title")->setText(QStringLiteral("Overwritten"));
+    QTest::mouseClick(Frame->Button_Tag_Save, Qt::LeftButton);
+
+    QTRY_COMPARE(TFormSmartException::OpenWindowCount(), 1);
+    for (TFormSmartException *Window : TFormSmartException::OpenWindows()) {
+        const auto *Message = Window->findChild<QLabel *>("Label_Error");
+        ASSERT_NE(Message, nullptr);
+        EXPECT_EQ(Message->text(), QStringLiteral("Tag.Error.ID3v2Unreadable"));
+        delete Window;
+    }
+    EXPECT_EQ(ReadBytes(File), Original);
 }
 
 TEST_F(MediaPropertyForm, AWavFileShowsNoTagEditors)

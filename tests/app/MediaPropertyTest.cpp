@@ -7,7 +7,6 @@
 #include "SettingsWindowFixture.h"
 #include "common/TestUtil.h"
 #include "tags/ID3v2Tag.h"
-#include "tags/Mp3FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -226,15 +225,8 @@ TEST_F(MediaProperty, TagWritesKeepTheFileTimeOnlyWhenAsked)
 
 TEST_F(MediaProperty, AnUnreadableID3v2TagIsNeverWrittenBack)
 {
-    // A frame that claims more bytes than the tag holds: the tag cannot be
-    // read whole, and writing back what was read would lose the rest.
-    QByteArray Body = "TIT2" + QByteArray::fromHex("0000007F0000") + '\0' + "Kept";
-    Body += QByteArray(16, '\0');
-    QByteArray Tag = "ID3" + QByteArray::fromHex("030000") + QByteArray(4, '\0') + Body;
-    IntToSyncSafe(quint32(Body.size()), reinterpret_cast<uchar *>(Tag.data()) + 6);
     const QString File = Folder.filePath("damaged.mp3");
-    const QByteArray Original = Tag + ReadBytes(mediaproptest::Mp3());
-    WriteBytes(File, Original);
+    const QByteArray Original = mediaproptest::WriteDamagedID3v2Mp3(File);
     TID3v2Tag Probe;
     ASSERT_NE(Probe.ReadFromFile(File), TMP3Error::MP3ERR_None);
 
