@@ -5,6 +5,7 @@
 #include "app/Form_TallyvoxWidgets.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
+#include "framework/FormStyles.h"
 #include "framework/Lang.h"
 #include "framework/OVButtonEdits.h"
 #include "framework/OVListView.h"
@@ -44,6 +45,7 @@ TFormMediaProperty::TFormMediaProperty(QWidget *AOwner)
     CreateLanguage(this, QString::fromLatin1(LanguageSection));
     CreateControls();
     TranslateFormIfPossible(this);
+    FDefaultCaption = windowTitle();
     SetFormSizeLimited(this, ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight), 0.9,
                        true);
     CenterFormOnOwner(this, AOwner);
@@ -78,7 +80,6 @@ void TFormMediaProperty::CreateControls()
 bool TFormMediaProperty::Execute(QWidget *AOwner, TMedia &AMedia, bool AReadOnly, bool AStartPlay,
                                  TMediaPropertyPages AVisiblePages)
 {
-    FReadOnly = AReadOnly;
     FrameMediaProperty->UpdateTimeEditors();
     FrameMediaProperty->ClearFadeView();
     FrameMediaProperty->SettingsLoad(StateSectionName());
@@ -96,7 +97,7 @@ bool TFormMediaProperty::Execute(QWidget *AOwner, TMedia &AMedia, bool AReadOnly
     Button_Cancel->setText(
         Hooks::GetVar(AReadOnly ? QStringLiteral("Close") : QStringLiteral("Cancel")));
 
-    const bool Ok = exec() == QDialog::Accepted;
+    const bool Ok = ShowModalNormalized(this) == QDialog::Accepted;
     MediaPropertyApplyResult(AMedia, FrameMediaProperty->GetMedia(Ok && !AReadOnly),
                              FrameMediaProperty->LevelCurve(), {Ok, AReadOnly, AStartPlay});
     FrameMediaProperty->ClearFadeView();
@@ -129,8 +130,7 @@ void TFormMediaProperty::Button_OkClick()
 void TFormMediaProperty::OnChangeMedia()
 {
     const QString Caption = MediaPropertyCaption(FrameMediaProperty->GetMedia(false));
-    if (!Caption.isEmpty())
-        setWindowTitle(Caption);
+    setWindowTitle(Caption.isEmpty() ? FDefaultCaption : Caption);
 }
 
 void TFormMediaProperty::done(int Result)

@@ -54,7 +54,8 @@ private:
     void OnChangeMedia();
     void WriteSettings();
 
-    bool FReadOnly = false;
+    // The language's caption, shown while the item names no file.
+    QString FDefaultCaption;
 };
 
 // Gives the main window its media property dialog: Enter and a double click
