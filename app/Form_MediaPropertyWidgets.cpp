@@ -5,6 +5,7 @@
 #include "app/Form_TallyvoxWidgets.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
+#include "framework/Exception_Functions.h"
 #include "framework/FormStyles.h"
 #include "framework/Lang.h"
 #include "framework/OVButtonEdits.h"
@@ -98,7 +99,7 @@ bool TFormMediaProperty::Execute(QWidget *AOwner, TMedia &AMedia, bool AReadOnly
         Hooks::GetVar(AReadOnly ? QStringLiteral("Close") : QStringLiteral("Cancel")));
 
     const bool Ok = ShowModalNormalized(this) == QDialog::Accepted;
-    MediaPropertyApplyResult(AMedia, FrameMediaProperty->GetMedia(Ok && !AReadOnly),
+    MediaPropertyApplyResult(AMedia, FrameMediaProperty->GetMedia(false),
                              FrameMediaProperty->LevelCurve(), {Ok, AReadOnly, AStartPlay});
     FrameMediaProperty->ClearFadeView();
     return Ok;
@@ -123,8 +124,16 @@ void TFormMediaProperty::OnDataUpdate(TDataType DataType)
 
 void TFormMediaProperty::Button_OkClick()
 {
-    if (Button_Ok->isVisible())
-        accept();
+    if (!Button_Ok->isVisible())
+        return;
+    // Gathered here, so that what the page refuses keeps the dialog open.
+    try {
+        FrameMediaProperty->GetMedia(true);
+    } catch (...) {
+        ExceptionUtil().Show(this, std::current_exception(), true);
+        return;
+    }
+    accept();
 }
 
 void TFormMediaProperty::OnChangeMedia()
