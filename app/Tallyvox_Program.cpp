@@ -3,11 +3,14 @@
 #include "BuildInfo.h"
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
+#include "app/Form_AboutWidgets.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MediaPropertyWidgets.h"
 #include "app/Frame_DataConfig.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "app/WebUpdate_FunctionsWidgets.h"
 #include "audio/Audio_BassDll.h"
 #include "core/Exception.h"
 #include "core/File_Functions.h"
@@ -20,6 +23,8 @@
 #include "reports/Class_ReportProp.h"
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <cstdio>
 
@@ -132,11 +137,19 @@ int RunMainWindow(const bool &StopAsked)
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
     BindMediaPropertyDialog(Form);
+    // The Configuration page is built with the settings window; it makes
+    // the exit backup when the window goes.
+    const TDataConfigPageBinding ConfigPage;
     // The settings window edits the data object's database login.
     TSettingsForm SettingsWindow(nullptr, &Data->DBLogin);
+    // The about box builds the help menu and asks for the automatic update checks.
+    auto *About = new TAboutForm(&Form);
+    About->Initialize(Form.menuBar(), Form.findChild<QMenu *>(QStringLiteral("Menu_About")));
     int Result = 0;
     {
         const TSettingsWindowBinding Binding(Form, SettingsWindow);
+        const TWebUpdateBinding Updates(WebUpdater(), &Form, SettingsWindow.Check_Main_AutoUpdates,
+                                        *About);
         Form.Initialize();
         Form.show();
         if (StopAsked)

@@ -1,7 +1,14 @@
 #pragma once
 // Helpers of the window tests: acting on a modal window once it shows.
+#include "framework/Language_Functions.h"
+
+#include "common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +31,18 @@ template <class T> void OnModal(std::function<void(T &)> Act)
         Act(*Window);
     });
     Poll->start();
+}
+
+// Loads the interface language of Locale from the source tree; its choice
+// is kept in DataFolder.
+inline void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
+{
+    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
+                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
+    LanguageManager().SetArguments({});
+    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                   "Tallyvox", DataFolder.path(), nullptr);
+    ASSERT_EQ(LanguageManager().Locale(), Locale);
 }
 
 // The text of a message box.

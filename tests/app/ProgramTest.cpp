@@ -189,7 +189,8 @@ TEST(ProgramRun, TheBackupRunWithout7zFailsAndSaysWhy)
     const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
     EXPECT_NE(Program.exitCode(), 0);
-    EXPECT_TRUE(Errors.contains("7z not found!")) << Errors.toStdString();
+    // The reason in the interface language, which names the package in both.
+    EXPECT_TRUE(Errors.contains("p7zip-full")) << Errors.toStdString();
     EXPECT_FALSE(QDir(DataFolder + "Backup").exists());
 }
 

@@ -8,6 +8,7 @@
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "app/Form_TextViewWidgets.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -17,6 +18,7 @@
 #include "reports/Class_Firm.h"
 
 #include "AppTestUtil.h"
+#include "DataConfigPageFixture.h"
 #include "common/TestUtil.h"
 #include "common/WindowLook.h"
 
@@ -37,16 +39,7 @@ namespace {
 
 using testutil::Look;
 
-// Loads the interface language of Locale for the test's life.
-void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
-{
-    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-    LanguageManager().SetArguments({});
-    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                   "Tallyvox", DataFolder.path(), nullptr);
-    ASSERT_EQ(LanguageManager().Locale(), Locale);
-}
+using apptest::UseLocale;
 
 TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
 {
@@ -172,6 +165,46 @@ TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
                                  "-" + Suffix);
             }
         }
+        LanguageManager().Reset();
+    }
+}
+
+// The Configuration page as the program builds it, and the message after a
+// backup made from it.
+class ConfigPageLook : public apptest::TDataConfigPageTest
+{
+};
+
+TEST_F(ConfigPageLook, PageAndBackupMessageInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        // The language's lookup in place of the fixture's keys.
+        LanguageManager().Reset();
+        QTemporaryDir LanguageFolder;
+        UseLocale(LanguageFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        const TDataConfigPageBinding Binding;
+        TSettingsForm Form;
+        Form.show();
+        auto *Sheet = Form.PageControl->findChild<QWidget *>("Settings_Config");
+        ASSERT_NE(Sheet, nullptr);
+        Form.SettingTree()->ActivateControl(Sheet);
+        TFrameDataConfig *Page = TFrameDataConfig::Current();
+        ASSERT_NE(Page, nullptr);
+        ASSERT_EQ(Page->parentWidget(), Sheet);
+        Look(Form, "settings-config-page-" + Suffix);
+
+        QString Text;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Text = apptest::MessageText(Box);
+            Look(Box, "backup-done-" + Suffix);
+            Box.done(mrOk);
+        });
+        EXPECT_FALSE(Page->Backup(&Form, true, true).isEmpty());
+        EXPECT_TRUE(Text.contains(QDir::toNativeSeparators(Data + "Backup/")))
+            << Text.toStdString();
+        EXPECT_FALSE(Text.contains("Config_Backup_Done"));
         LanguageManager().Reset();
     }
 }
