@@ -8,6 +8,7 @@
 #include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MediaPlayerWidgets.h"
+#include "app/Form_MediaPropertyWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
@@ -208,6 +209,7 @@ int RunMainWindow(const bool &StopAsked)
 {
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
+    BindMediaPropertyDialog(Form);
     // The Configuration page is built with the settings window; it makes
     // the exit backup when the window goes.
     const TDataConfigPageBinding ConfigPage;

@@ -12,3 +12,6 @@ add_dependencies(${exe} Tallyvox)
 # the audio tests start.
 include(${CMAKE_SOURCE_DIR}/tests/common/SoundServerClient.cmake)
 tallyvox_sound_server_client(${exe})
+
+# The media property tests make their audio files with the audio tests' helpers.
+target_sources(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/audio/AudioTestUtil.cpp)
