@@ -6,6 +6,7 @@
 #include "app/Class_Settings.h"
 #include "app/Form_AboutWidgets.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPlayerWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
@@ -187,6 +188,17 @@ bool InitializeMainWindow(TTallyvoxForm &Form)
     return !::Settings || ::Settings->RestartMode == TRestartMode::rmNone;
 }
 
+// The main window's preview hook, for as long as the window lives; the
+// preview windows go before it.
+class TPreviewPlayerBinding
+{
+public:
+    explicit TPreviewPlayerBinding(TTallyvoxForm &MainForm) { BindPreviewPlayer(MainForm); }
+    ~TPreviewPlayerBinding() { UnbindPreviewPlayer(); }
+    TPreviewPlayerBinding(const TPreviewPlayerBinding &) = delete;
+    TPreviewPlayerBinding &operator=(const TPreviewPlayerBinding &) = delete;
+};
+
 // The main window and the settings window from their creation to the end
 // of the message loop; answers the loop's exit code. StopAsked: SIGTERM or
 // SIGINT came before the window existed.
@@ -207,6 +219,7 @@ int RunMainWindow(const bool &StopAsked)
         const TSettingsWindowBinding Binding(Form, SettingsWindow);
         const TWebUpdateBinding Updates(WebUpdater(), &Form, SettingsWindow.Check_Main_AutoUpdates,
                                         *About);
+        const TPreviewPlayerBinding Preview(Form);
         if (!InitializeMainWindow(Form)) {
             SetApplicationMainForm(nullptr);
             return 0;

@@ -4,10 +4,10 @@
 # message, the Reports page with a template's report
 # window and the report preview, every settings page, the MySQL dialog and
 # the firm dialog's pages, the about box, the what's-new window, the
-# update announcement and the data upgrade's questions; English and
-# Russian) on a virtual X server as a user's desktop shows them, into the
-# folder given (default: build/asan/screenshots). Look at every picture
-# after a change.
+# update announcement, the data upgrade's questions and the preview player;
+# English and Russian) on a virtual X server as a user's desktop shows them,
+# into the folder given (default: build/asan/screenshots). Look at every
+# picture after a change.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TALLYVOX_BUILD_DIR:-$root/build/asan}"

@@ -8,3 +8,7 @@ set(fixtures mariadb)
 # The start-up tests run the program itself.
 target_compile_definitions(${exe} PRIVATE TALLYVOX_PROGRAM_FILE="$<TARGET_FILE:Tallyvox>")
 add_dependencies(${exe} Tallyvox)
+# The preview window plays through the sound server that the audio tests
+# start.
+include(${CMAKE_SOURCE_DIR}/tests/common/SoundServerClient.cmake)
+tallyvox_sound_server_client(${exe})

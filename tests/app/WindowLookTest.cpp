@@ -4,13 +4,16 @@
 #include "app/Class_Data.h"
 #include "app/Class_DataUpgrade.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPlayerWidgets.h"
 #include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "app/Form_TextViewWidgets.h"
 #include "app/Frame_DataConfigWidgets.h"
+#include "audio/Control_WaveFormViewWidgets.h"
 #include "core/Hooks.h"
+#include "core/IniFiles32.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
@@ -34,7 +38,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <cmath>
 
 #include <memory>
 
@@ -225,6 +232,50 @@ TEST(WindowLook, TextViewerInBothLanguages)
             nullptr, Text, [](QObject *) {}, {}, true, false);
         ASSERT_TRUE(Form);
         Look(*Form, "text-viewer-" + QString::fromLatin1(Locale).toLower());
+        delete Form.data();
+        LanguageManager().Reset();
+    }
+}
+
+// Half a minute of a song's level curve: a quiet start, loud verses, a fade.
+TAudioSamples SongCurve()
+{
+    TAudioSamples Curve;
+    Curve.SamplesPerSecond = 20;
+    Curve.DurationMs = 30000;
+    for (int I = 0; I < 600; ++I) {
+        const double Envelope = std::min({1.0, I / 60.0, (600 - I) / 90.0});
+        const double Beat = 0.55 + 0.35 * std::abs(std::sin(I * 0.9)) + 0.1 * std::sin(I * 0.13);
+        const auto Left = qint16(30000 * Envelope * Beat);
+        Curve.Samples.push_back(TAudioSample{{Left, qint16(Left * 0.85)}});
+    }
+    Curve.LastSampleIndex = Curve.Count() - 1;
+    return Curve;
+}
+
+TEST(WindowLook, PreviewPlayerInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const bool Russian = QByteArray(Locale) == "RUS";
+        // As a stored curve opens it, without playing, with the pin its
+        // state brings.
+        QPointer<TFormMediaPlayer> Form = new TFormMediaPlayer(nullptr);
+        TIniFile32::FindPinButton(Form->Panel_Buttons);
+        Form->Check_AutoPlay->setChecked(false);
+        Form->WaveFormView->SetAudioSamples(SongCurve());
+        Form->WaveFormView->SetFileDurationMs(30000);
+        Form->setWindowTitle(Russian ? QStringLiteral("Исполнитель - Песня")
+                                     : QStringLiteral("Artist - Song"));
+        Form->show();
+        EXPECT_EQ(Form->Check_AutoPlay->text(),
+                  Russian ? QStringLiteral("Автозапуск проигрывания")
+                          : QStringLiteral("Start playing automatically"));
+        EXPECT_EQ(Form->ToolButton_Play->toolTip().count('\n'), 1);
+        EXPECT_EQ(Form->ToolButton_Stop->toolTip().count('\n'), 1);
+        Look(*Form, "preview-player-" + QString::fromLatin1(Locale).toLower());
         delete Form.data();
         LanguageManager().Reset();
     }
