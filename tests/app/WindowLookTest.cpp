@@ -2,8 +2,10 @@
 // no caption cut off. With TALLYVOX_SCREENSHOT_DIR set the grabs are also
 // saved there as PNG files, to be looked at.
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
 #include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPlayerWidgets.h"
 #include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
@@ -12,6 +14,9 @@
 #include "app/Frame_DataConfigWidgets.h"
 #include "app/Frame_VisualFadeWidgets.h"
 #include "audio/Class_Fade.h"
+#include "audio/Control_WaveFormViewWidgets.h"
+#include "core/Hooks.h"
+#include "core/IniFiles32.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -28,14 +33,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <cmath>
 
 #include <memory>
 
@@ -231,6 +241,50 @@ TEST(WindowLook, TextViewerInBothLanguages)
     }
 }
 
+// Half a minute of a song's level curve: a quiet start, loud verses, a fade.
+TAudioSamples SongCurve()
+{
+    TAudioSamples Curve;
+    Curve.SamplesPerSecond = 20;
+    Curve.DurationMs = 30000;
+    for (int I = 0; I < 600; ++I) {
+        const double Envelope = std::min({1.0, I / 60.0, (600 - I) / 90.0});
+        const double Beat = 0.55 + 0.35 * std::abs(std::sin(I * 0.9)) + 0.1 * std::sin(I * 0.13);
+        const auto Left = qint16(30000 * Envelope * Beat);
+        Curve.Samples.push_back(TAudioSample{{Left, qint16(Left * 0.85)}});
+    }
+    Curve.LastSampleIndex = Curve.Count() - 1;
+    return Curve;
+}
+
+TEST(WindowLook, PreviewPlayerInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const bool Russian = QByteArray(Locale) == "RUS";
+        // As a stored curve opens it, without playing, with the pin its
+        // state brings.
+        QPointer<TFormMediaPlayer> Form = new TFormMediaPlayer(nullptr);
+        TIniFile32::FindPinButton(Form->Panel_Buttons);
+        Form->Check_AutoPlay->setChecked(false);
+        Form->WaveFormView->SetAudioSamples(SongCurve());
+        Form->WaveFormView->SetFileDurationMs(30000);
+        Form->setWindowTitle(Russian ? QStringLiteral("Исполнитель - Песня")
+                                     : QStringLiteral("Artist - Song"));
+        Form->show();
+        EXPECT_EQ(Form->Check_AutoPlay->text(),
+                  Russian ? QStringLiteral("Автозапуск проигрывания")
+                          : QStringLiteral("Start playing automatically"));
+        EXPECT_EQ(Form->ToolButton_Play->toolTip().count('\n'), 1);
+        EXPECT_EQ(Form->ToolButton_Stop->toolTip().count('\n'), 1);
+        Look(*Form, "preview-player-" + QString::fromLatin1(Locale).toLower());
+        delete Form.data();
+        LanguageManager().Reset();
+    }
+}
+
 TEST(WindowLook, FadeDialogAndFadePageOverACurveInBothLanguages)
 {
     QTemporaryDir AudioFolder;
@@ -283,3 +337,49 @@ TEST(WindowLook, FadeDialogAndFadePageOverACurveInBothLanguages)
 }
 
 } // namespace
+
+namespace {
+
+// The text of a message key as the language files give it.
+QString Lang(const char *Key, const QVariantList &Args = {})
+{
+    return Hooks::GetVarFormat(QString::fromLatin1(Key), Args);
+}
+
+} // namespace
+
+TEST(WindowLook, UpgradeQuestionsInBothLanguagesAnswerTheButtonPressed)
+{
+    using A = TUpgradeAnswer;
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        const std::unique_ptr<IDataUpgradeDialogs> Dialogs = NewDataUpgradeWindowDialogs();
+
+        QStringList Captions;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-question-" + Suffix);
+            for (const QPushButton *Button : Box.ButtonList())
+                Captions << Button->text();
+            Box.ButtonList().at(1)->click();
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("QuestionConfigBackup"),
+                               {A::uaCreateBackup, A::uaSkipBackup, A::uaCloseApplication}),
+                  A::uaSkipBackup);
+        EXPECT_EQ(Captions, QStringList({Lang("UpdateCreateBackup"), Lang("UpdateSkipBackup"),
+                                         Lang("CloseApplication")}));
+
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-unsupported-" + Suffix);
+            EXPECT_TRUE(apptest::MessageText(Box).contains("1.10.0"));
+            // Escape is the last button: closing, never starting on unreadable data.
+            QTest::keyClick(&Box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("WarningUnsupportedDataVersion", {"1.10.0"}),
+                               {A::uaRestoreBackup, A::uaStartAnyway, A::uaCloseApplication}),
+                  A::uaCloseApplication);
+        LanguageManager().Reset();
+    }
+}
