@@ -2,10 +2,13 @@
 
 #include "BuildInfo.h"
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
 #include "app/Class_Settings.h"
 #include "app/Form_AboutWidgets.h"
+#include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MediaPlayerWidgets.h"
+#include "app/Form_MediaPropertyWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
@@ -108,6 +111,51 @@ void ReportBackupFailure(std::exception_ptr Error)
     std::fflush(stderr);
 }
 
+// The interactive start's data upgrade, with its questions and the
+// configuration of the data folder for the backup it offers.
+void UpgradeDataAsking(IDataUpgradeDialogs &Dialogs)
+{
+    if (!::Settings || !::Data)
+        return;
+    // The Configuration page's object, so that its timer's backups and the
+    // upgrade backup never run at once.
+    std::unique_ptr<TDataConfig> Own;
+    TDataConfig *Config = nullptr;
+    if (TFrameDataConfig *Page = TFrameDataConfig::Current())
+        Config = &Page->DataConfig();
+    else
+        Config = (Own = TDataConfig::FromSettings(*::Settings)).get();
+    TDataUpgrade Upgrade(*::Settings, *::Data, Dialogs);
+    Upgrade.Upgrade(false, Config);
+}
+
+// The backup run asks nothing: data that need an upgrade, or that this
+// program cannot read, wait for the next interactive start and are backed
+// up as they are.
+class TUnattendedUpgradeDialogs : public IDataUpgradeDialogs
+{
+public:
+    TUpgradeAnswer Ask(const QString &, const QList<TUpgradeAnswer> &) override
+    {
+        return TUpgradeAnswer::uaNone;
+    }
+    QString Backup(TCommonDataConfig &, const QString &) override { return QString(); }
+    bool RestoreBackup(TCommonDataConfig &) override { return false; }
+};
+
+void UpgradeDataUnattended()
+{
+    if (!::Settings || !::Data)
+        return;
+    TUnattendedUpgradeDialogs Nobody;
+    const TDataUpgrade Upgrade(*::Settings, *::Data, Nobody);
+    const TDataVersionState State = Upgrade.State();
+    if (State == TDataVersionState::dvsOlder || State == TDataVersionState::dvsUnsupported)
+        TDebug::Log(QStringLiteral("Data.Upgrade"),
+                    {Upgrade.Version_Data_Saved, Upgrade.Version_Data_Current},
+                    QStringLiteral("waits for an interactive start"));
+}
+
 // The main window's hooks into the settings window, for as long as both live.
 class TSettingsWindowBinding
 {
@@ -129,6 +177,19 @@ public:
     TSettingsWindowBinding &operator=(const TSettingsWindowBinding &) = delete;
 };
 
+// Loads the settings and data into the main window. False when the start
+// ends there: closed at the data upgrade's question, or a restore made
+// during it asked for a restart on the restored data.
+bool InitializeMainWindow(TTallyvoxForm &Form)
+{
+    try {
+        Form.Initialize();
+    } catch (const EDataUpgradeClose &) {
+        return false;
+    }
+    return !::Settings || ::Settings->RestartMode == TRestartMode::rmNone;
+}
+
 // The main window's preview hook, for as long as the window lives; the
 // preview windows go before it.
 class TPreviewPlayerBinding
@@ -147,6 +208,7 @@ int RunMainWindow(const bool &StopAsked)
 {
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
+    BindMediaPropertyDialog(Form);
     // The Configuration page is built with the settings window; it makes
     // the exit backup when the window goes.
     const TDataConfigPageBinding ConfigPage;
@@ -161,7 +223,10 @@ int RunMainWindow(const bool &StopAsked)
         const TWebUpdateBinding Updates(WebUpdater(), &Form, SettingsWindow.Check_Main_AutoUpdates,
                                         *About);
         const TPreviewPlayerBinding Preview(Form);
-        Form.Initialize();
+        if (!InitializeMainWindow(Form)) {
+            SetApplicationMainForm(nullptr);
+            return 0;
+        }
         Form.show();
         if (StopAsked)
             QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
@@ -203,11 +268,15 @@ int RunProgram(const QStringList &Args)
     int Result = 0;
     {
         TProcessObjects Objects(Args);
-        // The firm dialog edits the firms of the data object.
+        // The firm dialog edits the firms of the data object, the fade dialog its fade presets.
         DataDialogHooks().Firm = &TFormFirm::Execute;
+        DataDialogHooks().Fade = &TFormFade::Execute;
+        const std::unique_ptr<IDataUpgradeDialogs> UpgradeDialogs = NewDataUpgradeWindowDialogs();
+        Data->SetUpgradeData([&UpgradeDialogs] { UpgradeDataAsking(*UpgradeDialogs); });
         if (!Objects.ProfileCheck(false))
             Result = RunMainWindow(StopAsked);
         DataDialogHooks().Firm = {};
+        DataDialogHooks().Fade = {};
     }
     BassFinalize();
     return Result;
@@ -229,6 +298,7 @@ int RunBackup(const QStringList &Args)
             throw Exception(QStringLiteral("The profile manager cannot run in a backup run"));
         // The check may have put a new settings object in place.
         Objects.Settings().IsExitWithoutSaving = true;
+        Data->SetUpgradeData(&UpgradeDataUnattended);
         Data->UpgradeData();
         Data->LoadAll();
         if (!StartupHooks().Backup)

@@ -4,7 +4,9 @@
 # message, the Reports page with a template's report
 # window and the report preview, every settings page, the MySQL dialog and
 # the firm dialog's pages, the about box, the what's-new window, the
-# update announcement and the preview player; English and Russian) on a
+# update announcement, the data upgrade's questions, the preview player, the
+# fade dialog and the fade page over a curve, the media property dialog's
+# tabs and its missing-file warning; English and Russian) on a
 # virtual X server as a user's desktop shows them, into the folder given
 # (default: build/asan/screenshots). Look at every picture after a change.
 set -euo pipefail

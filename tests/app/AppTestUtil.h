@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the window tests: acting on a modal window once it shows.
+// Helpers of the window tests: acting on a modal window once it shows, and
+// audio files for the windows that play or draw them.
 #include "framework/Language_Functions.h"
 
 #include "common/TestUtil.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -50,6 +53,15 @@ inline QString MessageText(QWidget &Box)
 {
     const QLabel *Label = Box.findChild<QLabel *>(QStringLiteral("Label_Message"));
     return Label ? Label->text() : QString();
+}
+
+// Makes an audio file at Path from an ffmpeg lavfi source and output
+// options; answers whether ffmpeg made it.
+inline bool MakeAudio(const QString &Path, const QString &Source, const QStringList &Options = {})
+{
+    return QProcess::execute(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y",
+                                                                   "-f", "lavfi", "-i", Source} +
+                                                           Options + QStringList{Path}) == 0;
 }
 
 } // namespace apptest

@@ -2,6 +2,8 @@
 // no caption cut off. With TALLYVOX_SCREENSHOT_DIR set the grabs are also
 // saved there as PNG files, to be looked at.
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
+#include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MediaPlayerWidgets.h"
 #include "app/Form_MySQLSettingsWidgets.h"
@@ -10,7 +12,10 @@
 #include "app/Form_TallyvoxWidgets.h"
 #include "app/Form_TextViewWidgets.h"
 #include "app/Frame_DataConfigWidgets.h"
+#include "app/Frame_VisualFadeWidgets.h"
+#include "audio/Class_Fade.h"
 #include "audio/Control_WaveFormViewWidgets.h"
+#include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
@@ -32,6 +37,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -287,4 +293,101 @@ TEST(WindowLook, PreviewPlayerInBothLanguages)
     }
 }
 
+TEST(WindowLook, FadeDialogAndFadePageOverACurveInBothLanguages)
+{
+    QTemporaryDir AudioFolder;
+    const QString Song = AudioFolder.filePath("song.wav");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "anoisesrc=d=20:c=pink:r=11025:a=0.5", "-ac", "2", "-af",
+                                           "afade=t=in:d=3,afade=t=out:st=15:d=5,"
+                                           "volume='0.4+0.6*abs(sin(t))':eval=frame",
+                                           Song}),
+              0);
+    TFadeIDList Presets;
+    auto Soft = std::make_unique<TFade>();
+    Soft->SetID(QStringLiteral("Утро"));
+    Soft->Color = 0x66CC99;
+    Soft->Simple.SetValue(TWaveMarkType::wmInLength, 2500);
+    Soft->Simple.SetValue(TWaveMarkType::wmInVolume, 20000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutStart, 6000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutLength, 4000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutVolume, 10000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutMix, 3000);
+    TFade &Preset = *Presets.Add(std::move(Soft), true, -1);
+    FadeHooks::SetPresets([&Presets] { return &Presets; });
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        {
+            TFormFade Dialog(nullptr);
+            Dialog.LoadFrom(Preset);
+            Dialog.show();
+            Look(Dialog, "fade-dialog-" + Suffix);
+        }
+        {
+            TFrameVisualFade Page(nullptr);
+            Page.resize(900, 620);
+            Page.SetFileName(Song);
+            TFade Item;
+            Item.AssignFadeID(Preset.ID());
+            Item.ExtraMarks.SetValue(TWaveMarkType::wmIntro, 4500);
+            Page.SetFade(Item);
+            Page.show();
+            Page.LoadWaveForm(false);
+            Page.UpdateFromFade();
+            Look(Page, "fade-page-item-" + Suffix);
+        }
+        LanguageManager().Reset();
+    }
+    FadeHooks::SetPresets({});
+}
+
 } // namespace
+
+namespace {
+
+// The text of a message key as the language files give it.
+QString Lang(const char *Key, const QVariantList &Args = {})
+{
+    return Hooks::GetVarFormat(QString::fromLatin1(Key), Args);
+}
+
+} // namespace
+
+TEST(WindowLook, UpgradeQuestionsInBothLanguagesAnswerTheButtonPressed)
+{
+    using A = TUpgradeAnswer;
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        const std::unique_ptr<IDataUpgradeDialogs> Dialogs = NewDataUpgradeWindowDialogs();
+
+        QStringList Captions;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-question-" + Suffix);
+            for (const QPushButton *Button : Box.ButtonList())
+                Captions << Button->text();
+            Box.ButtonList().at(1)->click();
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("QuestionConfigBackup"),
+                               {A::uaCreateBackup, A::uaSkipBackup, A::uaCloseApplication}),
+                  A::uaSkipBackup);
+        EXPECT_EQ(Captions, QStringList({Lang("UpdateCreateBackup"), Lang("UpdateSkipBackup"),
+                                         Lang("CloseApplication")}));
+
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-unsupported-" + Suffix);
+            EXPECT_TRUE(apptest::MessageText(Box).contains("1.10.0"));
+            // Escape is the last button: closing, never starting on unreadable data.
+            QTest::keyClick(&Box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("WarningUnsupportedDataVersion", {"1.10.0"}),
+                               {A::uaRestoreBackup, A::uaStartAnyway, A::uaCloseApplication}),
+                  A::uaCloseApplication);
+        LanguageManager().Reset();
+    }
+}
