@@ -4,6 +4,7 @@
 #include "app/Class_Data.h"
 #include "app/Class_Settings.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_ProfilerWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
@@ -220,6 +221,8 @@ int RunBackup(const QStringList &Args)
 int TallyvoxMain(int &argc, char **argv)
 {
     const QStringList Args = ArgumentsAfterProgram(argc, argv);
+    if (!StartupHooks().ProfileCheck)
+        StartupHooks().ProfileCheck = &ProfileCheck;
     // Read before the application object exists: the backup run makes no
     // widget and so needs no display.
     if (IsBackupRun(Args)) {

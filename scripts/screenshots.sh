@@ -2,8 +2,9 @@
 # Grabs the windows (main window empty and loaded, the report-setting
 # dialog, the export question, the Reports page with a template's report
 # window and the report preview, every settings page, the MySQL dialog and
-# the firm dialog's pages; English and Russian) on a
-# virtual X server as a user's desktop shows them, into the folder given
+# the firm dialog's pages, the profile manager and the profile dialog;
+# English and Russian) on a virtual X server as a user's desktop shows
+# them, into the folder given
 # (default: build/asan/screenshots). Look at every picture after a change.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
