@@ -26,6 +26,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -140,9 +142,11 @@ TFormProfiler::TFormProfiler(TProfileManagerSettings &Manager, TProfilerPlaces P
     TLanguage *Language = CreateLanguage(this, QString::fromLatin1(LanguageSection));
     CreateControls();
     Language->OnAfterLoadLanguage = [this](TLanguage *) { LanguageChanged(); };
-    TranslateFormIfPossible(this);
+    // Filled before the translation, which gives it its caption.
     LanguageManager().SetLanguageMenu(Menu_Language);
+    Menu_Language->setTitle(QStringLiteral("Language"));
     menuBar()->setVisible(Menu_Language->menuAction()->isVisible());
+    TranslateFormIfPossible(this);
     LanguageChanged();
 
     FManager.Ini_Profiles = FPlaces.Ini_Profiles;
@@ -240,9 +244,11 @@ void TFormProfiler::CreateToolBar()
 
 void TFormProfiler::CreateColumns()
 {
+    // The folder column takes the room the window leaves it.
     for (const TColumnDef &Column : Columns)
         ProfileView->CreateColumn(Column.Tag, Column.Width, Column.Align, Column.Visible,
-                                  Hooks::GetVar(QLatin1String(Column.Key)));
+                                  Hooks::GetVar(QLatin1String(Column.Key)),
+                                  Column.Tag == pcFolder);
     ProfileView->UpdateColumns();
 }
 
@@ -257,8 +263,16 @@ void TFormProfiler::LanguageChanged()
                TFileUtil::ExeVersion(true, Hooks::GetVar(QStringLiteral("Build")));
     setWindowTitle(FCaption);
     ProfileView->ReadColumns(true);
-    for (const TColumnDef &Column : Columns)
-        ProfileView->SetColumnCaption(Column.Tag, Hooks::GetVar(QLatin1String(Column.Key)));
+    const QFontMetrics Metrics = ProfileView->header()->fontMetrics();
+    for (const TColumnDef &Column : Columns) {
+        const QString Caption = Hooks::GetVar(QLatin1String(Column.Key));
+        ProfileView->SetColumnCaption(Column.Tag, Caption);
+        // A narrow column is widened until its caption is read whole.
+        if (TOVColumn *Entry = ProfileView->OVColumns().GetTagColumn(Column.Tag))
+            Entry->Width = std::max(
+                Entry->Width,
+                UnscaleByDPI(this, Metrics.horizontalAdvance(Caption) + ScaleByDPI(this, 16)));
+    }
     ProfileView->UpdateColumns();
 }
 
