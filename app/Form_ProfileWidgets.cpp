@@ -1,5 +1,6 @@
 #include "app/Form_ProfileWidgets.h"
 
+#include "app/Class_Settings.h"
 #include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_Profiler.h"
 #include "core/File_Functions.h"
@@ -11,7 +12,6 @@
 #include "framework/MessageBox_Functions.h"
 #include "framework/OVButtonEdits.h"
 #include "framework/VCL_FunctionsWidgets.h"
-#include "app/Class_Settings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,9 +38,9 @@ TIniFile32 *UserIni()
 } // namespace
 
 TFormProfile::TFormProfile(QWidget *AOwner, bool CreateMode, const QString &FolderAppData)
-    : QDialog(AOwner ? AOwner->window() : nullptr,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint),
+    : QDialog(AOwner ? AOwner->window() : nullptr, Qt::Dialog | Qt::WindowTitleHint |
+                                                       Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint),
       FCreateMode(CreateMode), FFolderAppData(FolderAppData)
 {
     setObjectName(QStringLiteral("FormProfile"));
@@ -131,14 +131,20 @@ void TFormProfile::OkClicked()
         }
     }
     const QString Path = Folder();
+    // A folder relative to wherever the program happens to run is no place for data.
+    if (QDir::isRelativePath(Edit_Folder->Text().trimmed())) {
+        TMessageBox::Error(this, Hooks::GetVarFormat(QStringLiteral("CantCreateFolder"), {Path}));
+        Edit_Folder->setFocus();
+        return;
+    }
     if (QFileInfo(Path).isDir()) {
         accept();
         return;
     }
-    if (!TMessageBox::YesNo(this, Hooks::GetVarFormat(QStringLiteral("WarningFolderNotFoundCreate"),
-                                                      {Path})))
+    if (!TMessageBox::YesNo(
+            this, Hooks::GetVarFormat(QStringLiteral("WarningFolderNotFoundCreate"), {Path})))
         return;
-    if (Edit_Folder->Text().trimmed().isEmpty() || !QDir().mkpath(Path)) {
+    if (!QDir().mkpath(Path)) {
         TMessageBox::Error(this, Hooks::GetVarFormat(QStringLiteral("CantCreateFolder"), {Path}));
         return;
     }

@@ -119,8 +119,7 @@ TProfilerPlaces TProfilerPlaces::FromSettings(const TProfilerSettings &Settings)
     return Places;
 }
 
-bool ProfileLaunch::StartProfile(const QString &ProgramFile, const QString &Folder,
-                                 QString *Error)
+bool ProfileLaunch::StartProfile(const QString &ProgramFile, const QString &Folder, QString *Error)
 {
     QProcess Program;
     Program.setProgram(ProgramFile);

@@ -27,8 +27,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -115,7 +115,8 @@ std::unique_ptr<TImageList> ProfileImages()
 {
     auto Images = std::make_unique<TImageList>(16, 16);
     Images->Add(DefaultMark(16));
-    Images->Add(TCommonResources::Instance().Images_List_Type.Image(TCommonResources::imgListFolder));
+    Images->Add(
+        TCommonResources::Instance().Images_List_Type.Image(TCommonResources::imgListFolder));
     Images->Add(TCommonResources::Instance().Images_Error.Image(0));
     return Images;
 }
@@ -134,8 +135,7 @@ bool IsEnter(const QKeyEvent &Key)
 
 TFormProfiler::TFormProfiler(TProfileManagerSettings &Manager, TProfilerPlaces Places,
                              QWidget *AOwner)
-    : QMainWindow(AOwner), FManager(Manager), FPlaces(std::move(Places)),
-      FImages(ProfileImages())
+    : QMainWindow(AOwner), FManager(Manager), FPlaces(std::move(Places)), FImages(ProfileImages())
 {
     setObjectName(QStringLiteral("FormProfiler"));
     setWindowTitle(QStringLiteral("Profiles"));
@@ -223,18 +223,18 @@ void TFormProfiler::CreateToolBar()
     setContextMenuPolicy(Qt::NoContextMenu);
     const auto Add = [this](const char *Name, QStyle::StandardPixmap Icon, const char *Caption,
                             void (TFormProfiler::*Slot)()) {
-        QAction *Action = ToolBar->addAction(style()->standardIcon(Icon),
-                                             QString::fromLatin1(Caption));
+        QAction *Action =
+            ToolBar->addAction(style()->standardIcon(Icon), QString::fromLatin1(Caption));
         Action->setObjectName(QLatin1String(Name));
         connect(Action, &QAction::triggered, this, Slot);
         return Action;
     };
-    ToolButton_Add = Add("ToolButton_Add", QStyle::SP_FileDialogNewFolder, "Add",
-                         &TFormProfiler::AddProfile);
+    ToolButton_Add =
+        Add("ToolButton_Add", QStyle::SP_FileDialogNewFolder, "Add", &TFormProfiler::AddProfile);
     ToolButton_Edit = Add("ToolButton_Edit", QStyle::SP_FileDialogDetailedView, "Edit",
                           &TFormProfiler::EditProfile);
-    ToolButton_Delete = Add("ToolButton_Delete", QStyle::SP_TrashIcon, "Remove",
-                            &TFormProfiler::RemoveProfiles);
+    ToolButton_Delete =
+        Add("ToolButton_Delete", QStyle::SP_TrashIcon, "Remove", &TFormProfiler::RemoveProfiles);
     ToolBar->addSeparator();
     ToolButton_Default = Add("ToolButton_Default", QStyle::SP_DialogApplyButton, "Default",
                              &TFormProfiler::MakeDefault);
@@ -247,8 +247,7 @@ void TFormProfiler::CreateColumns()
     // The folder column takes the room the window leaves it.
     for (const TColumnDef &Column : Columns)
         ProfileView->CreateColumn(Column.Tag, Column.Width, Column.Align, Column.Visible,
-                                  Hooks::GetVar(QLatin1String(Column.Key)),
-                                  Column.Tag == pcFolder);
+                                  Hooks::GetVar(QLatin1String(Column.Key)), Column.Tag == pcFolder);
     ProfileView->UpdateColumns();
 }
 
@@ -269,9 +268,9 @@ void TFormProfiler::LanguageChanged()
         ProfileView->SetColumnCaption(Column.Tag, Caption);
         // A narrow column is widened until its caption is read whole.
         if (TOVColumn *Entry = ProfileView->OVColumns().GetTagColumn(Column.Tag))
-            Entry->Width = std::max(
-                Entry->Width,
-                UnscaleByDPI(this, Metrics.horizontalAdvance(Caption) + ScaleByDPI(this, 16)));
+            Entry->Width =
+                std::max(Entry->Width, UnscaleByDPI(this, Metrics.horizontalAdvance(Caption) +
+                                                              ScaleByDPI(this, 16)));
     }
     ProfileView->UpdateColumns();
 }
@@ -351,8 +350,8 @@ void TFormProfiler::UpdateButtons()
 {
     const TProfile *Profile = SelectedProfile();
     Button_Ok->setEnabled(Profile && Profile->Valid);
-    for (QAction *Action : {ToolButton_Edit, ToolButton_Delete, ToolButton_Shortcut,
-                            ToolButton_Default})
+    for (QAction *Action :
+         {ToolButton_Edit, ToolButton_Delete, ToolButton_Shortcut, ToolButton_Default})
         Action->setEnabled(Profile != nullptr);
 }
 
@@ -598,8 +597,7 @@ void RunManager(TSettings &Settings)
             bool eventFilter(QObject *Watched, QEvent *Event) override
             {
                 if (Event->type() == QEvent::Close && Event->isAccepted())
-                    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit,
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
                 return QObject::eventFilter(Watched, Event);
             }
         } QuitOnClose;
@@ -623,7 +621,8 @@ bool ProfileCheck(std::unique_ptr<TSettings> &Settings, bool Headless)
     const bool ManagerAsked =
         !Headless && TFileUtil::HasParam(QStringLiteral("Profile"), Settings->Arguments());
     const QString Folder = Settings->Folder_Data;
-    switch (TProfileManagerSettings::CheckDataFolder(ManagerAsked, Folder, Settings->Folder_AppData)) {
+    switch (
+        TProfileManagerSettings::CheckDataFolder(ManagerAsked, Folder, Settings->Folder_AppData)) {
     case TDataFolderState::dsReady:
         return false;
     case TDataFolderState::dsCreated:

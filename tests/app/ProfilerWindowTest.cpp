@@ -10,6 +10,8 @@
 #include "framework/OVButtonEdits.h"
 #include "framework/OVListView.h"
 #include "framework/VCL_FunctionsWidgets.h"
+#include "media/Class_Media.h"
+#include "reports/Class_ReportProp.h"
 
 #include "AppTestUtil.h"
 #include "common/TempHome.h"
@@ -44,8 +46,8 @@ using testutil::WriteBytes;
 // formats one, so that a message shows what it names.
 QString KeyLookup(const QString &Key)
 {
-    static const QStringList Formats{"DuplicateProfile", "WarningFolderNotFoundCreate",
-                                     "CantCreateFolder", "ProfileFolderNotFound",
+    static const QStringList Formats{"DuplicateProfile",   "WarningFolderNotFoundCreate",
+                                     "CantCreateFolder",   "ProfileFolderNotFound",
                                      "ProfileFoldersKept", "CantRunProgram"};
     if (Key == u"CantRunProgram")
         return QStringLiteral("CantRunProgram %s %s");
@@ -77,7 +79,7 @@ private:
             return;
         Window->setProperty("Handled", true);
         Seen << (qobject_cast<TDialogMessage *>(Window) ? apptest::MessageText(*Window)
-                                                         : Window->objectName());
+                                                        : Window->objectName());
         TStep Step = FSteps.empty() ? TStep() : FSteps.front();
         if (!FSteps.empty())
             FSteps.pop_front();
@@ -215,8 +217,9 @@ TEST_F(ProfilerWindow, RowsColumnsAndCaptionShowTheProfiles)
     EXPECT_FALSE(View.ColumnVisible(TFormProfiler::pcVersionApplication));
     ASSERT_NE(Form.ProfileView->OVColumns().GetTagColumn(TFormProfiler::pcVersionApplication),
               nullptr);
-    EXPECT_EQ(Form.ProfileView->OVColumns().GetTagColumn(TFormProfiler::pcVersionApplication)->Caption,
-              "Column_Vesrion_Application");
+    EXPECT_EQ(
+        Form.ProfileView->OVColumns().GetTagColumn(TFormProfiler::pcVersionApplication)->Caption,
+        "Column_Vesrion_Application");
 
     const struct
     {
@@ -303,24 +306,24 @@ TEST_F(ProfilerWindow, AddingRefusesDuplicatesAndKeepsTheListSortedAndSaved)
     // The same name in other letters is refused before any folder is made;
     // then a new one marked default, whose folder is made on the user's word.
     {
-    TModalSteps Steps({[](QWidget &Window) {
-                           auto &Dialog = static_cast<TFormProfile &>(Window);
-                           Dialog.Edit_ID->setText("night");
-                           Dialog.Button_Ok->click();
-                           EXPECT_TRUE(Dialog.isVisible());
-                           Dialog.Edit_ID->setText("Evening");
-                           Dialog.Check_Default->setChecked(true);
-                           Dialog.Button_Ok->click();
-                       },
-                       PressFirst, PressFirst});
-    Key(Form, Qt::Key_Insert);
-    EXPECT_EQ(Steps.Seen, (QStringList{"FormProfile", "DuplicateProfile night",
-                                       "WarningFolderNotFoundCreate " + AppData + "Evening/"}));
-    EXPECT_FALSE(QFileInfo::exists(AppData + "night"));
-    EXPECT_TRUE(QFileInfo(AppData + "Evening").isDir());
-    EXPECT_EQ(Shown(Form), (QStringList{"Evening", "Gone", "Morning", "Night"}));
-    EXPECT_EQ(Form.SelectedProfile()->ID(), "Evening");
-    EXPECT_EQ(Saved(), (QStringList{"Evening*", "Gone", "Morning", "Night"}));
+        TModalSteps Steps({[](QWidget &Window) {
+                               auto &Dialog = static_cast<TFormProfile &>(Window);
+                               Dialog.Edit_ID->setText("night");
+                               Dialog.Button_Ok->click();
+                               EXPECT_TRUE(Dialog.isVisible());
+                               Dialog.Edit_ID->setText("Evening");
+                               Dialog.Check_Default->setChecked(true);
+                               Dialog.Button_Ok->click();
+                           },
+                           PressFirst, PressFirst});
+        Key(Form, Qt::Key_Insert);
+        EXPECT_EQ(Steps.Seen, (QStringList{"FormProfile", "DuplicateProfile night",
+                                           "WarningFolderNotFoundCreate " + AppData + "Evening/"}));
+        EXPECT_FALSE(QFileInfo::exists(AppData + "night"));
+        EXPECT_TRUE(QFileInfo(AppData + "Evening").isDir());
+        EXPECT_EQ(Shown(Form), (QStringList{"Evening", "Gone", "Morning", "Night"}));
+        EXPECT_EQ(Form.SelectedProfile()->ID(), "Evening");
+        EXPECT_EQ(Saved(), (QStringList{"Evening*", "Gone", "Morning", "Night"}));
     }
 
     // Cancel drops the new profile.
@@ -382,8 +385,8 @@ TEST_F(ProfilerWindow, RemovingFromDiskNamesTheFoldersItKept)
     TModalSteps Steps({TickAndPressFirst, PressFirst});
     Form.RemoveProfiles();
     ASSERT_EQ(Steps.Seen.size(), 2);
-    EXPECT_EQ(Steps.Seen[1], "ProfileFoldersKept " + Home.Path("home/") +
-                                 " (ProfileFolderKept.Home)");
+    EXPECT_EQ(Steps.Seen[1],
+              "ProfileFoldersKept " + Home.Path("home/") + " (ProfileFolderKept.Home)");
     EXPECT_FALSE(QFileInfo::exists(Night));
     EXPECT_EQ(ReadBytes(Home.Path("home/letter.txt")), "mine");
     EXPECT_EQ(Saved(), (QStringList{"Gone", "Morning*"}));
@@ -396,8 +399,8 @@ void WriteFakeProgram(const QString &Fake, const QString &Out)
                                     "done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
                          .arg(Out)
                          .toUtf8());
-    QFile::setPermissions(Fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+    QFile::setPermissions(Fake,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ProfilerWindow, KeysMarkTheDefaultLinkAndStart)
@@ -452,14 +455,28 @@ TEST_F(ProfilerWindow, OkOfTheDialogChecksNameAndFolder)
     } Cases[] = {
         {"no name", "", Night, {}, {}, false},
         {"existing folder", "A", Night, {}, {}, true},
-        {"made on yes", "B", Home.Path("new/B"), {PressFirst},
-         {"WarningFolderNotFoundCreate " + Home.Path("new/B/")}, true},
-        {"not made on no", "C", Home.Path("new/C"), {},
-         {"WarningFolderNotFoundCreate " + Home.Path("new/C/")}, false},
-        {"cannot be made", "D", Home.Path("file/D"), {PressFirst},
+        {"made on yes",
+         "B",
+         Home.Path("new/B"),
+         {PressFirst},
+         {"WarningFolderNotFoundCreate " + Home.Path("new/B/")},
+         true},
+        {"not made on no",
+         "C",
+         Home.Path("new/C"),
+         {},
+         {"WarningFolderNotFoundCreate " + Home.Path("new/C/")},
+         false},
+        {"cannot be made",
+         "D",
+         Home.Path("file/D"),
+         {PressFirst},
          {"WarningFolderNotFoundCreate " + Home.Path("file/D/"),
           "CantCreateFolder " + Home.Path("file/D/")},
          false},
+        // Nothing is made relative to wherever the program runs, nor the root taken.
+        {"relative folder", "E", "relative/E", {}, {"CantCreateFolder relative/E/"}, false},
+        {"no folder", "F", "", {}, {"CantCreateFolder "}, false},
     };
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -516,6 +533,8 @@ protected:
 
     void Start(const QStringList &Args)
     {
+        FMediaSettingsBefore = MediaSettings();
+        FReportSettingsBefore = ReportPropHooks::Settings();
         Own = std::make_unique<TSettings>(Args);
         ::Settings = Own.get();
         Own->Initialize("Tallyvox Pro");
@@ -527,10 +546,13 @@ protected:
     {
         if (FLookupBefore)
             Hooks::SetTextLookup(FLookupBefore);
+        // A settings object the check put in place was bound everywhere.
+        SetMediaSettings(FMediaSettingsBefore);
+        ReportPropHooks::SetSettings(FReportSettingsBefore);
+        ::Settings = nullptr;
         if (Own)
             Own->IsExitWithoutSaving = true;
         Own.reset();
-        ::Settings = nullptr;
     }
 
     // Closes the manager once it shows; answers whether it did.
@@ -555,6 +577,8 @@ protected:
 
 private:
     Hooks::TTextLookup FLookupBefore = nullptr;
+    const TCommonSettingsMedia *FMediaSettingsBefore = nullptr;
+    TCommonSettingsReports *FReportSettingsBefore = nullptr;
 };
 
 TEST_F(ProfileCheckTest, AMissingDefaultDataFolderIsMadeSilently)
@@ -633,13 +657,13 @@ TEST(WindowLook, ProfileManagerAndDialogInBothLanguages)
         testutil::WriteBytes(AppData + "Language.ini",
                              QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
         LanguageManager().SetArguments({});
-        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) +
-                                           "/resources/Language",
+        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
                                        "Tallyvox", AppData, nullptr);
         ASSERT_EQ(LanguageManager().Locale(), Locale);
         const QString Suffix = QString::fromLatin1(Locale).toLower();
 
-        WriteBytes(AppData + "Data/Version.ini", "[Version]\r\nApplication=3.2.1\r\nData=1.4.0\r\n");
+        WriteBytes(AppData + "Data/Version.ini",
+                   "[Version]\r\nApplication=3.2.1\r\nData=1.4.0\r\n");
         WriteBytes(AppData + "Night Desk/Version.ini", "[Version]\r\nData=1.3.0\r\n");
         TProfileList List;
         for (const auto &[ID, Folder, Default] :
