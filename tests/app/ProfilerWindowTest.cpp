@@ -3,8 +3,10 @@
 #include "app/Class_Settings.h"
 #include "app/Form_ProfileWidgets.h"
 #include "app/Form_ProfilerWidgets.h"
+#include "app/Tallyvox_Program.h"
 #include "core/Exception.h"
 #include "core/Hooks.h"
+#include "framework/Class_Debug.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
 #include "framework/OVButtonEdits.h"
@@ -555,6 +557,7 @@ protected:
         Own.reset();
     }
 
+public:
     // Closes the manager once it shows; answers whether it did.
     static std::function<bool()> CloseManagerWhenShown()
     {
@@ -644,6 +647,26 @@ TEST_F(ProfileCheckTest, TheSwitchRunsTheManagerOnAnExistingFolder)
     // Without a window it is no question: the run goes on.
     Own->IsExitWithoutSaving = true;
     EXPECT_FALSE(ProfileCheck(Own, true));
+}
+
+// The whole start of the program on a missing folder: the message, the
+// manager in place of the main window, and a clean end once it closes.
+TEST(ProfileCheckRun, AStartOnAMissingFolderShowsTheManagerAndEndsWithZero)
+{
+    TTempHome Home;
+    const QString Folder = Home.Path("elsewhere/");
+    StartupHooks().ProfileCheck = &ProfileCheck;
+    {
+        TModalSteps Boxes({PressFirst});
+        const auto Closed = ProfileCheckTest::CloseManagerWhenShown();
+        EXPECT_EQ(RunProgram({"/Data=" + Folder}), 0);
+        EXPECT_TRUE(Closed());
+        EXPECT_EQ(Boxes.Seen.size(), 1) << Boxes.Seen.join(", ").toStdString();
+    }
+    StartupHooks() = TStartupHooks();
+    TDebug::Finalize();
+    EXPECT_EQ(::Settings, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Folder));
 }
 
 // The manager with a default, a plain and a missing profile, and the dialog
