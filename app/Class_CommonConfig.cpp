@@ -1,6 +1,7 @@
 #include "app/Class_CommonConfig.h"
 
 #include "core/File_Functions.h"
+#include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "core/Thread_Functions.h"
 #include "core/Zip_Functions.h"
@@ -158,6 +159,8 @@ TConfigGroup &TConfigGroup::AddFolder(const QString &Folder)
 bool TConfigGroup::Backup(TCommonDataConfig &Config)
 {
     Config.CurrentProcess = Title;
+    if (Config.OnGroupStarted)
+        Config.OnGroupStarted(Title);
     for (const auto &item : FItems)
         if (!item->Backup(Config))
             return false;
@@ -181,13 +184,24 @@ TCommonDataConfig::TCommonDataConfig(TConfigPaths APaths)
 
 bool TCommonDataConfig::Backup_Auto(TDateTime Now)
 {
-    TDataConfigSettings &s = DataConfigSettings;
-    if (!s.Backup_Auto ||
-        dataconfig::BackupDueTime(s.Backup_Time, s.Backup_Last_Time, s.Backup_Interval) > Now)
+    {
+        const std::lock_guard lock(FOptionsLock);
+        const TDataConfigSettings &s = DataConfigSettings;
+        if (!s.Backup_Auto ||
+            dataconfig::BackupDueTime(s.Backup_Time, s.Backup_Last_Time, s.Backup_Interval) > Now)
+            return false;
+    }
+    // While another backup, restore or reset runs, the due backup waits for
+    // a later tick instead of being stamped as made.
+    TBackupGuard guard(BackupInProgress);
+    if (!guard.Owned())
         return false;
-    s.Backup_Last_Time = Now;
+    {
+        const std::lock_guard lock(FOptionsLock);
+        DataConfigSettings.Backup_Last_Time = Now;
+    }
     QString archive;
-    TThreadUtil::RunWait([&] { archive = Backup(); });
+    TThreadUtil::RunWait([&] { archive = PackArchive(QString()); });
     if (archive.isEmpty() && OnAutoBackupFailed)
         OnAutoBackupFailed(BackupError());
     return true;
@@ -209,9 +223,9 @@ bool TCommonDataConfig::PackAll(bool AllGroups)
     return true;
 }
 
-void TCommonDataConfig::CleanUp()
+void TCommonDataConfig::CleanUp(const QString &BackupFolder)
 {
-    QDir folder(DataConfigSettings.Backup_Folder);
+    QDir folder(BackupFolder);
     for (const QString &name :
          folder.entryList({Backup_FileName + QStringLiteral("-*.tmp*")}, QDir::Files))
         folder.remove(name);
@@ -222,33 +236,47 @@ QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
 {
     FBackupError.clear();
     if (TZipUtil::GetZipExePath(false).isEmpty()) {
-        FBackupError = QStringLiteral("7z not found!");
+        FBackupError = Hooks::GetVar(QStringLiteral("Error.7zip"));
         return QString();
     }
     TBackupGuard guard(BackupInProgress);
     if (!guard.Owned()) {
-        FBackupError = QStringLiteral("A backup, restore or reset is in progress");
+        FBackupError = Hooks::GetVar(QStringLiteral("Error.BackupBusy"));
+        return QString();
+    }
+    return PackArchive(UpgradeVersion);
+}
+
+QString TCommonDataConfig::PackArchive(const QString &UpgradeVersion)
+{
+    FBackupError.clear();
+    if (TZipUtil::GetZipExePath(false).isEmpty()) {
+        FBackupError = Hooks::GetVar(QStringLiteral("Error.7zip"));
         return QString();
     }
     QDir(FPaths.TempFolder + QStringLiteral("Backup")).removeRecursively();
+    const TDataConfigSettings options = Options();
     const QString archive =
-        dataconfig::ArchiveName(DataConfigSettings, Backup_FileName, QDateTime::currentDateTime(),
+        dataconfig::ArchiveName(options, Backup_FileName, QDateTime::currentDateTime(),
                                 FPaths.ProgramVersion, UpgradeVersion);
     ZipFileName = dataconfig::PendingArchiveName(archive);
     QString result;
     try {
-        QDir().mkpath(DataConfigSettings.Backup_Folder);
+        QDir().mkpath(options.Backup_Folder);
         QFile::remove(ZipFileName);
         if (!PackAll(!UpgradeVersion.isEmpty())) {
-            FBackupError = QStringLiteral("7z could not pack ") + CurrentProcess;
+            FBackupError =
+                Hooks::GetVarFormat(QStringLiteral("Error.BackupPack"), {CurrentProcess});
         } else if (!QFileInfo::exists(ZipFileName)) {
-            FBackupError = QStringLiteral("There is nothing to back up");
+            FBackupError = Hooks::GetVar(QStringLiteral("Error.BackupNothing"));
         } else {
             std::error_code error;
             std::filesystem::rename(QFile::encodeName(ZipFileName).toStdString(),
                                     QFile::encodeName(archive).toStdString(), error);
             if (error)
-                FBackupError = QString::fromStdString(error.message());
+                FBackupError =
+                    Hooks::GetVarFormat(QStringLiteral("Error.BackupRename"),
+                                        {archive, QString::fromStdString(error.message())});
             else
                 result = archive;
         }
@@ -256,12 +284,11 @@ QString TCommonDataConfig::Backup(const QString &UpgradeVersion)
         FBackupError = e.Message();
     }
     ZipFileName = archive;
-    if (!result.isEmpty() && UpgradeVersion.isEmpty() && DataConfigSettings.Backup_DeleteOld)
-        for (const QString &old :
-             dataconfig::BackupsToPrune(DataConfigSettings.Backup_Folder, Backup_FileName, result,
-                                        DataConfigSettings.Backup_DeleteOld_Count))
+    if (!result.isEmpty() && UpgradeVersion.isEmpty() && options.Backup_DeleteOld)
+        for (const QString &old : dataconfig::BackupsToPrune(
+                 options.Backup_Folder, Backup_FileName, result, options.Backup_DeleteOld_Count))
             QFile::remove(old);
-    CleanUp();
+    CleanUp(options.Backup_Folder);
     return result;
 }
 
@@ -273,11 +300,32 @@ TConfigGroup *TCommonDataConfig::FindGroup(const QString &AName) const
     return nullptr;
 }
 
+TDataConfigSettings TCommonDataConfig::Options() const
+{
+    const std::lock_guard lock(FOptionsLock);
+    return DataConfigSettings;
+}
+
+void TCommonDataConfig::SetOptions(const TDataConfigSettings &Value)
+{
+    const std::lock_guard lock(FOptionsLock);
+    const TDateTime lastTime = DataConfigSettings.Backup_Last_Time;
+    DataConfigSettings = Value;
+    DataConfigSettings.Backup_Last_Time = lastTime;
+}
+
+TDateTime TCommonDataConfig::LastBackupTime() const
+{
+    const std::lock_guard lock(FOptionsLock);
+    return DataConfigSettings.Backup_Last_Time;
+}
+
 void TCommonDataConfig::SettingsLoad(const TIniFile32 &Ini, const QString &Section)
 {
     for (const auto &group : Groups)
         group->Enable(Ini.BoolRead(Section, group->Name, group->Enabled()));
     const TDataConfigSettings defaults;
+    const std::lock_guard lock(FOptionsLock);
     TDataConfigSettings &s = DataConfigSettings;
     s.Backup_ArchiveExt =
         Ini.StringRead(Section, QStringLiteral("Backup_AcrchiveExt"), defaults.Backup_ArchiveExt);
@@ -304,7 +352,7 @@ void TCommonDataConfig::SettingsSave(TIniFile32 &Ini, const QString &Section) co
 {
     for (const auto &group : Groups)
         Ini.BoolWrite(Section, group->Name, group->Enabled());
-    const TDataConfigSettings &s = DataConfigSettings;
+    const TDataConfigSettings s = Options();
     Ini.StringWrite(Section, QStringLiteral("Backup_AcrchiveExt"), s.Backup_ArchiveExt);
     Ini.BoolWrite(Section, QStringLiteral("Backup_Auto"), s.Backup_Auto);
     Ini.BoolWrite(Section, QStringLiteral("Backup_CreateOnExit"), s.Backup_CreateOnExit);
@@ -365,12 +413,12 @@ bool TCommonDataConfig::RestoreArchive(const QString &Archive, bool ResetFirst, 
 {
     FBackupError.clear();
     if (TZipUtil::GetZipExePath(false).isEmpty()) {
-        FBackupError = QStringLiteral("7z not found!");
+        FBackupError = Hooks::GetVar(QStringLiteral("Error.7zip"));
         return false;
     }
     TBackupGuard guard(BackupInProgress);
     if (!guard.Owned()) {
-        FBackupError = QStringLiteral("A backup, restore or reset is in progress");
+        FBackupError = Hooks::GetVar(QStringLiteral("Error.BackupBusy"));
         return false;
     }
     ZipFileName = Archive;
@@ -383,6 +431,8 @@ bool TCommonDataConfig::RestoreArchive(const QString &Archive, bool ResetFirst, 
             if (ok && (AllData || group->Enabled()))
                 for (const auto &item : group->Items()) {
                     CurrentProcess = group->Title;
+                    if (OnGroupStarted)
+                        OnGroupStarted(group->Title);
                     entries << item->Entry(*this);
                     ok = ok && StageFolder(Archive, entries.last());
                 }
@@ -394,9 +444,9 @@ bool TCommonDataConfig::RestoreArchive(const QString &Archive, bool ResetFirst, 
         return QFileInfo::exists(Staging() + e);
     });
     if (ok && !anyFound)
-        FBackupError = QStringLiteral("The archive holds no configuration: ") + Archive;
+        FBackupError = Hooks::GetVarFormat(QStringLiteral("Error.RestoreNoConfig"), {Archive});
     else if (!ok && FBackupError.isEmpty())
-        FBackupError = QStringLiteral("7z could not unpack ") + Archive;
+        FBackupError = Hooks::GetVarFormat(QStringLiteral("Error.RestoreUnpack"), {Archive});
     if (!ok || !anyFound) {
         QDir(Staging()).removeRecursively();
         return false;

@@ -13,6 +13,7 @@ class TIniFile32;
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The stored backup options (section "Settings" of the main settings file).
@@ -142,15 +143,17 @@ public:
     bool Backup(TCommonDataConfig &Config);
     void Reset(TCommonDataConfig &Config);
     const std::vector<std::unique_ptr<TConfigContainer>> &Items() const { return FItems; }
-    bool Enabled() const { return FEnabled; }
-    void Enable(bool Value) { FEnabled = Value; }
+    // The tick is read by a scheduled backup on its worker while the page
+    // may set it.
+    bool Enabled() const { return FEnabled.load(); }
+    void Enable(bool Value) { FEnabled.store(Value); }
 
     QString Name; // the settings key of its check box
     QString Title;
 
 private:
     std::vector<std::unique_ptr<TConfigContainer>> FItems;
-    bool FEnabled = true;
+    std::atomic<bool> FEnabled{true};
 };
 
 // Where the configuration lives and which program writes it.
@@ -179,6 +182,18 @@ public:
     void SettingsLoad(const TIniFile32 &Ini, const QString &Section);
     void SettingsSave(TIniFile32 &Ini, const QString &Section) const;
     void Clear() { Groups.clear(); }
+
+    // The options as they stand, for a thread other than the timer's: the
+    // scheduled backup stamps Backup_Last_Time and reads the rest meanwhile.
+    TDataConfigSettings Options() const;
+    // Takes the options the user edits; Backup_Last_Time stays as the
+    // scheduled backup last stamped it.
+    void SetOptions(const TDataConfigSettings &Value);
+    TDateTime LastBackupTime() const;
+
+    // Told the title of each group as its packing or unpacking starts, on
+    // the thread that does it.
+    std::function<void(const QString &Title)> OnGroupStarted;
 
     // Makes an archive; answers its full name, or empty when none was made
     // (BackupError then says why). An upgrade backup (UpgradeVersion set)
@@ -221,18 +236,24 @@ public:
     TConfigFile Version;
     QString Backup_FileName;
     QString CurrentProcess;
+    // Read and written under FOptionsLock once the timer runs; direct use
+    // only before that (set-up, tests).
     TDataConfigSettings DataConfigSettings;
     TBackupInProgress BackupInProgress;
     std::vector<std::unique_ptr<TConfigGroup>> Groups;
     QString ZipFileName; // the archive being written
 
 private:
+    // The backup itself, while the in-progress flag is held.
+    QString PackArchive(const QString &UpgradeVersion);
     bool PackAll(bool AllGroups);
-    void CleanUp();
+    void CleanUp(const QString &BackupFolder);
     QString Staging() const;
     bool StageFolder(const QString &Archive, const QString &Entry);
     void MoveIn(const QString &Entry);
 
     TConfigPaths FPaths;
     QString FBackupError;
+    // Guards DataConfigSettings between the timer's thread and the others.
+    mutable std::mutex FOptionsLock;
 };

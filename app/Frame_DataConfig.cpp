@@ -54,7 +54,7 @@ TCrontabRun RunCrontab(const QString &Argument, const QByteArray &Input = QByteA
 {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("crontab"));
     if (exe.isEmpty())
-        throw ECronTaskError(QStringLiteral("crontab not found!"));
+        throw ECronTaskError(Hooks::GetVar(QStringLiteral("Error.CrontabNotFound")));
     QProcess process;
     process.start(exe, {Argument});
     if (!process.waitForStarted())
@@ -88,7 +88,7 @@ QString CronWord(const QString &Text)
 {
     if (Text.contains(QLatin1Char('\n')) || Text.contains(QLatin1Char('\r')) ||
         Text.contains(QLatin1String("\\%")))
-        throw ECronTaskError(QStringLiteral("cron cannot run a command holding: ") + Text);
+        throw ECronTaskError(Hooks::GetVarFormat(QStringLiteral("Error.CronText"), {Text}));
     QString word = Text;
     word.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     word.replace(QLatin1Char('%'), QLatin1String("\\%"));
@@ -150,6 +150,17 @@ QByteArray TaskLines(const QByteArray &Table, const QString &TaskName)
     const QByteArray marker = Marker(TaskName);
     QList<QByteArray> lines = Lines(Table);
     lines.removeIf([&](const QByteArray &line) { return !IsTaskLine(line, marker); });
+    return Join(lines);
+}
+
+QByteArray ProgramLines(const QByteArray &Table, const QString &ProgramName)
+{
+    const QByteArray prefix = " # " + ValidTaskName(ProgramName).toUtf8() + ' ';
+    QList<QByteArray> lines = Lines(Table);
+    lines.removeIf([&](const QByteArray &line) {
+        const qsizetype at = line.lastIndexOf(" # ");
+        return at < 0 || line.mid(at, prefix.size()) != prefix;
+    });
     return Join(lines);
 }
 

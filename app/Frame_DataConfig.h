@@ -39,6 +39,8 @@ QByteArray ReplaceTask(const QByteArray &Table, const QString &TaskName, const Q
 QByteArray RemoveTask(const QByteArray &Table, const QString &TaskName);
 // The lines of this task name only.
 QByteArray TaskLines(const QByteArray &Table, const QString &TaskName);
+// The lines of every task of the program named ProgramName, whatever profile.
+QByteArray ProgramLines(const QByteArray &Table, const QString &ProgramName);
 
 // The user's table through the "crontab" program found on PATH; an absent
 // table reads empty. Failures raise ECronTaskError with crontab's words.

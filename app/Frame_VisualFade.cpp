@@ -1,5 +1,7 @@
 #include "app/Frame_VisualFade.h"
 
+#include <algorithm>
+
 namespace {
 
 TWaveFormOptions ViewOptions(const TVisualFadeState &State)
@@ -98,4 +100,12 @@ QString VisualFadeSettingsSection(const QString &Section)
 {
     static const QString Own = QStringLiteral("FadeEditor");
     return Section.isEmpty() ? Own : Section + u'.' + Own;
+}
+
+TDurationMs VisualFadePlayEndMs(TDurationMs FileDurationMs, const TSimpleFade &Fade)
+{
+    // The stored fade-out start counts back from the end of the file.
+    constexpr TDurationMs Lead = 1000;
+    return std::max<TDurationMs>(0,
+                                 FileDurationMs - Fade.GetValue(TWaveMarkType::wmOutStart) - Lead);
 }

@@ -97,3 +97,7 @@ TVisualFadeFill FillVisualFade(TFade &Fade, bool IsCreateMode, const QString &De
 
 // The settings section of the page inside the window that holds it.
 QString VisualFadeSettingsSection(const QString &Section);
+
+// Where the play button "from before the fade-out" starts: one second before
+// the fade-out of a file of FileDurationMs, never before the start.
+TDurationMs VisualFadePlayEndMs(TDurationMs FileDurationMs, const TSimpleFade &Fade);

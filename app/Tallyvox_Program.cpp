@@ -2,12 +2,19 @@
 
 #include "BuildInfo.h"
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
 #include "app/Class_Settings.h"
+#include "app/Form_AboutWidgets.h"
+#include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPlayerWidgets.h"
+#include "app/Form_MediaPropertyWidgets.h"
 #include "app/Form_ProfilerWidgets.h"
 #include "app/Frame_DataConfig.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "app/WebUpdate_FunctionsWidgets.h"
 #include "audio/Audio_BassDll.h"
 #include "core/Exception.h"
 #include "core/File_Functions.h"
@@ -20,6 +27,8 @@
 #include "reports/Class_ReportProp.h"
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <cstdio>
 
@@ -103,6 +112,52 @@ void ReportBackupFailure(std::exception_ptr Error)
     std::fflush(stderr);
 }
 
+// The interactive start's data upgrade, with its questions and the
+// configuration of the data folder for the backup it offers.
+void UpgradeDataAsking(IDataUpgradeDialogs &Dialogs)
+{
+    if (!::Settings || !::Data)
+        return;
+    // The Configuration page's object, so that its timer's backups and the
+    // upgrade backup never run at once.
+    std::unique_ptr<TDataConfig> Own;
+    TDataConfig *Config = nullptr;
+    if (TFrameDataConfig *Page = TFrameDataConfig::Current())
+        Config = &Page->DataConfig();
+    else
+        Config = (Own = TDataConfig::FromSettings(*::Settings)).get();
+    TDataUpgrade Upgrade(*::Settings, *::Data, Dialogs);
+    Upgrade.Upgrade(false, Config);
+}
+
+// The backup run asks nothing: data that need an upgrade, or that this
+// program cannot read, wait for the next interactive start and are backed
+// up as they are.
+class TUnattendedUpgradeDialogs : public IDataUpgradeDialogs
+{
+public:
+    TUpgradeAnswer Ask(const QString &, const QList<TUpgradeAnswer> &) override
+    {
+        return TUpgradeAnswer::uaNone;
+    }
+    void BackupDone(const QString &) override {}
+    void BackupFailed(const QString &) override {}
+    bool RestoreBackup(TCommonDataConfig &) override { return false; }
+};
+
+void UpgradeDataUnattended()
+{
+    if (!::Settings || !::Data)
+        return;
+    TUnattendedUpgradeDialogs Nobody;
+    const TDataUpgrade Upgrade(*::Settings, *::Data, Nobody);
+    const TDataVersionState State = Upgrade.State();
+    if (State == TDataVersionState::dvsOlder || State == TDataVersionState::dvsUnsupported)
+        TDebug::Log(QStringLiteral("Data.Upgrade"),
+                    {Upgrade.Version_Data_Saved, Upgrade.Version_Data_Current},
+                    QStringLiteral("waits for an interactive start"));
+}
+
 // The main window's hooks into the settings window, for as long as both live.
 class TSettingsWindowBinding
 {
@@ -124,6 +179,30 @@ public:
     TSettingsWindowBinding &operator=(const TSettingsWindowBinding &) = delete;
 };
 
+// Loads the settings and data into the main window. False when the start
+// ends there: closed at the data upgrade's question, or a restore made
+// during it asked for a restart on the restored data.
+bool InitializeMainWindow(TTallyvoxForm &Form)
+{
+    try {
+        Form.Initialize();
+    } catch (const EDataUpgradeClose &) {
+        return false;
+    }
+    return !::Settings || ::Settings->RestartMode == TRestartMode::rmNone;
+}
+
+// The main window's preview hook, for as long as the window lives; the
+// preview windows go before it.
+class TPreviewPlayerBinding
+{
+public:
+    explicit TPreviewPlayerBinding(TTallyvoxForm &MainForm) { BindPreviewPlayer(MainForm); }
+    ~TPreviewPlayerBinding() { UnbindPreviewPlayer(); }
+    TPreviewPlayerBinding(const TPreviewPlayerBinding &) = delete;
+    TPreviewPlayerBinding &operator=(const TPreviewPlayerBinding &) = delete;
+};
+
 // The main window and the settings window from their creation to the end
 // of the message loop; answers the loop's exit code. StopAsked: SIGTERM or
 // SIGINT came before the window existed.
@@ -131,12 +210,25 @@ int RunMainWindow(const bool &StopAsked)
 {
     TTallyvoxForm Form;
     SetApplicationMainForm(&Form);
+    BindMediaPropertyDialog(Form);
+    // The Configuration page is built with the settings window; it makes
+    // the exit backup when the window goes.
+    const TDataConfigPageBinding ConfigPage;
     // The settings window edits the data object's database login.
     TSettingsForm SettingsWindow(nullptr, &Data->DBLogin);
+    // The about box builds the help menu and asks for the automatic update checks.
+    auto *About = new TAboutForm(&Form);
+    About->Initialize(Form.menuBar(), Form.findChild<QMenu *>(QStringLiteral("Menu_About")));
     int Result = 0;
     {
         const TSettingsWindowBinding Binding(Form, SettingsWindow);
-        Form.Initialize();
+        const TWebUpdateBinding Updates(WebUpdater(), &Form, SettingsWindow.Check_Main_AutoUpdates,
+                                        *About);
+        const TPreviewPlayerBinding Preview(Form);
+        if (!InitializeMainWindow(Form)) {
+            SetApplicationMainForm(nullptr);
+            return 0;
+        }
         Form.show();
         if (StopAsked)
             QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
@@ -178,11 +270,15 @@ int RunProgram(const QStringList &Args)
     int Result = 0;
     {
         TProcessObjects Objects(Args);
-        // The firm dialog edits the firms of the data object.
+        // The firm dialog edits the firms of the data object, the fade dialog its fade presets.
         DataDialogHooks().Firm = &TFormFirm::Execute;
+        DataDialogHooks().Fade = &TFormFade::Execute;
+        const std::unique_ptr<IDataUpgradeDialogs> UpgradeDialogs = NewDataUpgradeWindowDialogs();
+        Data->SetUpgradeData([&UpgradeDialogs] { UpgradeDataAsking(*UpgradeDialogs); });
         if (!Objects.ProfileCheck(false))
             Result = RunMainWindow(StopAsked);
         DataDialogHooks().Firm = {};
+        DataDialogHooks().Fade = {};
     }
     BassFinalize();
     return Result;
@@ -204,6 +300,7 @@ int RunBackup(const QStringList &Args)
             throw Exception(QStringLiteral("The profile manager cannot run in a backup run"));
         // The check may have put a new settings object in place.
         Objects.Settings().IsExitWithoutSaving = true;
+        Data->SetUpgradeData(&UpgradeDataUnattended);
         Data->UpgradeData();
         Data->LoadAll();
         if (!StartupHooks().Backup)

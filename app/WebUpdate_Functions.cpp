@@ -89,6 +89,26 @@ QString WebUpdate::ChangesURL(const QString &UpdatesURL, const QString &Locale)
     return UpdatesURL + QStringLiteral("&l=") + Locale.left(2).toLower();
 }
 
+QList<WebUpdate::TAnnounceChoice> WebUpdate::AnnounceChoices(const TWebUpdateAnswer &Answer)
+{
+    QList<TAnnounceChoice> Result;
+    if (IsSafeURL(Answer.DownloadURL))
+        Result << TAnnounceChoice::acDownload;
+    if (IsSafeURL(Answer.URL))
+        Result << TAnnounceChoice::acOpen;
+    if (IsSafeURL(Answer.UpdatesURL))
+        Result << TAnnounceChoice::acShowLog;
+    Result << TAnnounceChoice::acCancel;
+    return Result;
+}
+
+QString WebUpdate::AnnounceChoiceKey(TAnnounceChoice Choice)
+{
+    static const std::array<const char *, 4> Keys{"ServerUpdateDownload", "ServerUpdateOpen",
+                                                  "ServerUpdateShowLog", "Cancel"};
+    return QString::fromLatin1(Keys.at(static_cast<size_t>(Choice)));
+}
+
 bool TWebUpdate::IsCheckDue(bool AutoUpdate, bool AutoChecked, TDateTime Now,
                             TDateTime StartTime) const
 {
@@ -242,6 +262,28 @@ QString TUHTTP::LoadFromURL(const QString &URL, const QString &UserAgent, bool S
     if (!Result.Error.isEmpty() && ShowError && ShowErrorHook())
         ShowErrorHook()(Result.Error);
     return Result.Text;
+}
+
+QString TUHTTP::ParamsEncode(const QString &ASrc, TTextEncoding Encoding)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const auto IsUnreserved = [](unsigned char C) {
+        return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
+               C == '-' || C == '.' || C == '_' || C == '~';
+    };
+    QString Result;
+    for (const char Byte : EncodeText(ASrc, Encoding)) {
+        const auto C = static_cast<unsigned char>(Byte);
+        if (IsUnreserved(C))
+            Result += QLatin1Char(Byte);
+        else if (C == ' ')
+            Result += QLatin1Char('+');
+        else
+            Result.append(QLatin1Char('%'))
+                .append(QLatin1Char(Hex[C >> 4]))
+                .append(QLatin1Char(Hex[C & 15]));
+    }
+    return Result;
 }
 
 void TWebUpdate::Initialize(const QString &WebSite, const QString &Version,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/FormatSettings.h"
+#include "core/TextEncoding.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -37,6 +39,19 @@ bool IsSafeURL(const QString &URL);
 // lower-case letters of it).
 QString ChangesURL(const QString &UpdatesURL, const QString &Locale);
 
+// The buttons of an announcement, in their order. An address that is not
+// https gets no button at all.
+enum class TAnnounceChoice
+{
+    acDownload,
+    acOpen,
+    acShowLog,
+    acCancel
+};
+QList<TAnnounceChoice> AnnounceChoices(const TWebUpdateAnswer &Answer);
+// The language key of a button's caption.
+QString AnnounceChoiceKey(TAnnounceChoice Choice);
+
 } // namespace WebUpdate
 
 // The small HTTP client of the update check. Each call makes its own network
@@ -64,6 +79,9 @@ public:
     // Fetch, with the error handed to the hook when ShowError; empty on error.
     static QString LoadFromURL(const QString &URL, const QString &UserAgent, bool ShowError,
                                qint64 MaxBytes = WebUpdate::MaxChangesAnswer);
+    // The text in Encoding, percent-encoded for a query: letters, digits and
+    // "-._~" stay, a blank becomes "+", every other byte "%XX".
+    static QString ParamsEncode(const QString &ASrc, TTextEncoding Encoding = TTextEncoding::UTF8);
 };
 
 enum class TWebUpdateOutcome

@@ -71,7 +71,8 @@ TOVDataModule::TOVDataModule()
         if (!names.contains(QLatin1String(kind.ImageName)))
             names << QLatin1String(kind.ImageName);
     FImages_16 = LoadList(QStringLiteral("16"), names);
-    FImages_20 = LoadList(QStringLiteral("20"), {QStringLiteral("Pin")});
+    FImages_20 = LoadList(QStringLiteral("20"), {QStringLiteral("Pin"), QStringLiteral("play"),
+                                                 QStringLiteral("stop_black")});
 }
 
 const TOVDataModule &TOVDataModule::Instance()

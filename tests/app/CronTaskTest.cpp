@@ -1,3 +1,4 @@
+#include "FakeCrontab.h"
 #include "app/Frame_DataConfig.h"
 #include "common/TestUtil.h"
 
@@ -10,42 +11,24 @@
 #include <QTemporaryDir>
 
 using testutil::ReadBytes;
-using testutil::ScopedEnv;
 using testutil::WriteBytes;
 
 namespace {
 
 const QString TaskName = QStringLiteral("Tallyvox Pro  Backup (Night Desk)");
 
-void WriteScript(const QString &Path, const QByteArray &Body)
-{
-    WriteBytes(Path, "#!/bin/sh\n" + Body);
-    ASSERT_TRUE(
-        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
+using apptest::WriteScript;
 
 // Every test here works on a table in a temporary file through a fake
 // "crontab" first on PATH; the user's own table is never touched.
 class CronTask : public ::testing::Test
 {
 protected:
-    QTemporaryDir Dir;
-    QString Table = Dir.path() + "/table";
-    ScopedEnv Path{"PATH", (Dir.path() + ":" + qEnvironmentVariable("PATH")).toLocal8Bit()};
-    ScopedEnv TableVar{"FAKE_CRONTAB_TABLE", Table.toLocal8Bit()};
+    apptest::TFakeCrontab Fake;
+    QTemporaryDir &Dir = Fake.Dir;
+    const QString &Table = Fake.Table;
 
-    void SetUp() override
-    {
-        WriteScript(Dir.path() + "/crontab", "case \"$1\" in\n"
-                                             "-l) [ -f \"$FAKE_CRONTAB_TABLE\" ] || { echo \"no "
-                                             "crontab for tester\" >&2; exit 1; }\n"
-                                             "    cat \"$FAKE_CRONTAB_TABLE\";;\n"
-                                             "-) cat > \"$FAKE_CRONTAB_TABLE\";;\n"
-                                             "*) exit 2;;\n"
-                                             "esac\n");
-        ASSERT_EQ(QStandardPaths::findExecutable("crontab"), Dir.path() + "/crontab")
-            << "the crontab found is not the test's own";
-    }
+    void SetUp() override { Fake.Install(); }
 
     // What sh prints when cron runs the line: the five time fields are cut
     // off and cron's "%" rule applied (an unescaped one ends the command).
@@ -128,13 +111,25 @@ TEST_F(CronTask, CreateReplacesItsLineAndDeleteLeavesForeignLinesAlone)
     EXPECT_EQ(ReadBytes(Table), foreign);
 }
 
+TEST_F(CronTask, ProgramLinesAreThoseOfEveryProfileOfThisProgramOnly)
+{
+    const QByteArray table = "0 1 * * * a # Tallyvox Pro  Backup\n"
+                             "0 2 * * * b # Tallyvox Pro  Backup (Night Desk)\n"
+                             "0 3 * * * c # Tallyvox Professional  Backup\n"
+                             "0 4 * * * d # Tallyvox Pro  Backup # not ours\n"
+                             "0 5 * * * echo '# Tallyvox Pro x'\n";
+    EXPECT_EQ(crontask::ProgramLines(table, "Tallyvox Pro"),
+              "0 1 * * * a # Tallyvox Pro  Backup\n"
+              "0 2 * * * b # Tallyvox Pro  Backup (Night Desk)\n");
+}
+
 TEST_F(CronTask, AbsentTableReadsEmptyAndOtherFailuresRaise)
 {
     EXPECT_EQ(crontask::ReadTable(), QByteArray());
     crontask::CreateTask(TaskName, "0 3 * * * x # " + TaskName.toUtf8());
     EXPECT_EQ(ReadBytes(Table), "0 3 * * * x # " + TaskName.toUtf8() + "\n");
 
-    WriteScript(Dir.path() + "/crontab", "echo 'crontab: permission denied' >&2\nexit 1\n");
+    Fake.Break("crontab: permission denied");
     try {
         crontask::ReadTable();
         FAIL() << "a failing crontab was taken as an empty table";

@@ -279,7 +279,7 @@ TEST_F(DataConfigBackup, NothingIsPackedWithout7zOrWhileBusy)
     }
     testutil::ScopedEnv path("PATH", Dir.path().toLocal8Bit());
     EXPECT_EQ(Config.Backup(), QString());
-    EXPECT_EQ(Config.BackupError(), "7z not found!");
+    EXPECT_EQ(Config.BackupError(), "Error.7zip");
     EXPECT_TRUE(Archives().isEmpty());
 }
 
@@ -336,7 +336,7 @@ TEST_F(DataConfigBackup, ScheduledBackupRunsOnlyWhenDueAndReportsFailures)
 
     testutil::ScopedEnv path("PATH", Dir.path().toLocal8Bit());
     EXPECT_TRUE(Config.Backup_Auto(due + 7));
-    EXPECT_EQ(failures, QStringList({"7z not found!"}));
+    EXPECT_EQ(failures, QStringList({"Error.7zip"}));
     EXPECT_FALSE(Config.BackupInProgress.Busy());
 }
 

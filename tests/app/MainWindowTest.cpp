@@ -1,5 +1,6 @@
 #include "app/Class_Data.h"
 #include "app/Class_TallyvoxOptions.h"
+#include "app/Form_MediaPropertyWidgets.h"
 #include "app/Form_Tallyvox.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "common/TestUtil.h"
@@ -246,6 +247,20 @@ TEST_F(MainWindow, PropertiesNeverOpenForRetransmissions)
     Form->ListView_Media->SelectSingleItem(1, false);
     QTest::keyClick(Form->ListView_Media, Qt::Key_Return);
     EXPECT_EQ(Opened, QStringList{"News Block"});
+}
+
+TEST_F(MainWindow, EnterOpensThePropertyDialogAndOkChangesTheItem)
+{
+    BindMediaPropertyDialog(*Form);
+    Form->RepSettingsLoad();
+    Form->ListView_Media->SelectSingleItem(1, false);
+    apptest::OnModal<TFormMediaProperty>([](TFormMediaProperty &Dialog) {
+        EXPECT_FALSE(Dialog.Button_Ok->isHidden());
+        Dialog.FrameMediaProperty->Edit_Main_Title->setText(QStringLiteral("Renamed"));
+        Dialog.Button_Ok->click();
+    });
+    QTest::keyClick(Form->ListView_Media, Qt::Key_Return);
+    EXPECT_EQ(Form->Medias().Items(1)->Title(), QStringLiteral("Renamed"));
 }
 
 TEST_F(MainWindow, ClosingDuringALoadCancelsItAndClosesAfterwards)

@@ -6,12 +6,20 @@
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
 
+#include "framework/Dialog_Message.h"
+#include "framework/VCL_FunctionsWidgets.h"
+
+#include "AppTestUtil.h"
 #include "common/TempHome.h"
 #include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +93,72 @@ TEST_F(BackupRunTest, WithoutAnArchiveTheRunFailsAndLogsWhy)
         StartupHooks().Backup = Case.Backup;
         EXPECT_EQ(RunBackup(Args), 1);
         EXPECT_TRUE(ReadAll(ExceptionUtil().GetLogFileName()).contains(Case.Reason.toUtf8()));
+    }
+}
+
+TEST_F(BackupRunTest, DataWaitingForAnUpgradeAreBackedUpAsTheyAre)
+{
+    const QByteArray Template = "<TfrxReport><TfrxMemoView DataField=\"FileTitle\"/></TfrxReport>";
+    // Older, newer and older than the major version: nobody is there to answer.
+    for (const QByteArray Saved : {"1.3.0", "1.10.0", "0.9.0"}) {
+        SCOPED_TRACE(Saved.constData());
+        const QByteArray Version = "[Version]\r\nApplication=1.0.0\r\nData=" + Saved + "\r\n";
+        testutil::WriteBytes(DataFolder + "Version.ini", Version);
+        testutil::WriteBytes(DataFolder + "Reports/Day.fr3", Template);
+        int Backups = 0;
+        StartupHooks().Backup = [&] {
+            ++Backups;
+            return true;
+        };
+        EXPECT_EQ(RunBackup(Args), 0);
+        EXPECT_EQ(Backups, 1);
+        EXPECT_EQ(ReadAll(DataFolder + "Version.ini"), Version);
+        EXPECT_EQ(ReadAll(DataFolder + "Reports/Day.fr3"), Template);
+        EXPECT_FALSE(QFileInfo::exists(DataFolder + "Ini/TallyvoxSettings.ini"));
+    }
+}
+
+// The interactive start on data of version 1.3.0: the upgrade question comes
+// before any window shows; closing there ends the program with nothing
+// written, skipping the backup upgrades the data and starts as usual.
+TEST(ProgramRun, TheUpgradeQuestionComesBeforeTheMainWindow)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Button; // of "Back up and update", "Update without a backup", "Close the program"
+        QByteArray DataVersion;
+        bool SettingsWritten;
+    } Cases[] = {
+        {"closed at the question", 2, "1.3.0", false},
+        {"upgraded without a backup", 1, "1.4.0", true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTempHome Home;
+        const QString DataFolder = Home.Path("data/");
+        testutil::WriteBytes(DataFolder + "Version.ini", "[Version]\r\nData=1.3.0\r\n");
+        // The main window is closed as soon as it shows.
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, [&Poll] {
+            if (QWidget *Main = ApplicationMainForm(); Main && Main->isVisible()) {
+                Poll.stop();
+                Main->close();
+            }
+        });
+        bool WindowShown = true;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            WindowShown = false;
+            for (QWidget *Window : QApplication::topLevelWidgets())
+                WindowShown |= qobject_cast<QMainWindow *>(Window) && Window->isVisible();
+            Box.ButtonList().at(Case.Button)->click();
+        });
+        Poll.start(20);
+        EXPECT_EQ(RunProgram({"/Data=" + DataFolder}), 0);
+        EXPECT_FALSE(WindowShown);
+        EXPECT_TRUE(ReadAll(DataFolder + "Version.ini").contains("Data=" + Case.DataVersion));
+        EXPECT_EQ(QFileInfo::exists(DataFolder + "Ini/TallyvoxSettings.ini"), Case.SettingsWritten);
+        EXPECT_EQ(QFileInfo::exists(DataFolder + "Ini/Tallyvox.ini"), Case.SettingsWritten);
     }
 }
 
@@ -189,7 +263,8 @@ TEST(ProgramRun, TheBackupRunWithout7zFailsAndSaysWhy)
     const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
     EXPECT_NE(Program.exitCode(), 0);
-    EXPECT_TRUE(Errors.contains("7z not found!")) << Errors.toStdString();
+    // The reason in the interface language, which names the package in both.
+    EXPECT_TRUE(Errors.contains("p7zip-full")) << Errors.toStdString();
     EXPECT_FALSE(QDir(DataFolder + "Backup").exists());
 }
 

@@ -1,15 +1,25 @@
 // The update check's HTTP client against a local HTTPS server with a
 // certificate made for the run.
-#include "app/WebUpdate_Functions.h"
+#include "app/Form_AboutWidgets.h"
+#include "app/Form_TallyvoxWidgets.h"
+#include "app/WebUpdate_FunctionsWidgets.h"
+#include "framework/Dialog_Message.h"
+#include "framework/VCL_FunctionsWidgets.h"
+
+#include "AppTestUtil.h"
 
 #include "common/TestUtil.h"
 #include "core/Thread_Functions.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +195,64 @@ TEST_F(UpdateServerTest, ARequestedCheckAnnouncesOnTheMainThreadAndIgnoresASecon
     ASSERT_TRUE(Update.CheckUpdates(true, Now + 1.5, Now));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Update.IsRunning(); }, 30000));
     EXPECT_EQ(Announced.size(), 1);
+}
+
+TEST_F(UpdateServerTest, TheMainWindowsCheckShowsErrorsAndTheTimersCheckStaysSilent)
+{
+    QWidget Main;
+    SetApplicationMainForm(&Main);
+    QCheckBox AutoBox;
+    AutoBox.setChecked(true);
+    TAboutForm About(nullptr);
+    About.Timer_Updates->stop();
+    // Every message box that shows: its text and buttons, then its last button.
+    QStringList Messages;
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [&Messages] {
+        auto *Box = qobject_cast<TDialogMessage *>(QApplication::activeModalWidget());
+        if (!Box || !Box->isVisible())
+            return;
+        QStringList Buttons;
+        for (QPushButton *Button : Box->ButtonList())
+            Buttons << Button->text();
+        Messages << apptest::MessageText(*Box) + " | " + Buttons.join(", ");
+        Box->ButtonList().last()->click();
+    });
+    Closer.start(5);
+    TWebUpdate Update;
+    {
+        TWebUpdateBinding Binding(Update, &Main, &AutoBox, About);
+        EXPECT_TRUE(About.IsUpdatesEnabled());
+        Update.VersionURL = Base + QStringLiteral("/version/");
+        Update.CurrentVersion = QStringLiteral("9.0");
+        const auto Finish = [&Update] {
+            EXPECT_TRUE(QTest::qWaitFor([&Update] { return !Update.IsRunning(); }, 30000));
+            QTest::qWait(50);
+        };
+
+        // The server is not trusted yet: the timer's check says nothing.
+        Binding.Check(true);
+        Finish();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+        // The menu's check says what went wrong.
+        ASSERT_TRUE(TallyvoxFormHooks().Update);
+        TallyvoxFormHooks().Update();
+        Finish();
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("ServerError\nError: ")))
+            << Messages[0].toStdString();
+
+        // Trusted, it announces the new version without the plain download.
+        TrustServer();
+        TallyvoxFormHooks().Update();
+        Finish();
+        ASSERT_EQ(Messages.size(), 2);
+        EXPECT_EQ(Messages[1], QStringLiteral("ServerUpdateAvailable | ServerUpdateOpen, Cancel"));
+    }
+    EXPECT_FALSE(TallyvoxFormHooks().Update);
+    EXPECT_FALSE(TallyvoxFormHooks().About);
+    SetApplicationMainForm(nullptr);
 }
 
 } // namespace

@@ -242,3 +242,22 @@ TEST(VisualFadeSettingsSection, EmptyPartsAreLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VisualFadePlayEnd, StartsOneSecondBeforeTheFadeOutAndNeverBeforeTheStart)
+{
+    struct Case
+    {
+        TDurationMs Duration, StoredOutStart, Expected;
+    };
+    for (const Case c : {Case{180000, 5000, 174000}, Case{180000, 0, 179000}, Case{3000, 2500, 0},
+                         Case{0, 0, 0}}) {
+        TSimpleFade fade;
+        fade.SetValue(TWaveMarkType::wmOutStart, c.StoredOutStart);
+        EXPECT_EQ(VisualFadePlayEndMs(c.Duration, fade), c.Expected)
+            << c.Duration << " " << c.StoredOutStart;
+    }
+}
+
+} // namespace

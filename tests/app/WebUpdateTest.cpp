@@ -65,6 +65,58 @@ TEST(WebUpdateAnswer, ChangesAddressCarriesTheLanguage)
               QStringLiteral("https://e.org/log?p=1&l=ru"));
 }
 
+TEST(WebUpdateAnswer, AnAnnouncementOffersOnlySecureAddresses)
+{
+    using WebUpdate::TAnnounceChoice;
+    const auto Answer = [](const char *Download, const char *Page, const char *Changes) {
+        TWebUpdateAnswer Result;
+        Result.DownloadURL = QString::fromUtf8(Download);
+        Result.URL = QString::fromUtf8(Page);
+        Result.UpdatesURL = QString::fromUtf8(Changes);
+        return Result;
+    };
+    const struct
+    {
+        TWebUpdateAnswer Answer;
+        QList<TAnnounceChoice> Choices;
+    } Cases[] = {
+        {Answer("https://e.org/setup", "https://e.org/", "https://e.org/log?p=1"),
+         {TAnnounceChoice::acDownload, TAnnounceChoice::acOpen, TAnnounceChoice::acShowLog,
+          TAnnounceChoice::acCancel}},
+        {Answer("http://e.org/setup", "https://e.org/", ""),
+         {TAnnounceChoice::acOpen, TAnnounceChoice::acCancel}},
+        {Answer("file:///usr/bin/xterm", "javascript:alert(1)", "http://e.org/log"),
+         {TAnnounceChoice::acCancel}},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(WebUpdate::AnnounceChoices(Case.Answer), Case.Choices)
+            << Case.Answer.DownloadURL.toStdString();
+    EXPECT_EQ(WebUpdate::AnnounceChoiceKey(TAnnounceChoice::acShowLog),
+              QStringLiteral("ServerUpdateShowLog"));
+    EXPECT_EQ(WebUpdate::AnnounceChoiceKey(TAnnounceChoice::acCancel), QStringLiteral("Cancel"));
+}
+
+TEST(WebUpdateAnswer, ParamsEncodeInTheGivenEncoding)
+{
+    const struct
+    {
+        QString Source;
+        TTextEncoding Encoding;
+        const char *Encoded;
+    } Cases[] = {
+        {QStringLiteral("Tallyvox Pro 1.5"), TTextEncoding::UTF8, "Tallyvox+Pro+1.5"},
+        {QStringLiteral("a&b=c/d?e#f+g%"), TTextEncoding::UTF8, "a%26b%3Dc%2Fd%3Fe%23f%2Bg%25"},
+        {QStringLiteral("-._~"), TTextEncoding::UTF8, "-._~"},
+        {QStringLiteral("Эфир"), TTextEncoding::UTF8, "%D0%AD%D1%84%D0%B8%D1%80"},
+        {QStringLiteral("Эфир"), TTextEncoding::ANSI, "%DD%F4%E8%F0"},
+        {QString(), TTextEncoding::UTF8, ""},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(TUHTTP::ParamsEncode(Case.Source, Case.Encoding),
+                  QString::fromLatin1(Case.Encoded))
+            << Case.Source.toStdString();
+}
+
 TEST(WebUpdateCheck, ServiceAddressFollowsTheWebSite)
 {
     const struct

@@ -2,12 +2,21 @@
 // no caption cut off. With TALLYVOX_SCREENSHOT_DIR set the grabs are also
 // saved there as PNG files, to be looked at.
 #include "app/Class_Data.h"
+#include "app/Class_DataUpgrade.h"
+#include "app/Form_FadeWidgets.h"
 #include "app/Form_FirmWidgets.h"
+#include "app/Form_MediaPlayerWidgets.h"
 #include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxSettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
 #include "app/Form_TextViewWidgets.h"
+#include "app/Frame_DataConfigWidgets.h"
+#include "app/Frame_VisualFadeWidgets.h"
+#include "audio/Class_Fade.h"
+#include "audio/Control_WaveFormViewWidgets.h"
+#include "core/Hooks.h"
+#include "core/IniFiles32.h"
 #include "framework/Class_SettingsTree.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
@@ -17,19 +26,26 @@
 #include "reports/Class_Firm.h"
 
 #include "AppTestUtil.h"
+#include "DataConfigPageFixture.h"
 #include "common/TestUtil.h"
 #include "common/WindowLook.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <cmath>
 
 #include <memory>
 
@@ -37,16 +53,7 @@ namespace {
 
 using testutil::Look;
 
-// Loads the interface language of Locale for the test's life.
-void UseLocale(const QTemporaryDir &DataFolder, const char *Locale)
-{
-    testutil::WriteBytes(DataFolder.filePath("Language.ini"),
-                         QByteArray("[Language]\r\nLanguage=") + Locale + "\r\n");
-    LanguageManager().SetArguments({});
-    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
-                                   "Tallyvox", DataFolder.path(), nullptr);
-    ASSERT_EQ(LanguageManager().Locale(), Locale);
-}
+using apptest::UseLocale;
 
 TEST(WindowLook, ArchivePageDialogAndQuestionInBothLanguages)
 {
@@ -176,6 +183,46 @@ TEST(WindowLook, SettingsPagesMySQLDialogAndFirmPagesInBothLanguages)
     }
 }
 
+// The Configuration page as the program builds it, and the message after a
+// backup made from it.
+class ConfigPageLook : public apptest::TDataConfigPageTest
+{
+};
+
+TEST_F(ConfigPageLook, PageAndBackupMessageInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        // The language's lookup in place of the fixture's keys.
+        LanguageManager().Reset();
+        QTemporaryDir LanguageFolder;
+        UseLocale(LanguageFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        const TDataConfigPageBinding Binding;
+        TSettingsForm Form;
+        Form.show();
+        auto *Sheet = Form.PageControl->findChild<QWidget *>("Settings_Config");
+        ASSERT_NE(Sheet, nullptr);
+        Form.SettingTree()->ActivateControl(Sheet);
+        TFrameDataConfig *Page = TFrameDataConfig::Current();
+        ASSERT_NE(Page, nullptr);
+        ASSERT_EQ(Page->parentWidget(), Sheet);
+        Look(Form, "settings-config-page-" + Suffix);
+
+        QString Text;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Text = apptest::MessageText(Box);
+            Look(Box, "backup-done-" + Suffix);
+            Box.done(mrOk);
+        });
+        EXPECT_FALSE(Page->Backup(&Form, true, true).isEmpty());
+        EXPECT_TRUE(Text.contains(QDir::toNativeSeparators(Data + "Backup/")))
+            << Text.toStdString();
+        EXPECT_FALSE(Text.contains("Config_Backup_Done"));
+        LanguageManager().Reset();
+    }
+}
+
 TEST(WindowLook, TextViewerInBothLanguages)
 {
     for (const char *Locale : {"ENG", "RUS"}) {
@@ -194,4 +241,145 @@ TEST(WindowLook, TextViewerInBothLanguages)
     }
 }
 
+// Half a minute of a song's level curve: a quiet start, loud verses, a fade.
+TAudioSamples SongCurve()
+{
+    TAudioSamples Curve;
+    Curve.SamplesPerSecond = 20;
+    Curve.DurationMs = 30000;
+    for (int I = 0; I < 600; ++I) {
+        const double Envelope = std::min({1.0, I / 60.0, (600 - I) / 90.0});
+        const double Beat = 0.55 + 0.35 * std::abs(std::sin(I * 0.9)) + 0.1 * std::sin(I * 0.13);
+        const auto Left = qint16(30000 * Envelope * Beat);
+        Curve.Samples.push_back(TAudioSample{{Left, qint16(Left * 0.85)}});
+    }
+    Curve.LastSampleIndex = Curve.Count() - 1;
+    return Curve;
+}
+
+TEST(WindowLook, PreviewPlayerInBothLanguages)
+{
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const bool Russian = QByteArray(Locale) == "RUS";
+        // As a stored curve opens it, without playing, with the pin its
+        // state brings.
+        QPointer<TFormMediaPlayer> Form = new TFormMediaPlayer(nullptr);
+        TIniFile32::FindPinButton(Form->Panel_Buttons);
+        Form->Check_AutoPlay->setChecked(false);
+        Form->WaveFormView->SetAudioSamples(SongCurve());
+        Form->WaveFormView->SetFileDurationMs(30000);
+        Form->setWindowTitle(Russian ? QStringLiteral("Исполнитель - Песня")
+                                     : QStringLiteral("Artist - Song"));
+        Form->show();
+        EXPECT_EQ(Form->Check_AutoPlay->text(),
+                  Russian ? QStringLiteral("Автозапуск проигрывания")
+                          : QStringLiteral("Start playing automatically"));
+        EXPECT_EQ(Form->ToolButton_Play->toolTip().count('\n'), 1);
+        EXPECT_EQ(Form->ToolButton_Stop->toolTip().count('\n'), 1);
+        Look(*Form, "preview-player-" + QString::fromLatin1(Locale).toLower());
+        delete Form.data();
+        LanguageManager().Reset();
+    }
+}
+
+TEST(WindowLook, FadeDialogAndFadePageOverACurveInBothLanguages)
+{
+    QTemporaryDir AudioFolder;
+    const QString Song = AudioFolder.filePath("song.wav");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "anoisesrc=d=20:c=pink:r=11025:a=0.5", "-ac", "2", "-af",
+                                           "afade=t=in:d=3,afade=t=out:st=15:d=5,"
+                                           "volume='0.4+0.6*abs(sin(t))':eval=frame",
+                                           Song}),
+              0);
+    TFadeIDList Presets;
+    auto Soft = std::make_unique<TFade>();
+    Soft->SetID(QStringLiteral("Утро"));
+    Soft->Color = 0x66CC99;
+    Soft->Simple.SetValue(TWaveMarkType::wmInLength, 2500);
+    Soft->Simple.SetValue(TWaveMarkType::wmInVolume, 20000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutStart, 6000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutLength, 4000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutVolume, 10000);
+    Soft->Simple.SetValue(TWaveMarkType::wmOutMix, 3000);
+    TFade &Preset = *Presets.Add(std::move(Soft), true, -1);
+    FadeHooks::SetPresets([&Presets] { return &Presets; });
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        {
+            TFormFade Dialog(nullptr);
+            Dialog.LoadFrom(Preset);
+            Dialog.show();
+            Look(Dialog, "fade-dialog-" + Suffix);
+        }
+        {
+            TFrameVisualFade Page(nullptr);
+            Page.resize(900, 620);
+            Page.SetFileName(Song);
+            TFade Item;
+            Item.AssignFadeID(Preset.ID());
+            Item.ExtraMarks.SetValue(TWaveMarkType::wmIntro, 4500);
+            Page.SetFade(Item);
+            Page.show();
+            Page.LoadWaveForm(false);
+            Page.UpdateFromFade();
+            Look(Page, "fade-page-item-" + Suffix);
+        }
+        LanguageManager().Reset();
+    }
+    FadeHooks::SetPresets({});
+}
+
 } // namespace
+
+namespace {
+
+// The text of a message key as the language files give it.
+QString Lang(const char *Key, const QVariantList &Args = {})
+{
+    return Hooks::GetVarFormat(QString::fromLatin1(Key), Args);
+}
+
+} // namespace
+
+TEST(WindowLook, UpgradeQuestionsInBothLanguagesAnswerTheButtonPressed)
+{
+    using A = TUpgradeAnswer;
+    for (const char *Locale : {"ENG", "RUS"}) {
+        SCOPED_TRACE(Locale);
+        QTemporaryDir DataFolder;
+        UseLocale(DataFolder, Locale);
+        const QString Suffix = QString::fromLatin1(Locale).toLower();
+        const std::unique_ptr<IDataUpgradeDialogs> Dialogs = NewDataUpgradeWindowDialogs();
+
+        QStringList Captions;
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-question-" + Suffix);
+            for (const QPushButton *Button : Box.ButtonList())
+                Captions << Button->text();
+            Box.ButtonList().at(1)->click();
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("QuestionConfigBackup"),
+                               {A::uaCreateBackup, A::uaSkipBackup, A::uaCloseApplication}),
+                  A::uaSkipBackup);
+        EXPECT_EQ(Captions, QStringList({Lang("UpdateCreateBackup"), Lang("UpdateSkipBackup"),
+                                         Lang("CloseApplication")}));
+
+        apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+            Look(Box, "upgrade-unsupported-" + Suffix);
+            EXPECT_TRUE(apptest::MessageText(Box).contains("1.10.0"));
+            // Escape is the last button: closing, never starting on unreadable data.
+            QTest::keyClick(&Box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(Dialogs->Ask(Lang("WarningUnsupportedDataVersion", {"1.10.0"}),
+                               {A::uaRestoreBackup, A::uaStartAnyway, A::uaCloseApplication}),
+                  A::uaCloseApplication);
+        LanguageManager().Reset();
+    }
+}

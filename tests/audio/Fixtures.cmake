@@ -1,10 +1,8 @@
 # The sound tests run against a PulseAudio daemon of their own with the null
 # sinks A and B: the fixture "pulseaudio" starts it before the first of them
-# and stops it after the last; the tests read its address from the state
-# folder. The tests that talk to it (suites "SoundServer*", and the whole
-# shuffled run) hold a lock on it, since some of them change its defaults;
-# the other audio tests run freely.
-set(pulseaudio_state ${CMAKE_CURRENT_BINARY_DIR}/pulseaudio)
+# and stops it after the last (see tests/common/SoundServerClient.cmake); the
+# other audio tests run freely.
+include(${CMAKE_SOURCE_DIR}/tests/common/SoundServerClient.cmake)
 add_test(NAME pulseaudio_start
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-pulseaudio.sh start ${pulseaudio_state})
 add_test(NAME pulseaudio_stop
@@ -13,24 +11,8 @@ set_tests_properties(pulseaudio_start PROPERTIES FIXTURES_SETUP pulseaudio TIMEO
                      RESOURCE_LOCK pulseaudio)
 set_tests_properties(pulseaudio_stop PROPERTIES FIXTURES_CLEANUP pulseaudio TIMEOUT 60
                      RESOURCE_LOCK pulseaudio)
-target_compile_definitions(${exe} PRIVATE TALLYVOX_PULSE_STATE="${pulseaudio_state}")
-set(fixtures pulseaudio)
-# The discovered test list exists only once ctest reads the discovery
-# script, so the lock is set by a script of its own that runs after it.
-set(pulseaudio_locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_pulseaudio_locks.cmake)
-file(GENERATE OUTPUT ${pulseaudio_locks} CONTENT
-"foreach(test IN LISTS ${exe}_TESTS)
-  if(test MATCHES \"^SoundServer\")
-    set_tests_properties(\${test} PROPERTIES RESOURCE_LOCK pulseaudio)
-  endif()
-endforeach()
-")
-# A deferred call reads its variables when it runs: the names go in now.
-cmake_language(EVAL CODE "
-  cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-                 [[${pulseaudio_locks}]])
-  cmake_language(DEFER CALL set_tests_properties [[${exe}.whole_shuffled]]
-                 PROPERTIES RESOURCE_LOCK pulseaudio)")
+set(fixtures)
+tallyvox_sound_server_client(${exe})
 
 # Stand-ins for the optional BASS library and its plug-ins, built from our
 # own code: a complete core, a core that lacks one function, a plug-in with

@@ -32,21 +32,10 @@ constexpr int Silent = 50;
 QString Tone(int Seconds)
 {
     const QString Channel = QStringLiteral("0.5*sin(2*PI*1000*t)*lt(t\\,%1)").arg(Seconds);
-    return audiotest::Ffmpeg(QStringLiteral("player-tone-%1.wav").arg(Seconds),
-                             {"-f", "lavfi", "-i",
-                              "aevalsrc=exprs=" + Channel + "|" + Channel + ":s=44100:d=6"},
-                             {"-c:a", "pcm_s16le"});
-}
-
-// Serves the main thread (the player's ticks hand their events to it).
-void Serve(int Ms)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
+    return audiotest::Ffmpeg(
+        QStringLiteral("player-tone-%1.wav").arg(Seconds),
+        {"-f", "lavfi", "-i", "aevalsrc=exprs=" + Channel + "|" + Channel + ":s=44100:d=6"},
+        {"-c:a", "pcm_s16le"});
 }
 
 class SoundServerUniPlayer : public ::testing::Test
@@ -93,7 +82,7 @@ protected:
     double PeakOfNext(int Ms) const
     {
         const qint64 From = FRecorder->Mark();
-        Serve(Ms);
+        testutil::ServeEvents(Ms);
         return FRecorder->Peak(From, FRecorder->Mark()) / Full;
     }
 
@@ -130,13 +119,13 @@ TEST_F(SoundServerUniPlayer, FadeIsHeardAndThePlayerStopsItselfAtTheEnd)
     QElapsedTimer Timer;
     Timer.start();
     while (Stops == 0 && Timer.elapsed() < 12000) {
-        Serve(100);
+        testutil::ServeEvents(100);
         const TDurationMs Position = FPlayer->PositionMs();
         const double Recorded = TRecorder::MsBetween(Origin, FRecorder->Mark());
         if (FPlayer->Status() == TPlayStatus::psPlay && Position > 0)
             Drift.push_back(std::abs(double(Position) - Recorded));
     }
-    Serve(700);
+    testutil::ServeEvents(700);
     ASSERT_EQ(Stops, 1);
     EXPECT_EQ(FPlayer->Status(), TPlayStatus::psStop);
     EXPECT_GE(MixAt, 6000);
@@ -175,20 +164,20 @@ TEST_F(SoundServerUniPlayer, PauseLeavesAGapOfItsLength)
     FPlayer->LoadMedia(Tone(6));
     const qint64 Origin = FRecorder->Mark();
     FPlayer->Play(0);
-    Serve(1500);
+    testutil::ServeEvents(1500);
     QElapsedTimer Paused;
     FPlayer->Pause();
     Paused.start();
     const TDurationMs PausedAt = FPlayer->PositionMs();
-    Serve(1000);
+    testutil::ServeEvents(1000);
     EXPECT_EQ(FPlayer->PositionMs(), PausedAt);
     FPlayer->UnPause();
     const qint64 PausedMs = Paused.elapsed();
-    Serve(500);
+    testutil::ServeEvents(500);
     EXPECT_NEAR(FPlayer->PositionMs(), PausedAt + 500, 150);
-    Serve(500);
+    testutil::ServeEvents(500);
     FPlayer->Stop();
-    Serve(200);
+    testutil::ServeEvents(200);
 
     // The first silent stretch after the start, in 10 ms steps.
     const qint64 Start = Onset(Origin);
@@ -212,15 +201,15 @@ TEST_F(SoundServerUniPlayer, SetPositionWhilePlayingMovesTheSound)
     // Tone for 3 s, then silence.
     FPlayer->LoadMedia(Tone(3));
     FPlayer->Play(0);
-    Serve(600);
+    testutil::ServeEvents(600);
     EXPECT_NEAR(PeakOfNext(300), 1.0, 0.05);
     FPlayer->SetPositionMs(4000);
     EXPECT_EQ(FPlayer->PositionMs(), 4000);
-    Serve(150);
+    testutil::ServeEvents(150);
     EXPECT_LT(PeakOfNext(500) * Full, Silent);
     EXPECT_NEAR(FPlayer->PositionMs(), 4650, 150);
     FPlayer->SetPositionMs(1000);
-    Serve(150);
+    testutil::ServeEvents(150);
     EXPECT_NEAR(PeakOfNext(400), 1.0, 0.05);
     EXPECT_NEAR(FPlayer->PositionMs(), 1550, 150);
 }

@@ -16,6 +16,10 @@ QByteArray ReadBytes(const QString &path);
 // Writes bytes to a file, creating folders; fails the test on error.
 void WriteBytes(const QString &path, const QByteArray &bytes);
 
+// Serves the calling thread's events for Ms milliseconds (where worker
+// threads hand their events to the main thread).
+void ServeEvents(int Ms);
+
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv
 {

@@ -18,8 +18,10 @@ TEST(OVDataModule, ImagesAreFoundByExactName)
         int Size; // 0: none
     };
     const Case cases[] = {
-        {false, "folder", 16}, {false, "Folder", 0}, {false, "playlist", 16}, {false, "start", 16},
-        {true, "Pin", 20},     {false, "Pin", 0},    {true, "pin", 0},        {false, "", 0},
+        {false, "folder", 16},    {false, "Folder", 0}, {false, "playlist", 16},
+        {false, "start", 16},     {true, "Pin", 20},    {false, "Pin", 0},
+        {true, "pin", 0},         {false, "", 0},       {true, "play", 20},
+        {true, "stop_black", 20},
     };
     for (const Case &c : cases) {
         const QPixmap png =
