@@ -158,7 +158,11 @@ TFormProfiler::TFormProfiler(TProfileManagerSettings &Manager, TProfilerPlaces P
     }
     RefreshList();
     SizeToProfiles();
-    LoadLayout();
+    try {
+        LoadLayout();
+    } catch (...) {
+        // A layout file that cannot be read leaves the window as designed.
+    }
 }
 
 TFormProfiler::~TFormProfiler()

@@ -279,6 +279,12 @@ TEST_F(ProfilerWindow, TheHeightFollowsTheNumberOfProfilesAndTheLayoutIsKeptApar
         EXPECT_EQ(Form.size(), QSize(700, 333));
         EXPECT_TRUE(Form.ProfileView->ColumnVisible(TFormProfiler::pcVersionApplication));
     }
+    // A layout file that is no settings file leaves the window as designed.
+    WriteBytes(Places.Ini_ProfilerForm, QByteArray("\xff\xfe[FormProfiler\0\x01Width=-9", 24));
+    {
+        TFormProfiler Form(Manager, Places);
+        EXPECT_EQ(Form.height(), FewHeight);
+    }
     // Three profiles take the room of five rows, twelve of twelve.
     QFile::remove(Places.Ini_ProfilerForm);
     TProfileList List;
@@ -290,15 +296,24 @@ TEST_F(ProfilerWindow, TheHeightFollowsTheNumberOfProfilesAndTheLayoutIsKeptApar
     EXPECT_EQ(Many.height() - FewHeight, 7 * (Many.ProfileView->ItemHeight() + 2));
 }
 
-TEST_F(ProfilerWindow, AnEmptyListGetsTheDefaultProfile)
+TEST_F(ProfilerWindow, AnEmptyOrUnreadableListGetsTheDefaultProfile)
 {
-    QFile::remove(Places.Ini_Profiles);
-    TFormProfiler Form(Manager, Places);
-    ASSERT_EQ(Manager.Data_Profiles.Count(), 1);
-    const TProfile &Profile = *Manager.Data_Profiles.Items(0);
-    EXPECT_TRUE(Profile.IsDefault);
-    EXPECT_EQ(Profile.Folder, AppData + "Data/");
-    EXPECT_TRUE(QFileInfo(Profile.Folder).isDir());
+    const QByteArray Garbage("\xff\xfe\0[Profile\x01\nFolder", 20);
+    for (const bool Exists : {false, true}) {
+        SCOPED_TRACE(Exists);
+        QFile::remove(Places.Ini_Profiles);
+        if (Exists)
+            WriteBytes(Places.Ini_Profiles, Garbage);
+        TProfileManagerSettings Fresh;
+        TFormProfiler Form(Fresh, Places);
+        ASSERT_EQ(Fresh.Data_Profiles.Count(), 1);
+        const TProfile &Profile = *Fresh.Data_Profiles.Items(0);
+        EXPECT_TRUE(Profile.IsDefault);
+        EXPECT_EQ(Profile.Folder, AppData + "Data/");
+        EXPECT_TRUE(QFileInfo(Profile.Folder).isDir());
+        // Nothing is written before the user changes something.
+        EXPECT_EQ(ReadBytes(Places.Ini_Profiles), Exists ? Garbage : QByteArray());
+    }
 }
 
 TEST_F(ProfilerWindow, AddingRefusesDuplicatesAndKeepsTheListSortedAndSaved)
