@@ -312,17 +312,11 @@ void TCommonDataUpgrade::AskBackup(TCommonDataConfig *DataConfig)
     switch (FDialogs.Ask(Hooks::GetVar(QStringLiteral("QuestionConfigBackup")), Answers)) {
     case TUpgradeAnswer::uaSkipBackup:
         return;
-    case TUpgradeAnswer::uaCreateBackup: {
-        QString Archive;
-        if (DataConfig)
-            FDialogs.Busy([&] { Archive = DataConfig->Backup(Version_Data_Saved); });
-        if (!Archive.isEmpty()) {
-            FDialogs.BackupDone(Archive);
+    case TUpgradeAnswer::uaCreateBackup:
+        // Without an archive the data stay as they are and the program closes.
+        if (DataConfig && !FDialogs.Backup(*DataConfig, Version_Data_Saved).isEmpty())
             return;
-        }
-        FDialogs.BackupFailed(DataConfig ? DataConfig->BackupError() : QString());
         Close();
-    }
     default:
         Close();
     }

@@ -109,13 +109,10 @@ public:
     virtual ~IDataUpgradeDialogs() = default;
     // A warning offering Answers in this order.
     virtual TUpgradeAnswer Ask(const QString &Text, const QList<TUpgradeAnswer> &Answers) = 0;
-    // The upgrade backup was written to Archive.
-    virtual void BackupDone(const QString &Archive) = 0;
-    // No upgrade backup was written; Reason says why.
-    virtual void BackupFailed(const QString &Reason) = 0;
-    // Runs the upgrade backup; the program's boxes show a progress window
-    // meanwhile.
-    virtual void Busy(const std::function<void()> &Work) { Work(); }
+    // The upgrade backup of every group (Config.Backup with UpgradeVersion)
+    // with its outcome shown; answers the archive, or empty when none was
+    // written.
+    virtual QString Backup(TCommonDataConfig &Config, const QString &UpgradeVersion) = 0;
     // A restore of every group from an archive the user picks; true when it
     // completed and the program restarts on the restored data.
     virtual bool RestoreBackup(TCommonDataConfig &Config) = 0;

@@ -4,13 +4,9 @@
 #include "app/Class_DataUpgrade.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
-#include "core/Exe_Functions.h"
 #include "core/Hooks.h"
-#include "core/Thread_Functions.h"
-#include "framework/Form_ProcessDisplay.h"
 #include "framework/MessageBox_Functions.h"
 
-#include <QGuiApplication>
 #include <QVariantList>
 
 namespace {
@@ -56,43 +52,17 @@ public:
         return TUpgradeAnswer::uaNone;
     }
 
-    void BackupDone(const QString &Archive) override
+    QString Backup(TCommonDataConfig &Config, const QString &UpgradeVersion) override
     {
-        constexpr int ShowInExplorer = AnswerBase - 1;
-        const QVariantList Buttons{Hooks::GetVar(QStringLiteral("ShowInExplorer")), ShowInExplorer,
-                                   Hooks::GetVar(QStringLiteral("Ok")), mrOk};
-        if (TMessageBox::Custom(
-                nullptr, Hooks::GetVarFormat(QStringLiteral("Config_Backup_Done"), {Archive}),
-                Buttons, TMessageBoxIcon::mbiInformation, {}, QString(), mrOk) == ShowInExplorer)
-            SelectInExplorer(Archive);
-    }
-
-    void BackupFailed(const QString &Reason) override
-    {
-        QString Text = Hooks::GetVar(QStringLiteral("Config_Backup_NoData"));
-        if (!Reason.isEmpty())
-            Text += QLatin1Char('\n') + Reason;
-        TMessageBox::Warning(nullptr, Text);
-    }
-
-    void Busy(const std::function<void()> &Work) override
-    {
-        TFormProcessDisplay Progress(nullptr, Hooks::GetVar(QStringLiteral("WindowBackup")), true,
-                                     false);
-        Progress.ProcessStart();
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto Done = [&Progress] {
-            QGuiApplication::restoreOverrideCursor();
-            Progress.ProcessStop();
-        };
-        try {
-            // On a worker, so that the window keeps being drawn while 7-Zip packs.
-            TThreadUtil::RunWait(Work);
-        } catch (...) {
-            Done();
-            throw;
-        }
-        Done();
+        // The Configuration page's backup, with its result message.
+        TFrameDataConfig *Page = TFrameDataConfig::Current();
+        if (Page && &Page->DataConfig() == &Config)
+            return Page->Backup(nullptr, true, true, UpgradeVersion);
+        const QString Archive = Config.Backup(UpgradeVersion);
+        if (Archive.isEmpty())
+            TMessageBox::Warning(nullptr, Hooks::GetVar(QStringLiteral("Config_Backup_NoData")) +
+                                              QLatin1Char('\n') + Config.BackupError());
+        return Archive;
     }
 
     bool RestoreBackup(TCommonDataConfig &Config) override

@@ -140,8 +140,7 @@ public:
     {
         return TUpgradeAnswer::uaNone;
     }
-    void BackupDone(const QString &) override {}
-    void BackupFailed(const QString &) override {}
+    QString Backup(TCommonDataConfig &, const QString &) override { return QString(); }
     bool RestoreBackup(TCommonDataConfig &) override { return false; }
 };
 

@@ -141,8 +141,15 @@ public:
         Offered << Answers;
         return Script.isEmpty() ? A::uaNone : Script.takeFirst();
     }
-    void BackupDone(const QString &Archive) override { Done << Archive; }
-    void BackupFailed(const QString &Reason) override { Failed << Reason; }
+    QString Backup(TCommonDataConfig &Config, const QString &UpgradeVersion) override
+    {
+        const QString Archive = Config.Backup(UpgradeVersion);
+        if (Archive.isEmpty())
+            Failed << Config.BackupError();
+        else
+            Done << Archive;
+        return Archive;
+    }
     bool RestoreBackup(TCommonDataConfig &) override
     {
         ++Restores;
@@ -526,18 +533,19 @@ TEST_F(DataUpgradeStart, RestoringFromTheWarningIsTheConfigurationPagesRestore)
     EXPECT_TRUE(Settings->IsExitWithoutSaving);
 }
 
-TEST_F(DataUpgradeStart, TheUpgradeBackupPacksOnAWorkerUnderTheProgressWindow)
+TEST_F(DataUpgradeStart, TheUpgradeBackupIsThePagesWithItsResultMessage)
 {
     Start("1.3.0");
-    const std::unique_ptr<TDataConfig> Config = TDataConfig::FromSettings(*Settings);
+    TFrameDataConfig Page(nullptr, TDataConfig::FromSettings(*Settings));
     const std::unique_ptr<IDataUpgradeDialogs> Window = NewDataUpgradeWindowDialogs();
-    QString Archive;
-    bool OnWorker = false;
-    Window->Busy([&] {
-        OnWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
-        Archive = Config->Backup("1.3.0");
+    QString Message;
+    apptest::OnModal<TDialogMessage>([&](TDialogMessage &Box) {
+        Message = apptest::MessageText(Box);
+        Box.ButtonList().last()->click();
     });
-    EXPECT_TRUE(OnWorker);
-    EXPECT_TRUE(QFileInfo::exists(Archive)) << Config->BackupError().toStdString();
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const QString Archive = Window->Backup(Page.DataConfig(), "1.3.0");
+    EXPECT_TRUE(Archive.endsWith("-v.1.3.0-Upgrade.zip")) << Archive.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Archive));
+    EXPECT_EQ(Message,
+              Hooks::GetVarFormat("Config_Backup_Done", {QDir::toNativeSeparators(Archive)}));
 }
