@@ -8,6 +8,7 @@
 #include "core/Hooks.h"
 #include "framework/Class_Debug.h"
 #include "framework/Dialog_Message.h"
+#include "framework/Lang.h"
 #include "framework/Language_Functions.h"
 #include "framework/OVButtonEdits.h"
 #include "framework/OVListView.h"
@@ -259,6 +260,35 @@ TEST_F(ProfilerWindow, RowsColumnsAndCaptionShowTheProfiles)
     Form.ProfileView->ClearSelection();
     EXPECT_FALSE(Form.ToolButton_Delete->isEnabled());
     EXPECT_FALSE(Form.ToolButton_Shortcut->isEnabled());
+}
+
+TEST_F(ProfilerWindow, TheCaptionAndColumnsFollowTheLanguageChosenInItsMenu)
+{
+    // Each load a second and more after the last, so that none is skipped.
+    auto Clock = std::make_shared<qint64>(1'000'000);
+    TLanguage::SetClock([Clock] { return *Clock += 2000; });
+    // The language's own texts, not the fixture's keys.
+    LanguageManager().Reset();
+    WriteBytes(AppData + "Language.ini", "[Language]\r\nLanguage=ENG\r\n");
+    LanguageManager().SetArguments({});
+    LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                   "Tallyvox", AppData, nullptr);
+    TFormProfiler Form(Manager, Places);
+    const QString Tail = " - Tallyvox Pro - v.";
+    EXPECT_TRUE(Form.windowTitle().startsWith("Profiles" + Tail))
+        << Form.windowTitle().toStdString();
+    const QList<QAction *> Languages = Form.Menu_Language->actions();
+    ASSERT_EQ(Languages.size(), 2);
+    for (QAction *Language : Languages)
+        if (!Language->isChecked())
+            Language->trigger();
+    EXPECT_TRUE(Form.windowTitle().startsWith(QString("Профили") + Tail))
+        << Form.windowTitle().toStdString();
+    EXPECT_EQ(Form.windowTitle().count(Tail), 1);
+    EXPECT_EQ(Form.ProfileView->Columns().Items(0)->Caption, "Название");
+    EXPECT_EQ(Form.Menu_Language->title(), "Язык");
+    LanguageManager().Reset();
+    TLanguage::SetClock(nullptr);
 }
 
 TEST_F(ProfilerWindow, TheHeightFollowsTheNumberOfProfilesAndTheLayoutIsKeptApart)
