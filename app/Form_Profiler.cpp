@@ -1,6 +1,9 @@
 #include "app/Form_Profiler.h"
 
 #include "core/File_Functions.h"
+#include "framework/Class_ProfilerSettings.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,9 +106,28 @@ QString TProfileManagerSettings::ShortcutName(const QString &Caption,
     return Caption + QStringLiteral(" - ") + FullProgramName;
 }
 
-bool ProfileLaunch::StartProfile(const QString &ProgramFile, const QString &Folder)
+TProfilerPlaces TProfilerPlaces::FromSettings(const TProfilerSettings &Settings)
 {
-    return QProcess::startDetached(ProgramFile, {TProfileManagerSettings::StartArgument(Folder)});
+    TProfilerPlaces Places;
+    Places.ProgramFile = QCoreApplication::applicationFilePath();
+    Places.DesktopFolder = ProfileLaunch::DesktopFolder();
+    Places.FolderAppData = Settings.Folder_AppData;
+    Places.FullProgramName = Settings.Info_FullProgramName;
+    Places.Ini_Profiles = Settings.Ini_Profiles(QString());
+    Places.Ini_ProfilerForm = Settings.Ini_ProfilerForm(QString());
+    Places.Guard = {QDir::homePath(), Settings.Folder_AppData, Settings.Folder_Data};
+    return Places;
+}
+
+bool ProfileLaunch::StartProfile(const QString &ProgramFile, const QString &Folder, QString *Error)
+{
+    QProcess Program;
+    Program.setProgram(ProgramFile);
+    Program.setArguments({TProfileManagerSettings::StartArgument(Folder)});
+    const bool Started = Program.startDetached();
+    if (!Started && Error)
+        *Error = Program.errorString();
+    return Started;
 }
 
 void ProfileLaunch::CreateShortcut(const QString &ProgramFile, const QString &Folder,

@@ -73,10 +73,31 @@ public:
     static QString ShortcutName(const QString &Caption, const QString &FullProgramName);
 };
 
+class TProfilerSettings;
+
+// Where the profile manager of a running program starts, links, makes and
+// must not delete things.
+struct TProfilerPlaces
+{
+    // The program a profile is started with and a desktop launcher starts.
+    QString ProgramFile;
+    QString DesktopFolder;
+    // The program-data folder: new profiles are proposed in it.
+    QString FolderAppData;
+    QString FullProgramName;
+    // "Profiles.ini" and the manager's own layout file "ProfilerForm.ini".
+    QString Ini_Profiles;
+    QString Ini_ProfilerForm;
+    TProfileRemovalGuard Guard;
+
+    // The places of this process, read from its settings object.
+    static TProfilerPlaces FromSettings(const TProfilerSettings &Settings);
+};
+
 namespace ProfileLaunch {
 
-// Starts ProgramFile on Folder without waiting for it.
-bool StartProfile(const QString &ProgramFile, const QString &Folder);
+// Starts ProgramFile on Folder without waiting for it; Error takes the reason it could not.
+bool StartProfile(const QString &ProgramFile, const QString &Folder, QString *Error = nullptr);
 // A desktop launcher in DesktopFolder that starts ProgramFile on Folder.
 void CreateShortcut(const QString &ProgramFile, const QString &Folder, const QString &DesktopFolder,
                     const QString &LinkName);

@@ -9,6 +9,7 @@
 #include "app/Form_FirmWidgets.h"
 #include "app/Form_MediaPlayerWidgets.h"
 #include "app/Form_MediaPropertyWidgets.h"
+#include "app/Form_ProfilerWidgets.h"
 #include "app/Frame_DataConfig.h"
 #include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
@@ -316,6 +317,8 @@ int RunBackup(const QStringList &Args)
 int TallyvoxMain(int &argc, char **argv)
 {
     const QStringList Args = ArgumentsAfterProgram(argc, argv);
+    if (!StartupHooks().ProfileCheck)
+        StartupHooks().ProfileCheck = &ProfileCheck;
     // Read before the application object exists: the backup run makes no
     // widget and so needs no display.
     if (IsBackupRun(Args)) {

@@ -6,8 +6,9 @@
 # the firm dialog's pages, the about box, the what's-new window, the
 # update announcement, the data upgrade's questions, the preview player, the
 # fade dialog and the fade page over a curve, the media property dialog's
-# tabs and its missing-file warning; English and Russian) on a
-# virtual X server as a user's desktop shows them, into the folder given
+# tabs and its missing-file warning, the profile manager and the profile
+# dialog; English and Russian) on a virtual X server as a user's desktop
+# shows them, into the folder given
 # (default: build/asan/screenshots). Look at every picture after a change.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
