@@ -1,5 +1,6 @@
 // The fade page's play buttons sounding through the test sound server (a
-// null sink, fixture "pulseaudio").
+// null sink, fixture "pulseaudio"); the suite's name takes the server's lock,
+// as the audio tests listen to that sink.
 #include "app/Frame_VisualFadeWidgets.h"
 
 #include "AppTestUtil.h"
@@ -34,7 +35,7 @@ void Serve(int Ms)
     }
 }
 
-class VisualFadePlay : public apptest::TSettingsWindowTest
+class SoundServerVisualFadePlay : public apptest::TSettingsWindowTest
 {
 protected:
     void SetUp() override
@@ -56,7 +57,7 @@ private:
     std::unique_ptr<testutil::ScopedEnv> FServer;
 };
 
-TEST_F(VisualFadePlay, PlayEndStartsOneSecondBeforeTheStoredFadeOut)
+TEST_F(SoundServerVisualFadePlay, PlayEndStartsOneSecondBeforeTheStoredFadeOut)
 {
     // Three minutes of a quiet tone: small enough as 8 kHz mono.
     const QString Song = Folder.filePath(QStringLiteral("three-minutes.wav"));
