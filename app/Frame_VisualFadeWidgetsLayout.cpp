@@ -324,7 +324,7 @@ QWidget *TFrameVisualFade::CreateToolBarRow()
         {ToolButton_Clear, &TFrameVisualFade::ToolButton_ClearClick},
     };
     for (const auto &[Button, Action] : Actions)
-        connect(Button, &QToolButton::clicked, this, [this, Action] { (this->*Action)(); });
+        connect(Button, &QToolButton::clicked, this, [this, Click = Action] { (this->*Click)(); });
     return Row;
 }
 
