@@ -3,6 +3,7 @@
 #include "app/Class_Settings.h"
 #include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "app/Frame_VisualFadeWidgets.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/Exception_Functions.h"
@@ -12,6 +13,7 @@
 #include "framework/OVListView.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,12 +49,25 @@ TFormMediaProperty::TFormMediaProperty(QWidget *AOwner)
     CreateControls();
     TranslateFormIfPossible(this);
     FDefaultCaption = windowTitle();
-    SetFormSizeLimited(this, ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight), 0.9,
-                       true);
+    const QSize Wanted = UncappedSize();
+    SetFormSizeLimited(this, Wanted.width(), Wanted.height(), 0.9, true);
     CenterFormOnOwner(this, AOwner);
 }
 
 TFormMediaProperty::~TFormMediaProperty() = default;
+
+QSize TFormMediaProperty::UncappedSize() const
+{
+    // The fade page's value editors need more room than the default size
+    // gives them in some languages: their captions decide. Its trim row
+    // shares the width in three equal columns, the auto-load check box the
+    // widest of them.
+    const int TrimRow = 3 * (FrameMediaProperty->FrameFade->Check_AutoLoad->sizeHint().width() +
+                             ScaleByDPI(this, 16));
+    return QSize(ScaleByDPI(this, DefaultWidth), ScaleByDPI(this, DefaultHeight))
+        .expandedTo(sizeHint())
+        .expandedTo(QSize(TrimRow, 0));
+}
 
 void TFormMediaProperty::CreateControls()
 {

@@ -33,6 +33,10 @@ public:
     static bool CreateExecute(QWidget *AOwner, TMedia &AMedia, bool AReadOnly, bool AStartPlay,
                               TMediaPropertyPages AVisiblePages);
 
+    // The size the dialog takes where the work area is large enough: the
+    // default size, or more where the page's captions need it.
+    QSize UncappedSize() const;
+
     void UpdateForm();
     void OnDataUpdate(TDataType DataType);
     void Button_OkClick();

@@ -4,6 +4,7 @@
 #include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_TextViewWidgets.h"
+#include "app/Frame_VisualFadeWidgets.h"
 #include "core/Extension_Functions.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
@@ -293,9 +294,11 @@ QWidget *TFrameMediaProperty::CreateFadeSheet()
     Layout->setContentsMargins(0, 0, 0, 0);
     Panel_Sheet_Fade = new QWidget(Sheet);
     Panel_Sheet_Fade->setObjectName(QStringLiteral("Panel_Sheet_Fade"));
-    // FADE PAGE: the visual fade page is embedded here (item mode, player mode).
     auto *FadeLayout = new QVBoxLayout(Panel_Sheet_Fade);
     FadeLayout->setContentsMargins(0, 0, 0, 0);
+    FrameFade = new TFrameVisualFade(Panel_Sheet_Fade);
+    FrameFade->setObjectName(QStringLiteral("FrameFade"));
+    FadeLayout->addWidget(FrameFade, 1);
     Layout->addWidget(Panel_Sheet_Fade, 1);
     return Sheet;
 }
@@ -335,7 +338,7 @@ TMedia &TFrameMediaProperty::GetMedia(bool UpdateFromFrame)
 void TFrameMediaProperty::FillControls()
 {
     const TFillingScope Filling(IsFillingForm);
-    UpdateTimeEditors();
+    Edit_Main_Duration->SetAccuracy(TimeUtil().AccuracyEdit);
     const TMediaPropertyFields Fields = MediaPropertyFields(*FMedia);
     Edit_Main_FileName->SetText(Fields.FileName);
     Edit_Main_TextFile->SetText(Fields.TextFileName);
@@ -349,10 +352,10 @@ void TFrameMediaProperty::FillControls()
     Combo_Main_Mark->setCurrentIndex(Fields.MarkIndex);
     for (QLineEdit *Line : findChildren<QLineEdit *>())
         Line->setCursorPosition(0);
-    // FADE PAGE: SetFade(FMedia->Fade) and SetFileName(FMedia->FileName()).
+    // The page's tag buttons write the file: the page shows it afterwards.
+    FrameFade->LoadFromMedia(*FMedia, [this](QObject *) { RefreshFromFile(); });
     FillInfo();
     FillTags();
-    // FADE PAGE: SetDuration(FMedia->GetDurationMs()).
     CheckMediaExists();
     if (OnChangeMedia)
         OnChangeMedia(this);
@@ -381,7 +384,6 @@ void TFrameMediaProperty::FillTags()
     const bool Writable = Tags.HasWritableTags(FileName) && FMedia->MediaExists();
     Button_Tag_Save->setVisible(Writable);
     Button_Tag_Clear->setVisible(Writable);
-    // FADE PAGE: SetTagData(FMedia->TagData, [this] { RefreshFromFile(); }).
 }
 
 void TFrameMediaProperty::GatherControls()
@@ -397,7 +399,7 @@ void TFrameMediaProperty::GatherControls()
         Fields.Info.*Info.Field = Edit(QLatin1String(Info.Name))->text();
     Fields.MarkIndex = Combo_Main_Mark->currentIndex();
     GatherMediaPropertyFields(*FMedia, Fields);
-    // FADE PAGE: FMedia->AssignFade(FrameFade->GetFade(true)).
+    FrameFade->SaveToMedia(*FMedia, true);
     FMedia->TagData.FromEditors();
 }
 
@@ -411,7 +413,7 @@ void TFrameMediaProperty::ReadMediaInfo()
     }
     CreateTagPages();
     FillControls();
-    // FADE PAGE: when it holds no level curve and loads automatically, LoadWaveForm(true).
+    FrameFade->LoadWaveForm(true);
 }
 
 void TFrameMediaProperty::RefreshFromFile()
@@ -459,7 +461,7 @@ void TFrameMediaProperty::SetReadOnly(bool AReadOnly)
     Combo_Main_Mark->setEnabled(!AReadOnly);
     // The editors stay readable; without the buttons nothing reaches the file.
     Panel_TagButtons->setVisible(!AReadOnly && PageControl_Tag->isVisibleTo(Sheet_Tag));
-    // FADE PAGE: SetReadOnly(AReadOnly).
+    FrameFade->SetReadOnly(AReadOnly);
 }
 
 void TFrameMediaProperty::SetVisiblePages(TMediaPropertyPages AVisiblePages)
@@ -478,7 +480,7 @@ void TFrameMediaProperty::StartPlay()
     if (!FVisiblePages.Contains(TMediaPropertyPage::mpFade))
         return;
     PageControl->setCurrentWidget(Sheet_Fade);
-    // FADE PAGE: StartPlay().
+    FrameFade->StartPlay();
 }
 
 void TFrameMediaProperty::SettingsLoad(const QString &Section)
@@ -487,7 +489,7 @@ void TFrameMediaProperty::SettingsLoad(const QString &Section)
     if (!Ini)
         return;
     const QString Own = MediaPropertySettingsSection(Section);
-    // FADE PAGE: SettingsLoad(Own).
+    FrameFade->SettingsLoad(Own);
     Ini->ActivePageRead(Own, QStringLiteral("PageControl"), PageControl, 0);
     // The tag pages are built for each item: the page is chosen once they are.
     FTagPageIndex = Ini->IntegerRead(Own, QStringLiteral("PageControl_Tag.ActivePageIndex"), 0);
@@ -501,7 +503,7 @@ void TFrameMediaProperty::SettingsSave(const QString &Section)
     if (!Ini)
         return;
     const QString Own = MediaPropertySettingsSection(Section);
-    // FADE PAGE: SettingsSave(Own).
+    FrameFade->SettingsSave(Own);
     Ini->ActivePageWrite(Own, QStringLiteral("PageControl"), PageControl);
     Ini->ActivePageWrite(Own, QStringLiteral("PageControl_Tag"), PageControl_Tag);
 }
@@ -515,34 +517,39 @@ void TFrameMediaProperty::UpdateControlsVisibility()
 void TFrameMediaProperty::UpdateFrame()
 {
     UpdateControlsVisibility();
-    // FADE PAGE: UpdateFrame().
+    FrameFade->UpdateFrame();
 }
 
 void TFrameMediaProperty::UpdateTimeEditors()
 {
     Edit_Main_Duration->SetAccuracy(TimeUtil().AccuracyEdit);
+    FrameFade->UpdateAccuracy();
 }
 
 void TFrameMediaProperty::OnDataUpdate(TDataType DataType)
 {
-    Q_UNUSED(DataType);
-    // FADE PAGE: OnDataUpdate(DataType).
+    FrameFade->OnDataUpdate(DataType);
 }
 
-TAudioSamples TFrameMediaProperty::LevelCurve() const
+TAudioSamples TFrameMediaProperty::LevelCurve()
 {
-    // FADE PAGE: the curve its view holds.
-    return FMedia->Fade.AudioSamples;
+    // The view's curve at the stored rate; a fade the page cannot gather
+    // still has the curve it was shown with.
+    try {
+        return FrameFade->GetFade(true).AudioSamples;
+    } catch (...) {
+        return FrameFade->Fade().AudioSamples;
+    }
 }
 
 void TFrameMediaProperty::ClearFadeView()
 {
-    // FADE PAGE: ClearFrame().
+    FrameFade->ClearFrame();
 }
 
 void TFrameMediaProperty::ReloadWaveForm()
 {
-    // FADE PAGE: its reload button's click.
+    FrameFade->ToolButton_ReloadClick();
 }
 
 // --- handlers ------------------------------------------------------------------------
@@ -589,7 +596,7 @@ void TFrameMediaProperty::Edit_Main_DurationChange()
 {
     if (IsFillingForm)
         return;
-    // FADE PAGE: SetDuration of the picker's time in milliseconds.
+    FrameFade->SetDuration(Edit_Main_Duration->TimeMs());
 }
 
 void TFrameMediaProperty::Edit_Main_FileNameChange()

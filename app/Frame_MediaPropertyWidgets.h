@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TOVFullTimePicker;
+class TFrameVisualFade;
 class TOVPathEdit;
 
 class TFrameMediaProperty : public QWidget
@@ -53,7 +54,7 @@ public:
 
     // --- the fade page ---------------------------------------------------------------
     // The level curve the page holds (what Cancel after playing hands back).
-    TAudioSamples LevelCurve() const;
+    TAudioSamples LevelCurve();
     // Resets the fade page's view, which stops playback.
     void ClearFadeView();
     // The fade page's reload button (F5 of the dialog).
@@ -92,8 +93,8 @@ public:
     QPushButton *Button_Tag_Save = nullptr;
     QPushButton *Button_Tag_Clear = nullptr;
     QWidget *Sheet_Fade = nullptr;
-    // The fade page goes here.
     QWidget *Panel_Sheet_Fade = nullptr;
+    TFrameVisualFade *FrameFade = nullptr;
 
     // The edit of a descriptive field or of the technical information by name
     // ("Edit_Main_Artist", "Edit_Info_FileSize").

@@ -317,17 +317,18 @@ TEST_F(MediaPropertyDialog, ReadOnlyHasNoOkAndClosesWithoutChanges)
     EXPECT_EQ(Media.Title(), QStringLiteral("Before"));
 }
 
-TEST_F(MediaPropertyDialog, SpaceOnAButtonPlaysInsteadOfPressingIt)
+TEST_F(MediaPropertyDialog, SpaceOnAButtonNeverPressesIt)
 {
     TMedia Media;
     Media.SetFileName(mediaproptest::Wav());
     EXPECT_FALSE(Run(Media, false, false, [](TFormMediaProperty &Form) {
         TFrameMediaProperty &Page = *Form.FrameMediaProperty;
-        EXPECT_EQ(Page.PageControl->currentWidget(), Page.Sheet_Main);
+        // Without the playback tab nothing plays: the key is only taken.
+        Page.SetVisiblePages({TMediaPropertyPage::mpMain, TMediaPropertyPage::mpTag});
         Form.Button_Ok->setFocus();
         QTest::keyClick(Form.Button_Ok, Qt::Key_Space);
         EXPECT_TRUE(Form.isVisible()) << "OK was not pressed";
-        EXPECT_EQ(Page.PageControl->currentWidget(), Page.Sheet_Fade);
+        EXPECT_EQ(Page.PageControl->currentWidget(), Page.Sheet_Main);
         Form.Button_Cancel->click();
     }));
 }

@@ -14,9 +14,21 @@
 
 namespace {
 
+// The offscreen test screen is 800 x 600, where the dialog is capped at nine
+// tenths of it; it is looked at in the size a desktop gives it.
+void ShowAsOnADesktop(TFormMediaProperty &Form)
+{
+    Form.setMinimumSize(Form.UncappedSize());
+    Form.resize(Form.UncappedSize());
+    Form.show();
+}
+
 TEST(WindowLook, MediaPropertyDialogInBothLanguages)
 {
     const QString Tagged = mediaproptest::TaggedMp3();
+    // The program always has the default fade preset to choose; the list makes it.
+    TFadeIDList Presets;
+    FadeHooks::SetPresets([&Presets] { return &Presets; });
     for (const char *Locale : {"ENG", "RUS"}) {
         SCOPED_TRACE(Locale);
         QTemporaryDir DataFolder;
@@ -34,7 +46,7 @@ TEST(WindowLook, MediaPropertyDialogInBothLanguages)
             Media.Info.Partition = QStringLiteral("Утро");
             Media.Mark = TMediaMark::fmCycleStart;
             Form.FrameMediaProperty->SetMedia(Media);
-            Form.show();
+            ShowAsOnADesktop(Form);
             TFrameMediaProperty &Page = *Form.FrameMediaProperty;
             const char *Names[] = {"main", "tags", "play"};
             for (int I = 0; I < Page.PageControl->count(); ++I) {
@@ -51,11 +63,12 @@ TEST(WindowLook, MediaPropertyDialogInBothLanguages)
             Media.SetTitle(QStringLiteral("Утренний эфир"));
             Media.SetDurationMs(185000);
             Form.FrameMediaProperty->SetMedia(Media);
-            Form.show();
+            ShowAsOnADesktop(Form);
             testutil::Look(Form, "media-property-missing-" + Suffix);
         }
         LanguageManager().Reset();
     }
+    FadeHooks::SetPresets({});
 }
 
 } // namespace
