@@ -385,7 +385,7 @@ TEST_F(SoundServerMediaPlayer, TheWholeFileIsHeardAtFullLevelWithoutTheItemsFade
     TFormMediaPlayer *Form = TFormMediaPlayer::Execute(nullptr, *Media, {});
     ASSERT_NE(Form, nullptr);
     TUniPlayer &Player = Form->WaveFormView->UniPlayer();
-    const qint64 Origin = FRecorder->Mark();
+    const qint64 Origin = FRecorder->Now();
     Form->ToolButton_Play->click();
     ASSERT_TRUE(Player.IsLoaded());
     EXPECT_EQ(Player.Device().ID, Own->Device_Play(TMixerDeviceID::midHeadphones)->ID);
@@ -414,6 +414,7 @@ TEST_F(SoundServerMediaPlayer, TheWholeFileIsHeardAtFullLevelWithoutTheItemsFade
     EXPECT_EQ(Lowest, 100000);
     // What the sink received: the tone at full level from its first to its
     // last milliseconds, and all of it.
+    ASSERT_TRUE(FRecorder->WaitFor(FRecorder->Now()));
     const qint64 Start = Onset(Origin);
     ASSERT_GE(Start, 0) << "nothing was heard";
     const qint64 End = Offset(Start);

@@ -1,6 +1,12 @@
 #pragma once
 // Records a sink's monitor of the test sound server into a file with parec
 // (stereo 16-bit at 44100 Hz) and measures what arrived.
+//
+// parec writes behind the sink by however long it is not scheduled, so the
+// file's size at some moment says little about which part of the recording
+// that moment is. The sink plays on the machine's clock, though: every look
+// at the size bounds where the recording began, the least lagging look bounds
+// it best, and a moment maps to its place in the recording from there.
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 
 namespace audiotest {
 
@@ -38,7 +46,29 @@ public:
     TRecorder &operator=(const TRecorder &) = delete;
 
     // How far the recording got, in bytes of whole frames.
-    qint64 Mark() const { return QFileInfo(FFile).size() / FrameBytes * FrameBytes; }
+    qint64 Mark() const
+    {
+        const qint64 Result = QFileInfo(FFile).size() / FrameBytes * FrameBytes;
+        // A look before the first bytes says nothing about where they begin.
+        if (Result > 0)
+            FStartMs = std::min(FStartMs, ClockMs() - MsBetween(0, Result));
+        return Result;
+    }
+    // The place in the recording of the sound the sink plays at this moment,
+    // even where parec has not written it yet.
+    qint64 Now() const
+    {
+        Mark();
+        return MarkAfter(0, ClockMs() - FStartMs);
+    }
+    // Waits until the recording holds everything before To; false if parec
+    // fell more than a few seconds behind.
+    bool WaitFor(qint64 To) const
+    {
+        for (int I = 0; I < 500 && Mark() < To; ++I)
+            QThread::msleep(10);
+        return Mark() >= To;
+    }
     // The mark Ms milliseconds of sound after Origin (negative: before it).
     static qint64 MarkAfter(qint64 Origin, double Ms)
     {
@@ -61,16 +91,34 @@ public:
             Result = std::max(Result, std::abs(int(Samples[I])));
         return Result;
     }
-    // Peak of what arrives during the next Ms milliseconds.
+    // Peak of what the sink played from the place From until this moment,
+    // once the recording holds all of it.
+    int PeakSince(qint64 From) const
+    {
+        const qint64 To = Now();
+        EXPECT_TRUE(WaitFor(To)) << "the recording fell behind by "
+                                 << MsBetween(Mark(), To) << " ms";
+        return Peak(From, To);
+    }
+    // Peak of what the sink plays during the next Ms milliseconds.
     int PeakOfNext(int Ms) const
     {
-        const qint64 From = Mark();
+        const qint64 From = Now();
         QThread::msleep(Ms);
-        return Peak(From, Mark());
+        return PeakSince(From);
     }
 
 private:
+    static double ClockMs()
+    {
+        return std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     QString FFile;
+    // When, on ClockMs(), the recording began.
+    mutable double FStartMs = std::numeric_limits<double>::max();
     QProcess FProcess;
 };
 

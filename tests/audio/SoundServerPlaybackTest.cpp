@@ -189,9 +189,9 @@ TEST_F(SoundServerPlayback, AnotherOutputWhilePlayingGoesOnThere)
     EXPECT_EQ(FMixer->GetStatus(), TPlayStatus::psPlay);
     EXPECT_NEAR(FMixer->GetPositionMs(), Before, 150);
     QThread::msleep(150);
-    const qint64 FromA = A->Mark();
+    const qint64 FromA = A->Now();
     EXPECT_NEAR(B->PeakOfNext(500), ToneLevel, ToneLevel * 0.02);
-    EXPECT_LT(A->Peak(FromA, A->Mark()), Silent);
+    EXPECT_LT(A->PeakSince(FromA), Silent);
     // Choosing the same output again changes nothing.
     FMixer->SetDevice(Sink("B"));
     EXPECT_EQ(FMixer->GetStatus(), TPlayStatus::psPlay);

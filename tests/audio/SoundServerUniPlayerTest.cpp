@@ -81,10 +81,12 @@ protected:
     }
     double PeakOfNext(int Ms) const
     {
-        const qint64 From = FRecorder->Mark();
+        const qint64 From = FRecorder->Now();
         testutil::ServeEvents(Ms);
-        return FRecorder->Peak(From, FRecorder->Mark()) / Full;
+        return FRecorder->PeakSince(From) / Full;
     }
+    // Everything played until now is in the recording before it is read.
+    void CatchUp() const { ASSERT_TRUE(FRecorder->WaitFor(FRecorder->Now())); }
 
     std::unique_ptr<testutil::ScopedEnv> FServer;
     QTemporaryDir FFolder;
@@ -108,11 +110,11 @@ TEST_F(SoundServerUniPlayer, FadeIsHeardAndThePlayerStopsItselfAtTheEnd)
     TDurationMs MixAt = -1;
     FPlayer->OnStop = [&](TUniPlayer *) {
         ++Stops;
-        StopMark = FRecorder->Mark();
+        StopMark = FRecorder->Now();
     };
     FPlayer->OnMix = [&](TUniPlayer *Player) { MixAt = Player->PositionMs(); };
 
-    const qint64 Origin = FRecorder->Mark();
+    const qint64 Origin = FRecorder->Now();
     FPlayer->Play(0);
     // The position against the time recorded since the start.
     std::vector<double> Drift;
@@ -121,7 +123,7 @@ TEST_F(SoundServerUniPlayer, FadeIsHeardAndThePlayerStopsItselfAtTheEnd)
     while (Stops == 0 && Timer.elapsed() < 12000) {
         testutil::ServeEvents(100);
         const TDurationMs Position = FPlayer->PositionMs();
-        const double Recorded = TRecorder::MsBetween(Origin, FRecorder->Mark());
+        const double Recorded = TRecorder::MsBetween(Origin, FRecorder->Now());
         if (FPlayer->Status() == TPlayStatus::psPlay && Position > 0)
             Drift.push_back(std::abs(double(Position) - Recorded));
     }
@@ -134,6 +136,7 @@ TEST_F(SoundServerUniPlayer, FadeIsHeardAndThePlayerStopsItselfAtTheEnd)
     std::sort(Drift.begin(), Drift.end());
     EXPECT_LT(Drift[Drift.size() / 2], 100) << "median drift";
     EXPECT_LT(Drift[Drift.size() * 9 / 10], 100) << "90th percentile drift";
+    CatchUp();
 
     const qint64 Start = Onset(Origin);
     EXPECT_LT(TRecorder::MsBetween(Origin, Start), 200) << "output delay";
@@ -162,7 +165,7 @@ TEST_F(SoundServerUniPlayer, FadeIsHeardAndThePlayerStopsItselfAtTheEnd)
 TEST_F(SoundServerUniPlayer, PauseLeavesAGapOfItsLength)
 {
     FPlayer->LoadMedia(Tone(6));
-    const qint64 Origin = FRecorder->Mark();
+    const qint64 Origin = FRecorder->Now();
     FPlayer->Play(0);
     testutil::ServeEvents(1500);
     QElapsedTimer Paused;
@@ -178,6 +181,7 @@ TEST_F(SoundServerUniPlayer, PauseLeavesAGapOfItsLength)
     testutil::ServeEvents(500);
     FPlayer->Stop();
     testutil::ServeEvents(200);
+    CatchUp();
 
     // The first silent stretch after the start, in 10 ms steps.
     const qint64 Start = Onset(Origin);
