@@ -112,6 +112,9 @@ TFormSmartException::TFormSmartException(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("FormSmartException"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Parentless so that it outlives the window that raised it, yet it must
+    // not keep the program running once the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     CreateLanguage(this, QStringLiteral("Common.Exception"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(ScaleByDPI(this, 500), ScaleByDPI(this, 150));

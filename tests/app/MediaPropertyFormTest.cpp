@@ -6,6 +6,10 @@
 #include "AppTestUtil.h"
 #include "MediaPropertyFiles.h"
 #include "SettingsWindowFixture.h"
+#include "app/Frame_VisualFadeWidgets.h"
+#include "audio/Audio_MixerDevice.h"
+#include "audio/Control_WaveFormViewWidgets.h"
+#include "audio/TestSoundServer.h"
 #include "common/TestUtil.h"
 #include "framework/Form_Exception.h"
 #include "framework/OVButtonEdits.h"
@@ -317,18 +321,42 @@ TEST_F(MediaPropertyDialog, ReadOnlyHasNoOkAndClosesWithoutChanges)
     EXPECT_EQ(Media.Title(), QStringLiteral("Before"));
 }
 
-TEST_F(MediaPropertyDialog, SpaceOnAButtonNeverPressesIt)
+// The dialog with the test sound server as the headphones: Space really plays.
+class SoundServerMediaPropertyDialog : public MediaPropertyDialog
+{
+protected:
+    void SetUp() override
+    {
+        MediaPropertyDialog::SetUp();
+        const QByteArray Address = audiotest::TestSoundServerAddress();
+        ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
+        FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
+        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+    }
+    void TearDown() override
+    {
+        FServer.reset();
+        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        MediaPropertyDialog::TearDown();
+    }
+
+private:
+    std::unique_ptr<testutil::ScopedEnv> FServer;
+};
+
+TEST_F(SoundServerMediaPropertyDialog, SpaceOnAButtonPlaysInsteadOfPressingIt)
 {
     TMedia Media;
     Media.SetFileName(mediaproptest::Wav());
     EXPECT_FALSE(Run(Media, false, false, [](TFormMediaProperty &Form) {
         TFrameMediaProperty &Page = *Form.FrameMediaProperty;
-        // Without the playback tab nothing plays: the key is only taken.
-        Page.SetVisiblePages({TMediaPropertyPage::mpMain, TMediaPropertyPage::mpTag});
+        EXPECT_EQ(Page.PageControl->currentWidget(), Page.Sheet_Main);
         Form.Button_Ok->setFocus();
         QTest::keyClick(Form.Button_Ok, Qt::Key_Space);
         EXPECT_TRUE(Form.isVisible()) << "OK was not pressed";
-        EXPECT_EQ(Page.PageControl->currentWidget(), Page.Sheet_Main);
+        EXPECT_EQ(Page.PageControl->currentWidget(), Page.Sheet_Fade);
+        EXPECT_EQ(TFormSmartException::OpenWindowCount(), 0) << "the play failed";
+        EXPECT_NE(Page.FrameFade->WaveFormView->UniPlayer().Status(), TPlayStatus::psStop);
         Form.Button_Cancel->click();
     }));
 }

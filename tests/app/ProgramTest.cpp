@@ -7,6 +7,7 @@
 #include "framework/Exception_Functions.h"
 
 #include "framework/Dialog_Message.h"
+#include "framework/Form_Exception.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include "AppTestUtil.h"
@@ -160,6 +161,44 @@ TEST(ProgramRun, TheUpgradeQuestionComesBeforeTheMainWindow)
         EXPECT_EQ(QFileInfo::exists(DataFolder + "Ini/TallyvoxSettings.ini"), Case.SettingsWritten);
         EXPECT_EQ(QFileInfo::exists(DataFolder + "Ini/Tallyvox.ini"), Case.SettingsWritten);
     }
+}
+
+// An error window still open when the main window closes (a failed play in
+// a closed dialog) does not keep the program running.
+TEST(ProgramRun, AnOpenErrorWindowDoesNotOutliveTheMainWindow)
+{
+    TTempHome Home;
+    const QString DataFolder = Home.Path("data/");
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&Poll] {
+        if (QWidget *Main = ApplicationMainForm(); Main && Main->isVisible()) {
+            if (TFormSmartException::OpenWindowCount() == 0) {
+                TFormSmartException::Execute(nullptr, QStringLiteral("No sound devices"),
+                                             QString(), false);
+                return;
+            }
+            Poll.stop();
+            Main->close();
+        }
+    });
+    // Should the program wait for it, the error window is closed late, so
+    // the test fails instead of hanging.
+    bool ClosedLate = false;
+    QTimer Rescue;
+    Rescue.setSingleShot(true);
+    QObject::connect(&Rescue, &QTimer::timeout, [&ClosedLate] {
+        for (TFormSmartException *Window : TFormSmartException::OpenWindows()) {
+            ClosedLate = true;
+            Window->close();
+        }
+    });
+    Poll.start(20);
+    Rescue.start(30000);
+    EXPECT_EQ(RunProgram({"/Data=" + DataFolder}), 0);
+    EXPECT_FALSE(ClosedLate);
+    for (TFormSmartException *Window : TFormSmartException::OpenWindows())
+        Window->close();
+    QTRY_COMPARE(TFormSmartException::OpenWindowCount(), 0);
 }
 
 // ---- the program itself ----------------------------------------------------------
