@@ -15,6 +15,7 @@
 
 #include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
+#include "SoundServerUse.h"
 #include "audio/SoundRecorder.h"
 #include "audio/TestSoundServer.h"
 #include "common/TestUtil.h"
@@ -337,10 +338,7 @@ protected:
     void SetUp() override
     {
         MediaPlayerTest::SetUp();
-        const QByteArray Address = audiotest::TestSoundServerAddress();
-        ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
-        FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
-        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        ASSERT_TRUE(FSound.Start()) << "no test sound server (fixture \"pulseaudio\")";
         const TMixerDevice *Device = Own->Device_Play(TMixerDeviceID::midHeadphones);
         ASSERT_NE(Device, nullptr);
         ASSERT_FALSE(Device->ID.isEmpty());
@@ -351,8 +349,7 @@ protected:
     {
         TFormMediaPlayer::ClosePlayers();
         FRecorder.reset();
-        FServer.reset();
-        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        FSound.Stop();
         MediaPlayerTest::TearDown();
     }
     // Where the sound begins from Origin on, or -1: the first 5 ms that are not silent.
@@ -374,7 +371,7 @@ protected:
     }
     double Level(qint64 From, qint64 To) const { return FRecorder->Peak(From, To) / ToneLevel; }
 
-    std::unique_ptr<testutil::ScopedEnv> FServer;
+    apptest::TSoundServerUse FSound;
     std::unique_ptr<TRecorder> FRecorder;
 };
 

@@ -6,6 +6,7 @@
 #include "AppTestUtil.h"
 #include "MediaPropertyFiles.h"
 #include "SettingsWindowFixture.h"
+#include "SoundServerUse.h"
 #include "app/Frame_VisualFadeWidgets.h"
 #include "audio/Audio_MixerDevice.h"
 #include "audio/Control_WaveFormViewWidgets.h"
@@ -328,20 +329,16 @@ protected:
     void SetUp() override
     {
         MediaPropertyDialog::SetUp();
-        const QByteArray Address = audiotest::TestSoundServerAddress();
-        ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
-        FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
-        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        ASSERT_TRUE(FSound.Start()) << "no test sound server (fixture \"pulseaudio\")";
     }
     void TearDown() override
     {
-        FServer.reset();
-        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        FSound.Stop();
         MediaPropertyDialog::TearDown();
     }
 
 private:
-    std::unique_ptr<testutil::ScopedEnv> FServer;
+    apptest::TSoundServerUse FSound;
 };
 
 TEST_F(SoundServerMediaPropertyDialog, SpaceOnAButtonPlaysInsteadOfPressingIt)

@@ -5,6 +5,7 @@
 
 #include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
+#include "SoundServerUse.h"
 #include "audio/TestSoundServer.h"
 #include "common/TestUtil.h"
 
@@ -41,20 +42,16 @@ protected:
     void SetUp() override
     {
         apptest::TSettingsWindowTest::SetUp();
-        const QByteArray Address = audiotest::TestSoundServerAddress();
-        ASSERT_FALSE(Address.isEmpty()) << "no test sound server (fixture \"pulseaudio\")";
-        FServer = std::make_unique<testutil::ScopedEnv>("PULSE_SERVER", Address);
-        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        ASSERT_TRUE(FSound.Start()) << "no test sound server (fixture \"pulseaudio\")";
     }
     void TearDown() override
     {
-        FServer.reset();
-        FillDirectSoundDevices(DirectSoundPlayDevices(), false);
+        FSound.Stop();
         apptest::TSettingsWindowTest::TearDown();
     }
 
 private:
-    std::unique_ptr<testutil::ScopedEnv> FServer;
+    apptest::TSoundServerUse FSound;
 };
 
 TEST_F(SoundServerVisualFadePlay, PlayEndStartsOneSecondBeforeTheStoredFadeOut)
