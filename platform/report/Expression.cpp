@@ -363,8 +363,9 @@ private:
             return node;
         }
         ++FPos;
-        if (SameName(name, "SUM") || SameName(name, "COUNT"))
-            return Aggregate(name.toUpper());
+        for (const char *aggregate : {"SUM", "COUNT", "AVG", "MIN", "MAX"})
+            if (SameName(name, aggregate))
+                return Aggregate(name.toUpper());
         auto node = MakeNode(TfrxExprKind::ekCall);
         node->Name = name;
         if (!Accept(")")) {
@@ -376,14 +377,17 @@ private:
         return Finish(std::move(node));
     }
 
-    // SUM(x [, Band [, Flags]]) and COUNT([Band [, Flags]]); flags are read and ignored.
+    // SUM(x [, Band [, Flags]]) and COUNT([Band [, Flags]]), AVG, MIN and MAX as
+    // SUM; Flags (a whole number: 1 counts invisible bands, 2 keeps a running
+    // total) lands in Value.
     std::unique_ptr<TfrxExprNode> Aggregate(const QString &Name)
     {
         auto node = MakeNode(TfrxExprKind::ekAggregate);
         node->Name = Name;
-        const bool isSum = Name == u"SUM";
+        node->Value = qint64(0);
+        const bool hasValue = Name != u"COUNT";
         bool more = true;
-        if (isSum) {
+        if (hasValue) {
             node->Args.push_back(Nested(&TParser::ParseOr));
             more = Accept(",");
         } else {
@@ -391,10 +395,14 @@ private:
         }
         if (more) {
             node->Field = Identifier();
-            if (Accept(","))
-                Nested(&TParser::ParseOr);
+            if (Accept(",")) {
+                const auto flags = Nested(&TParser::ParseOr);
+                if (flags->Kind == TfrxExprKind::ekConstant &&
+                    ReportValues::IsInteger(flags->Value))
+                    node->Value = flags->Value.toLongLong();
+            }
             Expect(")");
-        } else if (isSum) {
+        } else if (hasValue) {
             Expect(")");
         }
         return Finish(std::move(node));

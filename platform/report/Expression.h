@@ -7,7 +7,8 @@
 //   constants    12, 1.5, 'text' (a doubled quote inside), "text", True, False
 //   operators    not, unary -, * / div mod, + -, = <> < > <= >=, and, or
 //   calls        IIF(c, a, b), FormatFloat(picture, x), FormatDateTime(picture, x),
-//                SUM(x [, Band]), COUNT([Band]), and any other name, which the
+//                SUM(x [, Band [, Flags]]), COUNT([Band [, Flags]]), AVG, MIN and
+//                MAX as SUM, and any other name, which the
 //                context answers (the report's user functions)
 //
 // Parsing raises EExpressionError for a syntax error; evaluation raises it for
@@ -60,6 +61,7 @@ struct TfrxExprNode
 {
     TfrxExprKind Kind = TfrxExprKind::ekConstant;
     TfrxExprOp Op = TfrxExprOp::opAdd;
+    // A constant's value; an aggregate's flags (TfrxAggregateFlag bits).
     QVariant Value;
     // Data set of a field; the name of a name, call or aggregate ("SUM", "COUNT").
     QString Name;
@@ -67,6 +69,12 @@ struct TfrxExprNode
     QString Field;
     std::vector<std::unique_ptr<TfrxExprNode>> Args;
     int Depth = 1;
+};
+
+enum TfrxAggregateFlag
+{
+    afCountInvisible = 1,
+    afRunningTotal = 2
 };
 
 // What an expression asks of the report being prepared.

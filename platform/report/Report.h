@@ -94,6 +94,8 @@ public:
     // or the preparation was cancelled.
     bool PrepareReport(bool ClearLastReport = true);
     TfrxPreparedReport &PreviewPages() { return FPreviewPages; }
+    // A preparation that would make more pages stops with an error.
+    int MaxPages = 100000;
     // Called between bands with the pages made so far; false cancels.
     std::function<bool(int PageCount)> OnProgress;
     // Messages of expressions that failed in the last preparation (each once).

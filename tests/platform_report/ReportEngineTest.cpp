@@ -140,7 +140,7 @@ TEST(ReportEngineTest, StretchingMemosGrowTheirBand)
                          R"(StretchMode="smActualHeight")") +
                         Memo("Fill", 130, 0, 50, 20, "[Line#]", R"(StretchMode="smMaxHeight")") +
                         Memo("Fixed", 190, 0, 120, 20, "[" + Field("File", "Title") + "]"),
-                    R"(DataSetName="File")"))));
+                    R"(DataSetName="File" Stretched="True")"))));
     ASSERT_TRUE(report.PrepareReport());
 
     const TPlacedText grown = FindText(report, words);
@@ -415,6 +415,7 @@ TEST(ReportLoadTest, BadLayoutsGiveClearErrorsAndKeepTheLoadedOne)
 
 TEST(ReportLoadTest, UnknownElementsAndScriptsAreKeptForSaving)
 {
+    TEnglishMessages messages;
     QTemporaryDir dir;
     const QString script = "procedure Memo1OnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n"
                            "  Memo1.Text := '<' + \"Радио\";\r\nend;";
@@ -428,7 +429,11 @@ TEST(ReportLoadTest, UnknownElementsAndScriptsAreKeptForSaving)
                  R"(RowCount="1")"),
         210, 297, R"(ScriptLanguage="PascalScript" ScriptText.Text=")" + Escape(script) + "\"")));
     ASSERT_TRUE(report.PrepareReport());
-    EXPECT_EQ(PageTexts(report, 0), QStringList{"shown"});
+    EXPECT_EQ(PageTexts(report, 0), QStringList({"grouped", "shown"}));
+    // What is not drawn or run is named.
+    ASSERT_EQ(report.Warnings.size(), 1);
+    EXPECT_TRUE(report.Warnings[0].contains("TfrxShapeView")) << report.Warnings[0].toStdString();
+    EXPECT_TRUE(report.Warnings[0].contains("M.OnBeforePrint")) << report.Warnings[0].toStdString();
 
     const QString file = dir.filePath("Saved.fr3");
     report.SaveToFile(file);
