@@ -145,6 +145,7 @@ TEST_F(ReportBandsTest, NestedGroupsWithAggregatesOverAWeekOfPlayLogs)
     EXPECT_DOUBLE_EQ(FindText(Report, "Type Music").Rect.top(), Margin + 20);
     EXPECT_DOUBLE_EQ(FindText(Report, "1 Song 0.0").Rect.top(), Margin + 38);
     EXPECT_DOUBLE_EQ(FindText(Report, "1 Song 0.0").Rect.left(), Margin + 40);
+    SavePage(Report.PreviewPages(), 0, "report-groups");
 }
 
 TEST_F(ReportBandsTest, RunningTotalsAndInvisibleBands)
@@ -258,6 +259,7 @@ TEST_F(ReportBandsTest, PageColumnsFlowTopToBottomThenAcross)
     EXPECT_EQ(FindText(Report, "24").Page, 0);
     EXPECT_EQ(FindText(Report, "25").Page, 1);
     EXPECT_DOUBLE_EQ(FindText(Report, "25").Rect.left(), Margin);
+    SavePage(Report.PreviewPages(), 0, "report-columns");
     // Column header and footer stand in each column of each page.
     EXPECT_EQ(PageTexts(Report, 0).count("No."), 2);
     EXPECT_EQ(PageTexts(Report, 1).count("cont."), 2);
@@ -306,6 +308,7 @@ TEST_F(ReportBandsTest, DisplayFormatsHighlightsAndSuppressedRepeats)
     EXPECT_EQ(styleOf("-7,00 EUR").FillColor, QColor(255, 255, 0));
     EXPECT_EQ(styleOf(" EUR").TextColor, QColor(0, 0, 0));
     EXPECT_FALSE(styleOf(" EUR").FillColor.isValid());
+    SavePage(pages, 0, "report-formats");
 }
 
 TEST(ReportValuesTest, DisplayFormatsOfEachKind)

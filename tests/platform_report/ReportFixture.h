@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -44,6 +45,25 @@ inline void Screenshot(QWidget &Widget, const QString &Name)
     const QString folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         Widget.grab().save(folder + u'/' + Name + QStringLiteral(".png"));
+}
+
+// A prepared page painted at 96 dpi on white.
+inline QImage PaintedPage(const TfrxPreparedReport &Pages, int Page)
+{
+    QImage image(Pages.Page(Page).SizePx().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Pages.PaintPage(painter, Page);
+    painter.end();
+    return image;
+}
+
+// Saves a prepared page into $TALLYVOX_SCREENSHOT_DIR when it is set, to look at.
+inline void SavePage(const TfrxPreparedReport &Pages, int Page, const QString &Name)
+{
+    const QString folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        PaintedPage(Pages, Page).save(folder + u'/' + Name + QStringLiteral(".png"));
 }
 
 // The standard output of a reader program (xmllint, pdftotext, odt2txt...);
