@@ -48,6 +48,8 @@ struct TViewCode
     const TPageCode *Subreport = nullptr;
     // The slot of the memo's last text (SuppressRepeated).
     int Repeat = -1;
+    // A check box's expression (in brackets or not).
+    std::unique_ptr<TfrxExprNode> Condition;
 };
 
 struct TBandCode
@@ -168,9 +170,32 @@ TfrxDrawStyle MakeStyle(const TfrxView &View)
         style.GapX = View.GapX;
         style.GapY = View.GapY;
     }
+    static const Qt::PenStyle penStyles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                             Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
+    style.FrameStyle = penStyles[int(View.Frame.Style)];
+    style.DoubleFrame = View.Frame.Style == TfrxFrameStyle::fsDouble;
+    if (View.Frame.DropShadow) {
+        style.ShadowWidth = View.Frame.ShadowWidth;
+        style.ShadowColor = ToQColor(View.Frame.ShadowColor, Qt::black);
+    }
+    style.Rotation = View.Rotation;
     style.KeepAspectRatio = View.KeepAspectRatio;
     style.Center = View.Center;
     style.Stretched = View.Stretched;
+    style.Shape = TfrxDrawShape(int(View.Shape));
+    style.Curve = View.Curve;
+    style.CheckMark = TfrxDrawMark(int(View.CheckStyle));
+    style.UncheckMark = TfrxDrawMark(int(View.UncheckStyle));
+    style.CheckColor = ToQColor(View.CheckColor, Qt::black);
+    if (View.Type == TfrxViewType::vtShape) {
+        // A shape's outline is its frame's pen, whatever sides the frame names.
+        style.FrameSides = 0;
+    } else if (View.Type == TfrxViewType::vtGradient) {
+        style.FillColor = ToQColor(View.BeginColor, Qt::white);
+        style.GradientEnd = ToQColor(View.EndColor, Qt::black);
+        style.GradientVertical = View.Vertical;
+        style.FrameWidth = 0;
+    }
     return style;
 }
 
@@ -434,6 +459,12 @@ private:
             if (View.SuppressRepeated)
                 code.Repeat = FRepeatSlots++;
         }
+        if (View.Type == TfrxViewType::vtCheckBox && !View.Expression.trimmed().isEmpty()) {
+            QString expression = View.Expression.trimmed();
+            if (expression.startsWith(u'[') && expression.endsWith(u']'))
+                expression = expression.mid(1, expression.size() - 2);
+            code.Condition = CompileExpression(expression);
+        }
         if (View.Type == TfrxViewType::vtPicture) {
             const QImage image = QImage::fromData(View.PictureData);
             if (!image.isNull()) {
@@ -522,39 +553,33 @@ private:
     // group still without one.
     static void Link(TPageCode &Page, TBandCode *Code, TLinking &Linking)
     {
-        const auto first = [](TBandCode *&Slot, TBandCode *Band) {
-            if (!Slot)
-                Slot = Band;
-        };
+        // Bands a page has once: the first of each kind counts.
+        static const struct
+        {
+            TfrxBandType Type;
+            TBandCode *TPageCode::*Slot;
+        } single[] = {{TfrxBandType::btReportTitle, &TPageCode::Title},
+                      {TfrxBandType::btPageHeader, &TPageCode::Header},
+                      {TfrxBandType::btPageFooter, &TPageCode::PageFooter},
+                      {TfrxBandType::btReportSummary, &TPageCode::Summary},
+                      {TfrxBandType::btColumnHeader, &TPageCode::ColumnHeader},
+                      {TfrxBandType::btColumnFooter, &TPageCode::ColumnFooter},
+                      {TfrxBandType::btOverlay, &TPageCode::Overlay}};
+        for (const auto &entry : single)
+            if (entry.Type == Code->Band->Type) {
+                if (!(Page.*entry.Slot))
+                    Page.*entry.Slot = Code;
+                return;
+            }
         switch (Code->Band->Type) {
-        case TfrxBandType::btReportTitle:
-            first(Page.Title, Code);
-            break;
-        case TfrxBandType::btPageHeader:
-            first(Page.Header, Code);
-            break;
-        case TfrxBandType::btPageFooter:
-            first(Page.PageFooter, Code);
-            break;
-        case TfrxBandType::btReportSummary:
-            first(Page.Summary, Code);
-            break;
-        case TfrxBandType::btColumnHeader:
-            first(Page.ColumnHeader, Code);
-            break;
-        case TfrxBandType::btColumnFooter:
-            first(Page.ColumnFooter, Code);
-            break;
-        case TfrxBandType::btOverlay:
-            first(Page.Overlay, Code);
-            break;
         case TfrxBandType::btMasterData:
         case TfrxBandType::btDetailData:
         case TfrxBandType::btSubdetailData:
             LinkDataBand(Page, Code, Linking);
             break;
         case TfrxBandType::btHeader:
-            first(Linking.Header, Code);
+            if (!Linking.Header)
+                Linking.Header = Code;
             break;
         case TfrxBandType::btGroupHeader:
             Linking.Groups.push_back(Code);
@@ -574,7 +599,7 @@ private:
                     break;
                 }
             break;
-        case TfrxBandType::btChild:
+        default:
             break;
         }
     }
@@ -803,6 +828,18 @@ private:
         return text;
     }
 
+    bool Checked(const TViewCode &Code)
+    {
+        if (!Code.Condition)
+            return Code.View->Checked;
+        try {
+            return TfrxExpression::ToBoolean(TfrxExpression::Evaluate(*Code.Condition, *this));
+        } catch (const Exception &error) {
+            Warn(Code.View->Expression + QStringLiteral(": ") + error.Message());
+            return false;
+        }
+    }
+
     // The style of the last highlight whose condition holds; -1: the memo is hidden.
     int HighlightStyle(const TViewCode &Code)
     {
@@ -923,7 +960,16 @@ private:
                      ? item.Rect.setHeight(0)
                      : item.Rect.setWidth(0));
             break;
+        case TfrxViewType::vtShape:
+        case TfrxViewType::vtGradient:
+            item.Kind = TfrxDrawKind::dkShape;
+            break;
+        case TfrxViewType::vtCheckBox:
+            item.Kind = TfrxDrawKind::dkCheckBox;
+            item.Text = Checked(Code) ? QStringLiteral("1") : QStringLiteral("0");
+            break;
         case TfrxViewType::vtSubreport:
+        case TfrxViewType::vtBarcode:
             break;
         }
         return item;

@@ -44,9 +44,10 @@ struct TViewTag
 };
 
 const TViewTag kViewTags[] = {
-    {"TfrxMemoView", TfrxViewType::vtMemo},       {"TfrxSysMemoView", TfrxViewType::vtMemo},
-    {"TfrxPictureView", TfrxViewType::vtPicture}, {"TfrxLineView", TfrxViewType::vtLine},
-    {"TfrxSubreport", TfrxViewType::vtSubreport},
+    {"TfrxMemoView", TfrxViewType::vtMemo},         {"TfrxSysMemoView", TfrxViewType::vtMemo},
+    {"TfrxPictureView", TfrxViewType::vtPicture},   {"TfrxLineView", TfrxViewType::vtLine},
+    {"TfrxSubreport", TfrxViewType::vtSubreport},   {"TfrxShapeView", TfrxViewType::vtShape},
+    {"TfrxCheckBoxView", TfrxViewType::vtCheckBox}, {"TfrxGradientView", TfrxViewType::vtGradient},
 };
 
 template <typename T> struct TNamed
@@ -66,6 +67,23 @@ const TNamed<TfrxStretchMode> kStretchModes[] = {
     {"smDontStretch", TfrxStretchMode::smDontStretch},
     {"smActualHeight", TfrxStretchMode::smActualHeight},
     {"smMaxHeight", TfrxStretchMode::smMaxHeight}};
+const TNamed<TfrxShapeKind> kShapes[] = {{"skRectangle", TfrxShapeKind::skRectangle},
+                                         {"skRoundRectangle", TfrxShapeKind::skRoundRectangle},
+                                         {"skEllipse", TfrxShapeKind::skEllipse},
+                                         {"skTriangle", TfrxShapeKind::skTriangle},
+                                         {"skDiamond", TfrxShapeKind::skDiamond},
+                                         {"skDiagonal1", TfrxShapeKind::skDiagonal1},
+                                         {"skDiagonal2", TfrxShapeKind::skDiagonal2}};
+const TNamed<TfrxCheckStyle> kCheckStyles[] = {{"csCross", TfrxCheckStyle::csCross},
+                                               {"csCheck", TfrxCheckStyle::csCheck},
+                                               {"csLineCross", TfrxCheckStyle::csLineCross},
+                                               {"csPlus", TfrxCheckStyle::csPlus}};
+const TNamed<TfrxFrameStyle> kFrameStyles[] = {{"fsSolid", TfrxFrameStyle::fsSolid},
+                                               {"fsDash", TfrxFrameStyle::fsDash},
+                                               {"fsDot", TfrxFrameStyle::fsDot},
+                                               {"fsDashDot", TfrxFrameStyle::fsDashDot},
+                                               {"fsDashDotDot", TfrxFrameStyle::fsDashDotDot},
+                                               {"fsDouble", TfrxFrameStyle::fsDouble}};
 const TNamed<TfrxFormatKind> kFormatKinds[] = {{"fkText", TfrxFormatKind::fkText},
                                                {"fkNumeric", TfrxFormatKind::fkNumeric},
                                                {"fkDateTime", TfrxFormatKind::fkDateTime},
@@ -111,6 +129,12 @@ TfrxFrame ReadFrame(const TfrxXMLItem &Item)
     frame.Typ = ToSet(Item.Prop(QStringLiteral("Frame.Typ")), sides, 0);
     frame.Width = std::clamp(ToNumber(Item.Prop(QStringLiteral("Frame.Width")), 1), 0.0, 100.0);
     frame.Color = ToColor(Item.Prop(QStringLiteral("Frame.Color")), clBlack);
+    frame.Style =
+        ToEnum(Item.Prop(QStringLiteral("Frame.Style")), kFrameStyles, TfrxFrameStyle::fsSolid);
+    frame.DropShadow = Flag(Item, "Frame.DropShadow", false);
+    frame.ShadowWidth =
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("Frame.ShadowWidth")), 4), 0.0, 100.0);
+    frame.ShadowColor = ToColor(Item.Prop(QStringLiteral("Frame.ShadowColor")), clBlack);
     return frame;
 }
 
@@ -199,6 +223,8 @@ void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
     View.DisplayFormat = ReadDisplayFormat(Item);
     View.HideZeros = Flag(Item, "HideZeros", false);
     View.SuppressRepeated = Flag(Item, "SuppressRepeated", false);
+    const int rotation = int(ToNumber(Item.Prop(QStringLiteral("Rotation")), 0));
+    View.Rotation = rotation % 90 == 0 ? ((rotation % 360) + 360) % 360 : 0;
     ReadHighlights(Item, View);
 }
 
@@ -209,6 +235,23 @@ void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
     View.KeepAspectRatio = Flag(Item, "KeepAspectRatio", true);
     View.Center = Flag(Item, "Center", false);
     View.Stretched = Flag(Item, "Stretched", true);
+}
+
+// Shapes, check boxes and gradients.
+void ReadGraphic(const TfrxXMLItem &Item, TfrxView &View)
+{
+    View.Shape = ToEnum(Item.Prop(QStringLiteral("Shape")), kShapes, TfrxShapeKind::skRectangle);
+    View.Curve = std::clamp(ToNumber(Item.Prop(QStringLiteral("Curve")), 0), 0.0, 1000.0);
+    View.Expression = Item.Prop(QStringLiteral("Expression"));
+    View.Checked = Flag(Item, "Checked", true);
+    View.CheckStyle =
+        ToEnum(Item.Prop(QStringLiteral("CheckStyle")), kCheckStyles, TfrxCheckStyle::csCheck);
+    View.UncheckStyle =
+        ToEnum(Item.Prop(QStringLiteral("UncheckStyle")), kCheckStyles, TfrxCheckStyle::csCross);
+    View.CheckColor = ToColor(Item.Prop(QStringLiteral("CheckColor")), clBlack);
+    View.BeginColor = ToColor(Item.Prop(QStringLiteral("BeginColor")), clWhite);
+    View.EndColor = ToColor(Item.Prop(QStringLiteral("EndColor")), clBlack);
+    View.Vertical = Item.Prop(QStringLiteral("Style")) == u"gsVertical";
 }
 
 bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
@@ -229,8 +272,10 @@ bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
         ReadPicture(Item, View);
     else if (View.Type == TfrxViewType::vtSubreport)
         View.PageName = Item.Prop(QStringLiteral("Page"));
-    else
+    else if (View.Type == TfrxViewType::vtLine)
         View.Diagonal = Flag(Item, "Diagonal", false);
+    else
+        ReadGraphic(Item, View);
     return true;
 }
 
@@ -391,19 +436,24 @@ void Count(std::vector<std::pair<QString, int>> &Counts, const QString &Key)
 struct TUndrawnAttribute
 {
     const char *Name;
-    const char *Harmless[3];
+    const char *Harmless[4];
     // Of a band rather than of an object.
     bool Band = false;
 };
 
 const TUndrawnAttribute kUndrawnAttributes[] = {
-    {"Rotation", {"0", "", ""}},          {"AllowHTMLTags", {"False", "", ""}},
-    {"CharSpacing", {"0", "", ""}},       {"LineSpacing", {"2", "0", ""}},
-    {"ParagraphGap", {"0", "", ""}},      {"Underlines", {"False", "", ""}},
-    {"Frame.Style", {"fsSolid", "", ""}}, {"Frame.DropShadow", {"False", "", ""}},
-    {"Fill.GradientStyle", {"", "", ""}}, {"Fill.Style", {"bsSolid", "bsClear", ""}},
-    {"Duplicates", {"dmShow", "", ""}},   {"AutoWidth", {"False", "", ""}},
-    {"Columns", {"0", "1", ""}, true},    {"AllowSplit", {"False", "", ""}, true},
+    {"Rotation", {"0", "90", "180", "270"}},
+    {"AllowHTMLTags", {"False"}},
+    {"CharSpacing", {"0"}},
+    {"LineSpacing", {"2", "0"}},
+    {"ParagraphGap", {"0"}},
+    {"Underlines", {"False"}},
+    {"Fill.GradientStyle", {""}},
+    {"Fill.Style", {"bsSolid", "bsClear"}},
+    {"Duplicates", {"dmShow"}},
+    {"AutoWidth", {"False"}},
+    {"Columns", {"0", "1"}, true},
+    {"AllowSplit", {"False"}, true},
 };
 
 bool IsEvent(const QString &Name)

@@ -42,7 +42,30 @@ enum class TfrxViewType
     vtMemo,
     vtPicture,
     vtLine,
-    vtSubreport
+    vtSubreport,
+    vtShape,
+    vtCheckBox,
+    vtGradient,
+    vtBarcode
+};
+
+enum class TfrxShapeKind
+{
+    skRectangle,
+    skRoundRectangle,
+    skEllipse,
+    skTriangle,
+    skDiamond,
+    skDiagonal1,
+    skDiagonal2
+};
+
+enum class TfrxCheckStyle
+{
+    csCross,
+    csCheck,
+    csLineCross,
+    csPlus
 };
 
 enum class TfrxHAlign
@@ -85,11 +108,25 @@ struct TfrxFont
     TFontStyles Style;
 };
 
+enum class TfrxFrameStyle
+{
+    fsSolid,
+    fsDash,
+    fsDot,
+    fsDashDot,
+    fsDashDotDot,
+    fsDouble
+};
+
 struct TfrxFrame
 {
     int Typ = 0;
     double Width = 1;
     TColor Color = clBlack;
+    TfrxFrameStyle Style = TfrxFrameStyle::fsSolid;
+    bool DropShadow = false;
+    double ShadowWidth = 4;
+    TColor ShadowColor = clBlack;
 };
 
 // A look a memo takes while its condition holds; the last true one wins.
@@ -144,6 +181,25 @@ struct TfrxView
 
     // Sub-report: the design page drawn inside the band at Bounds.
     QString PageName;
+
+    // Memo: the text turned by 0, 90, 180 or 270 degrees (counter-clockwise).
+    int Rotation = 0;
+
+    // Shape: its outline; Curve rounds the corners of a rounded rectangle.
+    TfrxShapeKind Shape = TfrxShapeKind::skRectangle;
+    double Curve = 0;
+
+    // Check box: checked while Expression (or Checked without one) holds.
+    QString Expression;
+    bool Checked = true;
+    TfrxCheckStyle CheckStyle = TfrxCheckStyle::csCheck;
+    TfrxCheckStyle UncheckStyle = TfrxCheckStyle::csCross;
+    TColor CheckColor = clBlack;
+
+    // Gradient: from BeginColor to EndColor across (horizontal) or down.
+    TColor BeginColor = clWhite;
+    TColor EndColor = clBlack;
+    bool Vertical = false;
 };
 
 enum class TfrxToNRowsMode
