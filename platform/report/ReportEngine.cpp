@@ -5,6 +5,7 @@
 #include "framework/Class_Debug.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportValues.h"
 
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
+#include <QTransform>
 
 #include <algorithm>
 #include <memory>
@@ -190,6 +192,10 @@ TfrxDrawStyle MakeStyle(const TfrxView &View)
     if (View.Type == TfrxViewType::vtShape) {
         // A shape's outline is its frame's pen, whatever sides the frame names.
         style.FrameSides = 0;
+    } else if (View.Type == TfrxViewType::vtBarcode) {
+        style.Stretched = true;
+        style.Center = true;
+        style.KeepAspectRatio = TfrxBarcode::IsTwoDimensional(View.BarType);
     } else if (View.Type == TfrxViewType::vtGradient) {
         style.FillColor = ToQColor(View.BeginColor, Qt::white);
         style.GradientEnd = ToQColor(View.EndColor, Qt::black);
@@ -324,6 +330,7 @@ private:
     std::vector<QFontMetricsF> FMetrics;
     std::vector<QImage> FImages;
     QHash<QString, int> FImageOfFile;
+    QHash<QString, int> FImageOfBarcode;
     std::vector<TAggregate> FAggregates;
     QHash<const TfrxExprNode *, int> FAggregateOf;
     QHash<QString, TfrxUserDataSet *> FDataSetOf;
@@ -459,7 +466,14 @@ private:
             if (View.SuppressRepeated)
                 code.Repeat = FRepeatSlots++;
         }
-        if (View.Type == TfrxViewType::vtCheckBox && !View.Expression.trimmed().isEmpty()) {
+        if (View.Type == TfrxViewType::vtBarcode) {
+            if (!TfrxBarcode::IsKnownType(View.BarType))
+                NotDrawn(QStringLiteral("BarType ") + View.BarType);
+            else if (View.Expression.trimmed().isEmpty())
+                code.Text = CompileText(View.Text);
+        }
+        if ((View.Type == TfrxViewType::vtCheckBox || View.Type == TfrxViewType::vtBarcode) &&
+            !View.Expression.trimmed().isEmpty()) {
             QString expression = View.Expression.trimmed();
             if (expression.startsWith(u'[') && expression.endsWith(u']'))
                 expression = expression.mid(1, expression.size() - 2);
@@ -828,6 +842,44 @@ private:
         return text;
     }
 
+    // Each code is made once per preparation.
+    int BarcodeImage(const TViewCode &Code)
+    {
+        const TfrxView &view = *Code.View;
+        if (!TfrxBarcode::IsKnownType(view.BarType))
+            return -1;
+        QString text;
+        if (Code.Condition) {
+            try {
+                text =
+                    ReportValues::ToText(TfrxExpression::Evaluate(*Code.Condition, *this), FFormat);
+            } catch (const Exception &error) {
+                Warn(view.Expression + QStringLiteral(": ") + error.Message());
+                return -1;
+            }
+        } else {
+            text = Evaluate(Code.Text);
+        }
+        const QString key = view.BarType + u'\n' + QString::number(view.ShowText) + u'\n' +
+                            QString::number(view.Rotation) + u'\n' + text;
+        const auto it = FImageOfBarcode.constFind(key);
+        if (it != FImageOfBarcode.constEnd())
+            return *it;
+        QString error;
+        QImage image = TfrxBarcode::Render(view.BarType, text, view.ShowText, error);
+        int index = -1;
+        if (image.isNull()) {
+            Warn(view.Name + QStringLiteral(": ") + error);
+        } else {
+            if (view.Rotation != 0)
+                image = image.transformed(QTransform().rotate(-view.Rotation));
+            FImages.push_back(image);
+            index = int(FImages.size()) - 1;
+        }
+        FImageOfBarcode.insert(key, index);
+        return index;
+    }
+
     bool Checked(const TViewCode &Code)
     {
         if (!Code.Condition)
@@ -968,8 +1020,11 @@ private:
             item.Kind = TfrxDrawKind::dkCheckBox;
             item.Text = Checked(Code) ? QStringLiteral("1") : QStringLiteral("0");
             break;
-        case TfrxViewType::vtSubreport:
         case TfrxViewType::vtBarcode:
+            item.Kind = TfrxDrawKind::dkPicture;
+            item.Image = BarcodeImage(Code);
+            break;
+        case TfrxViewType::vtSubreport:
             break;
         }
         return item;

@@ -48,6 +48,7 @@ const TViewTag kViewTags[] = {
     {"TfrxPictureView", TfrxViewType::vtPicture},   {"TfrxLineView", TfrxViewType::vtLine},
     {"TfrxSubreport", TfrxViewType::vtSubreport},   {"TfrxShapeView", TfrxViewType::vtShape},
     {"TfrxCheckBoxView", TfrxViewType::vtCheckBox}, {"TfrxGradientView", TfrxViewType::vtGradient},
+    {"TfrxBarCodeView", TfrxViewType::vtBarcode},   {"TfrxBarcode2DView", TfrxViewType::vtBarcode},
 };
 
 template <typename T> struct TNamed
@@ -252,6 +253,11 @@ void ReadGraphic(const TfrxXMLItem &Item, TfrxView &View)
     View.BeginColor = ToColor(Item.Prop(QStringLiteral("BeginColor")), clWhite);
     View.EndColor = ToColor(Item.Prop(QStringLiteral("EndColor")), clBlack);
     View.Vertical = Item.Prop(QStringLiteral("Style")) == u"gsVertical";
+    View.BarType = Item.Prop(QStringLiteral("BarType"));
+    View.ShowText = Flag(Item, "ShowText", true);
+    View.Text = Item.Prop(QStringLiteral("Text"));
+    const int rotation = int(ToNumber(Item.Prop(QStringLiteral("Rotation")), 0));
+    View.Rotation = rotation % 90 == 0 ? ((rotation % 360) + 360) % 360 : 0;
 }
 
 bool ReadView(const TfrxXMLItem &Item, TfrxView &View)

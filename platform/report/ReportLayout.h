@@ -196,6 +196,11 @@ struct TfrxView
     TfrxCheckStyle UncheckStyle = TfrxCheckStyle::csCross;
     TColor CheckColor = clBlack;
 
+    // Bar code: its kind ("bcCode128"), its data (Expression, else the
+    // bracketed Text) and the text under it.
+    QString BarType;
+    bool ShowText = true;
+
     // Gradient: from BeginColor to EndColor across (horizontal) or down.
     TColor BeginColor = clWhite;
     TColor EndColor = clBlack;

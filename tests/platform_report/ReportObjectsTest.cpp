@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 using namespace reporttest;
 
 namespace {
@@ -132,6 +134,38 @@ TEST_F(ReportObjectsTest, ShapesGradientsAndCheckBoxes)
     const QRect ink = Ink(QRectF(460, 80, 30, 200));
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GT(ink.height(), 3 * ink.width());
+}
+
+TEST_F(ReportObjectsTest, BarCodesReadBack)
+{
+    TTableDataSet log("Log", {"Code"}, {{"TVX-2026-0042"}});
+    Report.EnabledDataSets().Add(&log);
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(
+        Band("TfrxReportTitle", "Title", 0, 420,
+             View("TfrxBarCodeView", "Code128", 20, 20, 300, 80,
+                  R"(BarType="bcCode128" Expression="&lt;Log.&quot;Code&quot;&gt;")") +
+                 View("TfrxBarCodeView", "Ean", 20, 140, 200, 80,
+                      R"(BarType="bcCodeEAN13" Text="400638133393" ShowText="False")") +
+                 View("TfrxBarcode2DView", "QR", 20, 250, 150, 150,
+                      R"(BarType="bcCodeQR" Text="Play log [Log.&quot;Code&quot;]")") +
+                 View("TfrxBarCodeView", "Bad", 400, 20, 100, 50,
+                      R"(BarType="bcCodeEAN13" Text="not digits")") +
+                 View("TfrxBarCodeView", "Odd", 400, 100, 100, 50, R"(BarType="bcCodeFancy")")))));
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
+    SavePage(Report.PreviewPages(), 0, "report-barcodes");
+    // Data the kind cannot carry and an unknown kind are named, not drawn.
+    ASSERT_EQ(Report.Warnings.size(), 2) << Report.Warnings.join('\n').toStdString();
+    EXPECT_TRUE(Report.Warnings[0].startsWith("Bad: ")) << Report.Warnings[0].toStdString();
+    EXPECT_EQ(Report.Warnings[1], "Not drawn: BarType bcCodeFancy");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("codes.png");
+    ASSERT_TRUE(PaintedPage(Report.PreviewPages(), 0).save(file));
+    QStringList codes = RunReader("zbarimg", {"--quiet", file}).split('\n', Qt::SkipEmptyParts);
+    codes.sort();
+    // EAN-13 adds its check digit.
+    EXPECT_EQ(codes, QStringList({"CODE-128:TVX-2026-0042", "EAN-13:4006381333931",
+                                  "QR-Code:Play log TVX-2026-0042"}));
 }
 
 } // namespace
