@@ -267,6 +267,7 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
       FPageCount(new QLabel(this)), FFindEdit(new QLineEdit(this)), FStatus(new QLabel(this))
 {
     setObjectName(QStringLiteral("frxPreviewForm"));
+    FStatus->setObjectName(QStringLiteral("Label_Status"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     CreateActions();
     CreateToolBar();
@@ -474,9 +475,17 @@ void TfrxPreviewForm::UpdateNavigator()
     Action("QuickExport")
         ->setToolTip(Hooks::GetVarFormat(QStringLiteral("Report.Preview.QuickExportHint"),
                                          {TfrxExports::Create(FLastExport)->FormatName()}));
-    FStatus->setText(
+    // What the preparation could not draw stands beside the page count; the
+    // whole list is the tool tip.
+    QString status =
         Hooks::GetVarFormat(QStringLiteral("Report.Preview.Status"),
-                            {current + 1, count, int(std::lround(FPages->Zoom() * 100))}));
+                            {current + 1, count, int(std::lround(FPages->Zoom() * 100))});
+    if (!FReport.Warnings.isEmpty()) {
+        const QString last = FReport.Warnings.last();
+        status += QStringLiteral("   ") + (last.size() > 160 ? last.left(159) + u'\u2026' : last);
+    }
+    FStatus->setText(status);
+    FStatus->setToolTip(FReport.Warnings.join(u'\n'));
 }
 
 // --- Commands ----------------------------------------------------------------------------

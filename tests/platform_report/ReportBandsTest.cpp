@@ -3,12 +3,14 @@
 #include "ReportFixture.h"
 
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPreviewWidgets.h"
 #include "platform/report/ReportValues.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <QLabel>
 #include <QLocale>
 #include <QTime>
 
@@ -421,6 +423,16 @@ TEST_F(ReportBandsTest, WhatIsNotDrawnIsNamedInOneWarning)
               QString("Not drawn: TfrxOLEView, 2 \u00d7 TfrxChartView, dialog page Ask, the "
                       "layout's script, script event MasterData1.OnAfterPrint, script event "
                       "M.OnBeforePrint"));
+
+    // The preview names it in its status line.
+    {
+        TfrxPreviewForm form(Report);
+        form.show();
+        auto *status = form.findChild<QLabel *>("Label_Status");
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->text().endsWith(Report.Warnings[0])) << status->text().toStdString();
+        Screenshot(form, "preview-notdrawn");
+    }
 
     // A layout of drawn things only, with the designer's empty script, has none.
     Prepare(Layout(Band("TfrxMasterData", "MasterData1", 0, 20, Memo("M", 0, 0, 100, 20, "x")), 210,
