@@ -121,6 +121,14 @@ struct TKeep
 constexpr int MaxNesting = 16;
 // Drawing primitives in one prepared report: about 100 bytes each.
 constexpr qint64 MaxItems = 5000000;
+// Records walked and band prints in one pass: a layout that asks for more
+// (a million invisible rows under each of a million rows) stops.
+constexpr qint64 MaxSteps = 20000000;
+
+// Thrown when OnProgress cancels deep inside the pagination.
+struct TCancelled
+{
+};
 
 struct TBandOutput
 {
@@ -256,6 +264,15 @@ public:
         return done;
     }
 
+    bool Guarded(TfrxPreparedReport &Result)
+    {
+        try {
+            return Prepare(Result);
+        } catch (const TCancelled &) {
+            return false;
+        }
+    }
+
     // --- Expression context
 
     QVariant FieldValue(const QString &DataSet, const QString &Field) override
@@ -364,6 +381,7 @@ private:
     TKeep FKeep;
     int FNesting = 0;
     qint64 FItemCount = 0;
+    qint64 FSteps = 0;
     std::vector<QString> FLastTexts;
 
     // --- Compiling
@@ -1241,9 +1259,19 @@ private:
             EndKeep();
     }
 
+    // One more record or band print: bounded in number, and cancellable.
+    void Step()
+    {
+        if (++FSteps > MaxSteps)
+            throw EReportError(
+                Hooks::GetVarFormat(QStringLiteral("Report.Error.TooManySteps"), {MaxSteps}));
+        if (FSteps % 256 == 0 && FReport.OnProgress && !FReport.OnProgress(FResult->Count()))
+            throw TCancelled();
+    }
+
     void PlaceChild(const TBandCode &Child)
     {
-        if (FNesting >= MaxNesting)
+        if (FNesting >= MaxNesting || !Child.Band->Visible)
             return;
         ++FNesting;
         const TfrxBand &band = *Child.Band;
@@ -1251,11 +1279,15 @@ private:
             const int page = FResult->Count();
             for (int n = 0; n < TfrxLayoutReader::MaxRowCount && page == FResult->Count() &&
                             FCurY + band.Height <= FLimit;
-                 ++n)
+                 ++n) {
+                Step();
                 Place(Child);
+            }
         } else {
-            for (int n = 0; n < std::max(1, band.ToNRows); ++n)
+            for (int n = 0; n < std::max(1, band.ToNRows); ++n) {
+                Step();
                 Place(Child);
+            }
         }
         --FNesting;
     }
@@ -1410,6 +1442,7 @@ private:
             }
             if (FReport.OnProgress && !FReport.OnProgress(FResult->Count()))
                 return false;
+            Step();
             if (dataSet)
                 dataSet->Next();
         }
@@ -1469,6 +1502,7 @@ private:
         FLine = 0;
         FLineThrough = 0;
         FItemCount = 0;
+        FSteps = 0;
         FKeep = TKeep();
         FLastTexts.assign(size_t(FRepeatSlots), QString());
         for (TAggregate &aggregate : FAggregates) {
@@ -1494,7 +1528,7 @@ namespace TfrxEngine {
 bool Prepare(TfrxReport &Report, const TfrxLayout &Layout, TfrxPreparedReport &Result,
              QStringList &Warnings)
 {
-    return TEngine(Report, Layout, Warnings).Prepare(Result);
+    return TEngine(Report, Layout, Warnings).Guarded(Result);
 }
 
 } // namespace TfrxEngine

@@ -440,15 +440,61 @@ TEST_F(ReportBandsTest, WhatIsNotDrawnIsNamedInOneWarning)
     EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('\n').toStdString();
 }
 
-TEST_F(ReportBandsTest, PageLimitStopsWithAClearError)
+TEST_F(ReportBandsTest, HostileLayoutsEndWithAClearError)
 {
-    Report.MaxPages = 5;
-    ASSERT_TRUE(Report.LoadFromBytes(
-        Layout(Band("TfrxMasterData", "Items", 0, 20, Memo("R", 0, 0, 100, 20, "[Line#]"),
-                    R"(RowCount="1000000" StartNewPage="True")"))));
+    Report.MaxPages = 20;
+    const QString row = Memo("R", 0, 0, 100, 20, "[Line#]");
+    const struct
+    {
+        const char *Case;
+        QString Bands;
+        const char *Error;
+    } cases[] = {
+        {"two billion rows",
+         Band("TfrxMasterData", "Items", 0, 20, row, R"(RowCount="2000000000")"),
+         "The report stopped at 20 pages, the most a report may have."},
+        {"a page per row",
+         Band("TfrxMasterData", "Items", 0, 20, row, R"(RowCount="1000000" StartNewPage="True")"),
+         "The report stopped at 20 pages, the most a report may have."},
+        {"a child a million times per row",
+         Band("TfrxMasterData", "Items", 0, 20, row, R"(RowCount="1000000" Child="C")") +
+             Band("TfrxChild", "C", 30, 20, row, R"(ToNRows="1000000")"),
+         "The report stopped at 20 pages, the most a report may have."},
+        {"a band 10^9 pixels high",
+         Band("TfrxMasterData", "Items", 0, 1e9, row + Memo("Low", 0, 5e8, 100, 20, "low"),
+              R"(RowCount="3")"),
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(Report.LoadFromBytes(Layout(c.Bands, 150, 100))) << c.Case;
+        const bool prepared = Report.PrepareReport();
+        if (c.Error) {
+            EXPECT_FALSE(prepared) << c.Case;
+            EXPECT_EQ(Report.Errors.value(0), c.Error) << c.Case;
+        } else {
+            // Each band is cut at its page's end; nothing below it is drawn.
+            ASSERT_TRUE(prepared) << c.Case;
+            EXPECT_EQ(Report.PreviewPages().Count(), 3) << c.Case;
+            EXPECT_EQ(FindText(Report, "low").Page, -1) << c.Case;
+        }
+    }
+}
+
+TEST_F(ReportBandsTest, CancelReachesRowsThatDrawNothing)
+{
+    // A million invisible rows under each of a million invisible rows draw
+    // no page; Cancel still ends the walk at once.
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(
+        Band("TfrxMasterData", "Outer", 0, 20, Memo("O", 0, 0, 100, 20, "o"),
+             R"(RowCount="1000000" Visible="False")") +
+        Band("TfrxDetailData", "Inner", 30, 20, Memo("I", 0, 0, 100, 20, "i"),
+             R"(RowCount="1000000" Visible="False" Child="C")") +
+        Band("TfrxChild", "C", 60, 20, Memo("C", 0, 0, 100, 20, "c"), R"(ToNRows="1000000")"))));
+    int calls = 0;
+    Report.OnProgress = [&](int) { return ++calls < 1000; };
     EXPECT_FALSE(Report.PrepareReport());
-    ASSERT_EQ(Report.Errors.size(), 1);
-    EXPECT_EQ(Report.Errors[0], "The report stopped at 5 pages, the most a report may have.");
+    EXPECT_EQ(calls, 1000);
+    EXPECT_EQ(Report.Errors.value(0), "The report was cancelled.");
 }
 
 } // namespace
