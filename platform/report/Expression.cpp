@@ -632,6 +632,39 @@ qsizetype MatchingBracket(const QString &Text, qsizetype Open)
     return -1;
 }
 
+// The start of a format " #n..." (or #d, #b) outside quotes; -1 when none.
+qsizetype FormatStart(const QString &Inner)
+{
+    QChar quote;
+    for (qsizetype i = 0; i + 2 < Inner.size(); ++i) {
+        const QChar ch = Inner.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'#' && i > 0 && Inner.at(i - 1).isSpace() &&
+                   QStringLiteral("nNdDbB").contains(Inner.at(i + 1))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TakeFormat(QString &Inner, TfrxTextPart &Part)
+{
+    const qsizetype start = FormatStart(Inner);
+    if (start < 0)
+        return;
+    const QChar kind = Inner.at(start + 1).toLower();
+    Part.HasFormat = true;
+    Part.Format.Kind = kind == u'n'   ? TfrxFormatKind::fkNumeric
+                       : kind == u'd' ? TfrxFormatKind::fkDateTime
+                                      : TfrxFormatKind::fkBoolean;
+    Part.Format.FormatStr = Inner.mid(start + 2);
+    Inner.truncate(start);
+}
+
 void AppendText(std::vector<TfrxTextPart> &Parts, QStringView Text)
 {
     if (Text.isEmpty())
@@ -687,7 +720,9 @@ std::vector<TfrxTextPart> ParseMemoText(const QString &Text, QStringList &Errors
         const QString raw = Text.mid(open, close - open + 1);
         try {
             TfrxTextPart part;
-            part.Expression = TfrxExpression::Parse(raw.mid(1, raw.size() - 2));
+            QString inner = raw.mid(1, raw.size() - 2);
+            TakeFormat(inner, part);
+            part.Expression = TfrxExpression::Parse(inner);
             part.Text = raw;
             parts.push_back(std::move(part));
         } catch (const EExpressionError &error) {

@@ -16,6 +16,7 @@
 // division by zero). Names compare without regard to case.
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
+#include "platform/report/ReportValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -110,10 +111,15 @@ struct TfrxTextPart
 {
     QString Text;
     std::unique_ptr<TfrxExprNode> Expression;
+    // A format written after the expression ("[x #n%2.2f]", "#d", "#b"),
+    // which wins over the memo's display format.
+    bool HasFormat = false;
+    TfrxDisplayFormat Format;
 };
 
 // Cuts Text at its bracketed expressions (nested brackets and quoted texts
-// inside them are kept whole; a "[" without its "]" is plain text). An
+// inside them are kept whole; a "[" without its "]" is plain text); a
+// format after " #n", " #d" or " #b" at an expression's end is taken off. An
 // expression that does not parse stays as plain raw text and its error is
 // appended to Errors.
 std::vector<TfrxTextPart> ParseMemoText(const QString &Text, QStringList &Errors);

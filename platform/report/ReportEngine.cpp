@@ -837,7 +837,8 @@ private:
             double number = 0;
             if (View.HideZeros && ReportValues::ToNumber(value, number, FFormat) && number == 0)
                 return QString();
-            return ReportValues::FormatValue(value, View.DisplayFormat, FFormat);
+            return ReportValues::FormatValue(
+                value, Part.HasFormat ? Part.Format : View.DisplayFormat, FFormat);
         } catch (const Exception &error) {
             Warn(Part.Text + QStringLiteral(": ") + error.Message());
             return Part.Text;

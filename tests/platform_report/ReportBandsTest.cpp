@@ -290,15 +290,22 @@ TEST_F(ReportBandsTest, DisplayFormatsHighlightsAndSuppressedRepeats)
                                  R"(DisplayFormat.FormatStr="dd.mm hh:nn")") +
                             Memo("L", 320, 0, 60, 20, "[Log.\"Live\"]",
                                  R"(DisplayFormat.Kind="fkBoolean" )"
-                                 R"(DisplayFormat.FormatStr="no,yes")"),
+                                 R"(DisplayFormat.FormatStr="no,yes")") +
+                            // Formats after the expression win over the memo's.
+                            Memo("E", 380, 0, 200, 20,
+                                 "[Log.\"Amount\" #n%d] [Log.\"At\" #dyyyy] "
+                                 "[IIF(Log.\"Live\", 1, 0) #bN,Y] ['a #b' + 'c']",
+                                 R"(DisplayFormat.Kind="fkNumeric" )"
+                                 R"(DisplayFormat.FormatStr="%2.2f")"),
                         R"(DataSetName="Log")")),
             &log);
     const QString thousands = QString(UserFormatSettings().ThousandSeparator);
     EXPECT_EQ(
         All(),
         QStringList({"Music", "1" + (thousands.isEmpty() ? QString() : thousands) + "234,50 EUR",
-                     "02.03 08:05", "yes", "", " EUR", "02.03 09:00", "no", "Jingle", "-7,00 EUR",
-                     "03.03 10:30", "yes"}));
+                     "02.03 08:05", "yes", "1235 2026 Y a #bc", "", " EUR", "02.03 09:00", "no",
+                     "0 2026 N a #bc", "Jingle", "-7,00 EUR", "03.03 10:30", "yes",
+                     "-7 2026 Y a #bc"}));
     const TfrxPreparedReport &pages = Report.PreviewPages();
     const auto styleOf = [&](const QString &Text) {
         for (const TfrxDrawItem &item : pages.Page(0).Items)
