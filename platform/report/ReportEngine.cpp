@@ -116,9 +116,11 @@ struct TKeep
     bool Movable = false;
 };
 
-// Bands nested deeper than this (children of children, sub-reports in
-// sub-reports) are not followed.
+// Children of children deeper than this are not followed.
 constexpr int MaxNesting = 16;
+// Sub-reports inside sub-reports: each level repeats the one below for every
+// record, so the depth stays small.
+constexpr int MaxSubreportNesting = 4;
 // Drawing primitives in one prepared report: about 100 bytes each.
 constexpr qint64 MaxItems = 5000000;
 // Records walked and band prints in one pass: a layout that asks for more
@@ -248,6 +250,7 @@ public:
             FPages.push_back(CompilePage(page));
         for (const auto &page : FPages)
             LinkSubreports(*page);
+        FNotDrawnBefore = FNotDrawn;
     }
 
     bool Prepare(TfrxPreparedReport &Result)
@@ -342,6 +345,8 @@ private:
     const QDate FDate;
     const QString FFolder;
     TfrxNotDrawn FNotDrawn;
+    // What compiling found; each pass counts what it meets anew.
+    TfrxNotDrawn FNotDrawnBefore;
     std::vector<std::unique_ptr<TPageCode>> FPages;
     std::vector<TfrxDrawStyle> FStyles;
     std::vector<QFontMetricsF> FMetrics;
@@ -380,6 +385,7 @@ private:
     std::vector<const TBandCode *> FReprint;
     TKeep FKeep;
     int FNesting = 0;
+    int FSubreports = 0;
     qint64 FItemCount = 0;
     qint64 FSteps = 0;
     std::vector<QString> FLastTexts;
@@ -1302,11 +1308,11 @@ private:
         for (const TViewCode &view : Band.Views) {
             if (view.View->Type != TfrxViewType::vtSubreport)
                 continue;
-            if (!view.Subreport || FNesting >= MaxNesting) {
+            if (!view.Subreport || FSubreports >= MaxSubreportNesting) {
                 NotDrawn(QStringLiteral("TfrxSubreport ") + view.View->Name);
                 continue;
             }
-            ++FNesting;
+            ++FSubreports;
             const double oldX = FOffsetX;
             if (page == FResult->Count())
                 FCurY = Top + view.View->Bounds.top();
@@ -1314,7 +1320,7 @@ private:
             PrintBody(*view.Subreport);
             FOffsetX = oldX;
             bottom = page == FResult->Count() ? std::max(bottom, FCurY) : FCurY;
-            --FNesting;
+            --FSubreports;
         }
         FCurY = bottom;
     }
@@ -1505,6 +1511,7 @@ private:
         FItemCount = 0;
         FSteps = 0;
         FKeep = TKeep();
+        FNotDrawn = FNotDrawnBefore;
         FLastTexts.assign(size_t(FRepeatSlots), QString());
         for (TAggregate &aggregate : FAggregates) {
             aggregate.Sum = aggregate.Min = aggregate.Max = QVariant();
