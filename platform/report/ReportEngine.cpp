@@ -1003,6 +1003,8 @@ private:
                 QString &last = FLastTexts.at(size_t(code.Repeat));
                 const bool repeated = texts[i] == last;
                 last = texts[i];
+                if (repeated && code.View->HideDuplicates)
+                    continue;
                 if (repeated)
                     texts[i].clear();
             }

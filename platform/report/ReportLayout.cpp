@@ -223,7 +223,10 @@ void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
     View.DataField = Item.Prop(QStringLiteral("DataField"));
     View.DisplayFormat = ReadDisplayFormat(Item);
     View.HideZeros = Flag(Item, "HideZeros", false);
-    View.SuppressRepeated = Flag(Item, "SuppressRepeated", false);
+    const QString duplicates = Item.Prop(QStringLiteral("Duplicates"));
+    View.SuppressRepeated = Flag(Item, "SuppressRepeated", false) || duplicates == u"dmClear" ||
+                            duplicates == u"dmMerge" || duplicates == u"dmHide";
+    View.HideDuplicates = duplicates == u"dmHide";
     const int rotation = int(ToNumber(Item.Prop(QStringLiteral("Rotation")), 0));
     View.Rotation = rotation % 90 == 0 ? ((rotation % 360) + 360) % 360 : 0;
     ReadHighlights(Item, View);
@@ -456,7 +459,6 @@ const TUndrawnAttribute kUndrawnAttributes[] = {
     {"Underlines", {"False"}},
     {"Fill.GradientStyle", {""}},
     {"Fill.Style", {"bsSolid", "bsClear"}},
-    {"Duplicates", {"dmShow"}},
     {"AutoWidth", {"False"}},
     {"Columns", {"0", "1"}, true},
     {"AllowSplit", {"False"}, true},

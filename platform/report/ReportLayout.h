@@ -167,6 +167,9 @@ struct TfrxView
     std::vector<TfrxHighlight> Highlights;
     bool HideZeros = false;
     bool SuppressRepeated = false;
+    // A memo whose text repeats the one above: "dmShow", or hidden whole
+    // ("dmHide"), or drawn empty ("dmClear", "dmMerge").
+    bool HideDuplicates = false;
 
     // Picture: the embedded bytes of an image file, or a file named by an
     // expression ("[MyFirm."Logo"]") or plainly.

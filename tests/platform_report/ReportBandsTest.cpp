@@ -296,16 +296,18 @@ TEST_F(ReportBandsTest, DisplayFormatsHighlightsAndSuppressedRepeats)
                                  "[Log.\"Amount\" #n%d] [Log.\"At\" #dyyyy] "
                                  "[IIF(Log.\"Live\", 1, 0) #bN,Y] ['a #b' + 'c']",
                                  R"(DisplayFormat.Kind="fkNumeric" )"
-                                 R"(DisplayFormat.FormatStr="%2.2f")"),
+                                 R"(DisplayFormat.FormatStr="%2.2f")") +
+                            Memo("Dup", 600, 0, 80, 20, "[Log.\"Type\"]",
+                                 R"(Duplicates="dmHide" Frame.Typ="15")"),
                         R"(DataSetName="Log")")),
             &log);
     const QString thousands = QString(UserFormatSettings().ThousandSeparator);
     EXPECT_EQ(
         All(),
         QStringList({"Music", "1" + (thousands.isEmpty() ? QString() : thousands) + "234,50 EUR",
-                     "02.03 08:05", "yes", "1235 2026 Y a #bc", "", " EUR", "02.03 09:00", "no",
+                     "02.03 08:05", "yes", "1235 2026 Y a #bc", "Music", "", " EUR", "02.03 09:00", "no",
                      "0 2026 N a #bc", "Jingle", "-7,00 EUR", "03.03 10:30", "yes",
-                     "-7 2026 Y a #bc"}));
+                     "-7 2026 Y a #bc", "Jingle"}));
     const TfrxPreparedReport &pages = Report.PreviewPages();
     const auto styleOf = [&](const QString &Text) {
         for (const TfrxDrawItem &item : pages.Page(0).Items)
