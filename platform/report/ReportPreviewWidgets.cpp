@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -652,6 +653,8 @@ TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxPreview::TPageSetup &Setup, Q
         marginGrid->addWidget(FMargins[i], i / 2, (i % 2) * 2 + 1);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
