@@ -411,6 +411,7 @@ public:
                               red.data(), green.data(), blue.data(), pixels.data(),
                               palette->Colors) == GIF_ERROR)
             Raise(E_GIF_ERR_NOT_ENOUGH_MEM);
+        Centre(palette->Colors, pixels, red, green, blue);
         if (EGifPutImageDesc(FGif, 0, FTop, Strip.width(), Strip.height(), false,
                              palette.get()) == GIF_ERROR)
             Raise(FGif->Error);
@@ -430,6 +431,32 @@ public:
     }
 
 private:
+    // The quantizer gives each colour the middle of its 5-bit box: white
+    // would come out grey. Each colour becomes the mean of its pixels.
+    static void Centre(GifColorType *Colours, const std::vector<GifByteType> &Pixels,
+                       const std::vector<GifByteType> &Red, const std::vector<GifByteType> &Green,
+                       const std::vector<GifByteType> &Blue)
+    {
+        struct TSum
+        {
+            quint64 Count = 0, Red = 0, Green = 0, Blue = 0;
+        } sums[256];
+        for (size_t i = 0; i < Pixels.size(); ++i) {
+            TSum &sum = sums[Pixels[i]];
+            ++sum.Count;
+            sum.Red += Red[i];
+            sum.Green += Green[i];
+            sum.Blue += Blue[i];
+        }
+        for (int i = 0; i < 256; ++i)
+            if (sums[i].Count > 0) {
+                const quint64 half = sums[i].Count / 2;
+                Colours[i].Red = GifByteType((sums[i].Red + half) / sums[i].Count);
+                Colours[i].Green = GifByteType((sums[i].Green + half) / sums[i].Count);
+                Colours[i].Blue = GifByteType((sums[i].Blue + half) / sums[i].Count);
+            }
+    }
+
     [[noreturn]] void Raise(int Error) const
     {
         const char *text = GifErrorString(Error);

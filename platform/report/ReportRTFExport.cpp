@@ -22,6 +22,22 @@ int Twips(double Pixels)
     return int(std::lround(Pixels * 15));
 }
 
+// The byte of a character in code page 1251, the document's code page, or 0.
+unsigned char Cp1251(char16_t Code)
+{
+    static const char16_t upper[64] = {
+        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+        0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+        0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+        0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+        0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+    if (Code >= 0x0410 && Code <= 0x044F)
+        return static_cast<unsigned char>(0xC0 + (Code - 0x0410));
+    const auto *found = std::find(std::begin(upper), std::end(upper), Code);
+    return found == std::end(upper) || Code == 0 ? 0 : static_cast<unsigned char>(0x80 + (found - upper));
+}
+
 QByteArray RtfText(const QString &Text)
 {
     QByteArray rtf;
@@ -39,8 +55,12 @@ QByteArray RtfText(const QString &Text)
         } else if (code >= 0x20 && code < 0x80) {
             rtf += char(code);
         } else if (code >= 0x80) {
-            // Signed 16 bits, one fallback character for readers without Unicode.
-            rtf += "\\u" + QByteArray::number(qint16(code)) + '?';
+            // Signed 16 bits, then one character for readers without Unicode: the
+            // letter in the document's code page, written as a byte escape as
+            // some readers skip a plain character too many.
+            const unsigned char fallback = Cp1251(code);
+            rtf += "\\u" + QByteArray::number(qint16(code)) + "\\'" +
+                   QByteArray::number(fallback ? fallback : '?', 16);
         }
     }
     return rtf;
