@@ -77,11 +77,11 @@ QByteArray PdfDate(const QDateTime &Time)
 {
     const int offset = Time.offsetFromUtc() / 60;
     return "(D:" + Time.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
-           (offset == 0 ? QByteArray("Z")
-                        : (offset < 0 ? "-" : "+") +
-                              QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') +
-                              '\'' + QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') +
-                              '\'') +
+           (offset == 0
+                ? QByteArray("Z")
+                : (offset < 0 ? "-" : "+") +
+                      QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + '\'' +
+                      QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + '\'') +
            ')';
 }
 
@@ -111,9 +111,9 @@ bool AppendInfo(TTailDevice &Device, const TfrxPDFInfo &Info)
     const qint64 xrefAt = objectAt + update.size();
     update += "xref\n" + object + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') +
               " 00000 n \ntrailer\n<<\n/Size " + QByteArray::number(object.toLongLong() + 1) +
-              "\n/Root " + catalog.captured(1).toLatin1() + "\n/Info " + object +
-              " 0 R\n/Prev " + end.captured(2).toLatin1() + "\n>>\nstartxref\n" +
-              QByteArray::number(xrefAt) + "\n%%EOF\n";
+              "\n/Root " + catalog.captured(1).toLatin1() + "\n/Info " + object + " 0 R\n/Prev " +
+              end.captured(2).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) +
+              "\n%%EOF\n";
     return Device.write(update) == update.size();
 }
 

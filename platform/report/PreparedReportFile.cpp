@@ -21,8 +21,9 @@ const struct
 {
     TfrxDrawKind Kind;
     const char *Name;
-} ItemNames[] = {
-    {TfrxDrawKind::dkMemo, "Memo"}, {TfrxDrawKind::dkPicture, "Picture"}, {TfrxDrawKind::dkLine, "Line"}};
+} ItemNames[] = {{TfrxDrawKind::dkMemo, "Memo"},
+                 {TfrxDrawKind::dkPicture, "Picture"},
+                 {TfrxDrawKind::dkLine, "Line"}};
 
 QString Number(double Value)
 {
@@ -172,7 +173,8 @@ private:
         if (FXml.attributes().hasAttribute(QStringLiteral("FontPixelSize")))
             style.Font.setPixelSize(std::clamp(Integer(QStringLiteral("FontPixelSize")), 1, 10000));
         else
-            style.Font.setPointSizeF(std::clamp(Real(QStringLiteral("FontPointSize")), 1.0, 10000.0));
+            style.Font.setPointSizeF(
+                std::clamp(Real(QStringLiteral("FontPointSize")), 1.0, 10000.0));
         style.Font.setBold(Boolean(QStringLiteral("Bold")));
         style.Font.setItalic(Boolean(QStringLiteral("Italic")));
         style.Font.setUnderline(Boolean(QStringLiteral("Underline")));
@@ -194,8 +196,7 @@ private:
 
     QImage ReadImage()
     {
-        const QByteArray png =
-            QByteArray::fromBase64(FXml.readElementText().toLatin1());
+        const QByteArray png = QByteArray::fromBase64(FXml.readElementText().toLatin1());
         if (png.isEmpty())
             return {};
         QImage image;
@@ -210,12 +211,13 @@ private:
         const double height = Real(QStringLiteral("PaperHeight"));
         if (width < 1 || height < 1 || width > 10000 || height > 10000)
             throw TDamaged{QStringLiteral("paper size out of range")};
-        TfrxPreparedPage &page = Report.AddPage(width, height, Boolean(QStringLiteral("Landscape")));
+        TfrxPreparedPage &page =
+            Report.AddPage(width, height, Boolean(QStringLiteral("Landscape")));
         while (FXml.readNextStartElement()) {
-            const auto found = std::find_if(std::begin(ItemNames), std::end(ItemNames),
-                                            [this](const auto &Name) {
-                                                return FXml.name() == QLatin1String(Name.Name);
-                                            });
+            const auto found =
+                std::find_if(std::begin(ItemNames), std::end(ItemNames), [this](const auto &Name) {
+                    return FXml.name() == QLatin1String(Name.Name);
+                });
             if (found == std::end(ItemNames))
                 throw TDamaged{QStringLiteral("unknown element ") + FXml.name().toString()};
             TfrxDrawItem item;

@@ -6,7 +6,8 @@
 // <TallyvoxPreparedReport Version="1">
 //   <Style FontFamily= FontPixelSize= | FontPointSize= Bold= Italic= Underline=
 //          StrikeOut= TextColor= FillColor= TextFlags= GapX= GapY= FrameSides=
-//          FrameWidth= FrameColor= KeepAspectRatio= Center= Stretched=/>   (one per style, in order)
+//          FrameWidth= FrameColor= KeepAspectRatio= Center= Stretched=/>   (one per style, in
+//          order)
 //   <Image>PNG in Base64</Image>                                       (one per picture, in order)
 //   <Page PaperWidth= PaperHeight= Landscape=>                          (millimetres)
 //     <Memo|Picture|Line Style= Image= Row= Left= Top= Width= Height= Text=/>

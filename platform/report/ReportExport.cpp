@@ -4,8 +4,8 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "platform/report/PDFExport.h"
-#include "platform/report/ReportExportFiles.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportExportFiles.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QBuffer>

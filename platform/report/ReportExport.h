@@ -1,9 +1,9 @@
 #pragma once
 // The exports of a prepared report: PDF, HTML, CSV, plain text, pictures
-// (JPEG, BMP, TIFF, GIF), ODT, the spreadsheet XML, RTF and ODS. Each writes its files beside their places and
-// renames them in only when everything was written, so a failed or cancelled
-// export leaves the old files (or none) behind. The options of each export are
-// kept in the engine's settings file, one section per format.
+// (JPEG, BMP, TIFF, GIF), ODT, the spreadsheet XML, RTF and ODS. Each writes its files beside their
+// places and renames them in only when everything was written, so a failed or cancelled export
+// leaves the old files (or none) behind. The options of each export are kept in the engine's
+// settings file, one section per format.
 #include "platform/report/PreparedReport.h"
 
 #include <QString>
@@ -182,8 +182,7 @@ private:
     QImage RenderFull(const TfrxPreparedReport &Report, int Index) const;
     QString SizeProblem(QSize Size, int PageCount) const;
     void WritePictures(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
-                       const std::vector<QRect> &Rects, QIODevice &Device,
-                       const QString &FileName);
+                       const std::vector<QRect> &Rects, QIODevice &Device, const QString &FileName);
 };
 
 // An OpenDocument text: one table for each band print.

@@ -248,11 +248,11 @@ bool TfrxExportRunner::MayWriteOnePicture(TfrxCustomExport &Export) const
     if (problem.isEmpty())
         return true;
     const bool separate =
-        OnAskSeparateFiles ? OnAskSeparateFiles(problem)
-                           : TMessageBox::YesNo(FOwner, Hooks::GetVarFormat(
-                                                            QStringLiteral(
-                                                                "Report.Export.AskSeparateFiles"),
-                                                            {problem}));
+        OnAskSeparateFiles
+            ? OnAskSeparateFiles(problem)
+            : TMessageBox::YesNo(
+                  FOwner,
+                  Hooks::GetVarFormat(QStringLiteral("Report.Export.AskSeparateFiles"), {problem}));
     image->SeparateFiles = separate;
     return separate;
 }
@@ -262,11 +262,13 @@ void TfrxExportRunner::OpenAfterExport(const TfrxCustomExport &Export) const
     const auto *xml = dynamic_cast<const TfrxXMLExport *>(&Export);
     if (!xml || !xml->OpenAfterExport)
         return;
-    const bool opened = OnOpenFile ? OnOpenFile(Export.FileName)
-                                   : QDesktopServices::openUrl(QUrl::fromLocalFile(Export.FileName));
+    const bool opened = OnOpenFile
+                            ? OnOpenFile(Export.FileName)
+                            : QDesktopServices::openUrl(QUrl::fromLocalFile(Export.FileName));
     if (!opened)
-        TMessageBox::Error(FOwner, Hooks::GetVarFormat(QStringLiteral("Report.Export.OpenFailed"),
-                                                       {QDir::toNativeSeparators(Export.FileName)}));
+        TMessageBox::Error(FOwner,
+                           Hooks::GetVarFormat(QStringLiteral("Report.Export.OpenFailed"),
+                                               {QDir::toNativeSeparators(Export.FileName)}));
 }
 
 bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
@@ -288,8 +290,8 @@ bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
                                  : QFileInfo(FReport.FileName()).completeBaseName();
         Export.FileName = folder + u'/' + base + Export.DefaultExt();
     }
-    Export.Title = FReport.Title.isEmpty() ? QFileInfo(FReport.FileName()).completeBaseName()
-                                           : FReport.Title;
+    Export.Title =
+        FReport.Title.isEmpty() ? QFileInfo(FReport.FileName()).completeBaseName() : FReport.Title;
     Export.Author = FReport.Author;
     if (Export.ShowDialog) {
         if (OnDialog) {

@@ -106,7 +106,10 @@ public:
     using TPictureWriter::TPictureWriter;
     static constexpr quint32 HeaderSize = 14 + 40;
 
-    static qint64 FileSize(QSize Size) { return HeaderSize + qint64(Stride(Size.width())) * Size.height(); }
+    static qint64 FileSize(QSize Size)
+    {
+        return HeaderSize + qint64(Stride(Size.width())) * Size.height();
+    }
 
     void Begin(QSize Size, int Resolution) override
     {
@@ -188,8 +191,7 @@ public:
         entry(273, Long, quint32(strips), strips == 1 ? quint32(data) : offsets);
         entry(277, Short, 1, 3);
         entry(278, Long, 1, rowsPerStrip);
-        entry(279, Long, quint32(strips),
-              strips == 1 ? quint32(stride * Size.height()) : counts);
+        entry(279, Long, quint32(strips), strips == 1 ? quint32(stride * Size.height()) : counts);
         entry(282, Rational, 1, xres);
         entry(283, Rational, 1, yres);
         entry(284, Short, 1, 1);
@@ -208,7 +210,8 @@ public:
             for (qint64 i = 0; i < strips; ++i)
                 PutLE(table, quint32(data + i * rowsPerStrip * stride), 4);
             for (qint64 i = 0; i < strips; ++i) {
-                const qint64 rows = std::min<qint64>(rowsPerStrip, Size.height() - i * rowsPerStrip);
+                const qint64 rows =
+                    std::min<qint64>(rowsPerStrip, Size.height() - i * rowsPerStrip);
                 PutLE(table, quint32(rows * stride), 4);
             }
             Put(table);
@@ -337,8 +340,8 @@ public:
         if (setjmp(FState->Jump) != 0)
             Raise();
         for (int y = 0; y < Strip.height(); ++y) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char *>(rgb.constData())) +
-                           y * stride;
+            JSAMPROW row =
+                reinterpret_cast<JSAMPROW>(const_cast<char *>(rgb.constData())) + y * stride;
             jpeg_write_scanlines(&FState->Info, &row, 1);
         }
     }
@@ -353,7 +356,8 @@ public:
 private:
     [[noreturn]] void Raise() const
     {
-        Fail(FState->DeviceFailed ? FDevice.errorString() : QString::fromLocal8Bit(FState->Message));
+        Fail(FState->DeviceFailed ? FDevice.errorString()
+                                  : QString::fromLocal8Bit(FState->Message));
     }
 
     int FQuality;
@@ -406,14 +410,13 @@ public:
         std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> palette(
             GifMakeMapObject(256, nullptr), GifFreeMapObject);
         int colours = 256;
-        if (!palette ||
-            GifQuantizeBuffer(unsigned(Strip.width()), unsigned(Strip.height()), &colours,
-                              red.data(), green.data(), blue.data(), pixels.data(),
-                              palette->Colors) == GIF_ERROR)
+        if (!palette || GifQuantizeBuffer(unsigned(Strip.width()), unsigned(Strip.height()),
+                                          &colours, red.data(), green.data(), blue.data(),
+                                          pixels.data(), palette->Colors) == GIF_ERROR)
             Raise(E_GIF_ERR_NOT_ENOUGH_MEM);
         Centre(palette->Colors, pixels, red, green, blue);
-        if (EGifPutImageDesc(FGif, 0, FTop, Strip.width(), Strip.height(), false,
-                             palette.get()) == GIF_ERROR)
+        if (EGifPutImageDesc(FGif, 0, FTop, Strip.width(), Strip.height(), false, palette.get()) ==
+            GIF_ERROR)
             Raise(FGif->Error);
         for (int y = 0; y < Strip.height(); ++y)
             if (EGifPutLine(FGif, pixels.data() + size_t(y) * size_t(Strip.width()),
@@ -594,8 +597,7 @@ QString TfrxImageExport::OnePictureProblem(const TfrxPreparedReport &Report,
     return SizeProblem(StackedSize(rects), int(Pages.size()));
 }
 
-void TfrxImageExport::WritePictures(const TfrxPreparedReport &Report,
-                                    const std::vector<int> &Pages,
+void TfrxImageExport::WritePictures(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
                                     const std::vector<QRect> &Rects, QIODevice &Device,
                                     const QString &FileName)
 {

@@ -328,7 +328,7 @@ void TfrxPreviewForm::CreateActions()
         {"Print", QStyle::SP_DialogSaveButton, QKeySequence::Print, [this] { Print(); }},
         {"Open", QStyle::SP_DialogOpenButton, QKeySequence::Open, [this] { Open(); }},
         {"Save", QStyle::SP_DialogSaveButton, QKeySequence::Save, [this] { Save(); }},
-        {"Edit", QStyle::SP_FileDialogDetailedView, {}, [this] { EditLayout(); }},
+        {"Edit", QStyle::SP_FileDialogInfoView, {}, [this] { EditLayout(); }},
         {"AddPage", QStyle::SP_FileIcon, {}, [this] { AddPage(); }},
         {"DeletePage", QStyle::SP_TrashIcon, {}, [this] { DeletePage(); }},
         {"MovePageUp", QStyle::SP_ArrowUp, {}, [this] { MovePage(-1); }},
@@ -387,7 +387,7 @@ void TfrxPreviewForm::CreateActions()
     FActions[toolsAction->objectName()] = toolsAction;
     auto *exportAction = new QAction(this);
     exportAction->setObjectName(QStringLiteral("Export"));
-    exportAction->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    exportAction->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     exportAction->setMenu(FExportMenu);
     FActions[exportAction->objectName()] = exportAction;
     for (const TfrxExportFormat format : TfrxExports::Formats()) {

@@ -35,7 +35,9 @@ unsigned char Cp1251(char16_t Code)
     if (Code >= 0x0410 && Code <= 0x044F)
         return static_cast<unsigned char>(0xC0 + (Code - 0x0410));
     const auto *found = std::find(std::begin(upper), std::end(upper), Code);
-    return found == std::end(upper) || Code == 0 ? 0 : static_cast<unsigned char>(0x80 + (found - upper));
+    return found == std::end(upper) || Code == 0
+               ? 0
+               : static_cast<unsigned char>(0x80 + (found - upper));
 }
 
 QByteArray RtfText(const QString &Text)
@@ -135,8 +137,8 @@ QByteArray Alignment(int Flags)
 QByteArray MemoRtf(TRtfTables &Tables, const TfrxDrawStyle &Style, const TfrxDrawItem &Item)
 {
     QByteArray rtf = "{\\pard" + FramePosition(Item.Rect) + Alignment(Style.TextFlags) +
-                     Borders(Tables, Style.FrameWidth > 0 ? Style.FrameSides : 0,
-                             Style.FrameWidth, Style.FrameColor);
+                     Borders(Tables, Style.FrameWidth > 0 ? Style.FrameSides : 0, Style.FrameWidth,
+                             Style.FrameColor);
     if (Style.FillColor.isValid())
         rtf += "\\cbpat" + QByteArray::number(Tables.Colour(Style.FillColor));
     const QFont &font = Style.Font;
@@ -160,7 +162,8 @@ QByteArray LineRtf(TRtfTables &Tables, const TfrxDrawStyle &Style, const TfrxDra
 {
     const QRectF box = Item.Rect.normalized();
     const bool across = box.width() >= box.height();
-    const QRectF frame(box.topLeft(), QSizeF(std::max(box.width(), 1.0), std::max(box.height(), 1.0)));
+    const QRectF frame(box.topLeft(),
+                       QSizeF(std::max(box.width(), 1.0), std::max(box.height(), 1.0)));
     return "{\\pard" + FramePosition(frame) +
            Borders(Tables, across ? ftTop : ftLeft, Style.FrameWidth, Style.FrameColor) +
            "\\plain\\fs2\\par}\n";

@@ -46,8 +46,8 @@ public:
     // 0-based; never left of After + 1, so memos sharing an edge keep their order.
     int Column(const TfrxDrawItem &Item, int After) const
     {
-        const auto found = std::lower_bound(FLefts.begin(), FLefts.end(),
-                                            int(std::lround(Item.Rect.left())));
+        const auto found =
+            std::lower_bound(FLefts.begin(), FLefts.end(), int(std::lround(Item.Rect.left())));
         return std::max(int(found - FLefts.begin()), After + 1);
     }
 
@@ -127,15 +127,14 @@ QString XmlBorders(const TfrxDrawStyle &Style)
 QString XmlStyle(int Id, const TfrxDrawStyle &Style)
 {
     const QFont &font = Style.Font;
-    QString xml = QStringLiteral("<Style ss:ID=\"s%1\">").arg(Id) + XmlAlignment(Style.TextFlags) +
-                  XmlBorders(Style) +
-                  QStringLiteral("<Font ss:FontName=\"%1\" ss:Size=\"%2\" ss:Color=\"%3\"%4%5%6/>")
-                      .arg(font.family().toHtmlEscaped(), NumberText(FontPoints(font)),
-                           Style.TextColor.name(),
-                           font.bold() ? QStringLiteral(" ss:Bold=\"1\"") : QString(),
-                           font.italic() ? QStringLiteral(" ss:Italic=\"1\"") : QString(),
-                           font.underline() ? QStringLiteral(" ss:Underline=\"Single\"")
-                                            : QString());
+    QString xml =
+        QStringLiteral("<Style ss:ID=\"s%1\">").arg(Id) + XmlAlignment(Style.TextFlags) +
+        XmlBorders(Style) +
+        QStringLiteral("<Font ss:FontName=\"%1\" ss:Size=\"%2\" ss:Color=\"%3\"%4%5%6/>")
+            .arg(font.family().toHtmlEscaped(), NumberText(FontPoints(font)),
+                 Style.TextColor.name(), font.bold() ? QStringLiteral(" ss:Bold=\"1\"") : QString(),
+                 font.italic() ? QStringLiteral(" ss:Italic=\"1\"") : QString(),
+                 font.underline() ? QStringLiteral(" ss:Underline=\"Single\"") : QString());
     if (Style.FillColor.isValid())
         xml += QStringLiteral("<Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>")
                    .arg(Style.FillColor.name());
@@ -193,9 +192,9 @@ class TZipWriter
 public:
     void Add(const QByteArray &Name, const QByteArray &Data)
     {
-        const quint32 crc = quint32(
-            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(Data.constData()),
-                  uInt(Data.size())));
+        const quint32 crc =
+            quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(Data.constData()),
+                          uInt(Data.size())));
         TEntry entry{Name, crc, quint32(Data.size()), quint32(FBytes.size())};
         Header(0x04034b50, entry, false);
         FBytes += Name + Data;
@@ -273,7 +272,8 @@ QString OdsCell(const TfrxDrawItem &Item)
                               "office:value=\"%1\"><text:p>%2</text:p></table:table-cell>")
             .arg(NumberText(number), XmlText(Item.Text.trimmed()));
     QString paragraphs;
-    for (const QString &line : QString(Item.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
+    for (const QString &line :
+         QString(Item.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
         paragraphs += QStringLiteral("<text:p>%1</text:p>").arg(line.toHtmlEscaped());
     return QStringLiteral("<table:table-cell office:value-type=\"string\">%1</table:table-cell>")
         .arg(paragraphs);
@@ -394,14 +394,15 @@ void TfrxODSExport::Write(const TfrxPreparedReport &Report, const std::vector<in
                                  "</style:style>")
                       .arg(column + 1)
                       .arg(Points(grid.Width(column)));
-        columns += QStringLiteral("<table:table-column table:style-name=\"co%1\"/>").arg(column + 1);
+        columns +=
+            QStringLiteral("<table:table-column table:style-name=\"co%1\"/>").arg(column + 1);
     }
-    QString content = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                     "<office:document-content %1>\n<office:automatic-styles>%2"
-                                     "</office:automatic-styles>\n<office:body><office:spreadsheet>"
-                                     "\n<table:table table:name=\"%3\">%4\n")
-                          .arg(QLatin1String(OdsNamespaces), styles, XmlText(SheetName(Title)),
-                               columns);
+    QString content =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<office:document-content %1>\n<office:automatic-styles>%2"
+                       "</office:automatic-styles>\n<office:body><office:spreadsheet>"
+                       "\n<table:table table:name=\"%3\">%4\n")
+            .arg(QLatin1String(OdsNamespaces), styles, XmlText(SheetName(Title)), columns);
     for (int index : Pages) {
         for (const auto &row : TfrxExports::Rows(Report.Page(index)))
             content += OdsRow(grid, row);

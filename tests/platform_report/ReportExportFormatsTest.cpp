@@ -4,6 +4,7 @@
 #include "ThreePageReport.h"
 
 #include "core/File_Functions.h"
+#include "core/IniFiles32.h"
 #include "platform/report/PDFExport.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportExportWidgets.h"
@@ -81,14 +82,14 @@ public:
                                     {"00:02:15", "1e3"}})
     {
         Report.EnabledDataSets().Add(&FRows);
-        Report.LoadFromBytes(Layout(
-            Band("TfrxReportTitle", "Title", 0, 20, Memo("Head", 0, 0, 300, 20, "Клиенты")) +
-            Band("TfrxMasterData", "Data", 30, 20,
-                 Memo("A", 200, 0, 100, 20, "[Spot.\"Amount\"]", R"(HAlign="haRight")") +
-                     Memo("C", 0, 0, 200, 20, "[Spot.\"Client\"]",
-                          R"(Font.Style="1" Fill.BackColor="15790320")"),
-                 R"(DataSetName="Spot")") +
-            Band("TfrxReportSummary", "Sum", 60, 20, Memo("Total", 200, 0, 100, 20, "42"))));
+        Report.LoadFromBytes(
+            Layout(Band("TfrxReportTitle", "Title", 0, 20, Memo("Head", 0, 0, 300, 20, "Клиенты")) +
+                   Band("TfrxMasterData", "Data", 30, 20,
+                        Memo("A", 200, 0, 100, 20, "[Spot.\"Amount\"]", R"(HAlign="haRight")") +
+                            Memo("C", 0, 0, 200, 20, "[Spot.\"Client\"]",
+                                 R"(Font.Style="1" Fill.BackColor="15790320")"),
+                        R"(DataSetName="Spot")") +
+                   Band("TfrxReportSummary", "Sum", 60, 20, Memo("Total", 200, 0, 100, 20, "42"))));
         Report.PrepareReport();
     }
 
@@ -164,10 +165,12 @@ TEST_F(ReportExportFormatsTest, ODSIsAZipWithMimetypeFirstAndNumbers)
                                   "string:00:02:15|string:1e3", "skip1|float:42"}));
     // The sheet's name loses what spreadsheets refuse in names.
     const QString content =
-        RunReader("python3", {"-c", "import sys,zipfile; print(zipfile.ZipFile(sys.argv[1])"
-                                    ".read('content.xml').decode())",
+        RunReader("python3", {"-c",
+                              "import sys,zipfile; print(zipfile.ZipFile(sys.argv[1])"
+                              ".read('content.xml').decode())",
                               ods.FileName});
-    EXPECT_TRUE(content.contains(R"(table:name="Клиенты утро")")) << content.left(2000).toStdString();
+    EXPECT_TRUE(content.contains(R"(table:name="Клиенты утро")"))
+        << content.left(2000).toStdString();
 }
 
 TEST_F(ReportExportFormatsTest, ODSAndRTFHoldFirstAndLastRows)
@@ -194,7 +197,8 @@ TEST_F(ReportExportFormatsTest, ODSAndRTFHoldFirstAndLastRows)
     // keeps them, and breaks the line where a paragraph's alignment starts.
     QTextDocument document;
     document.setHtml(RunReader("unrtf", {"--html", rtf.FileName}));
-    const QString text = document.toPlainText().replace(QChar::ObjectReplacementCharacter, u' ').simplified();
+    const QString text =
+        document.toPlainText().replace(QChar::ObjectReplacementCharacter, u' ').simplified();
     for (const char *expected : {"Эфирная справка", "Песня 1", "Песня 120", "Колыбельная"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     for (const char *expected : {"Страница ?3 из 3", "Тираж ?: 49"})
@@ -305,7 +309,8 @@ TEST_F(ReportExportFormatsTest, PicturesPastTheFormatsLimit)
         SCOPED_TRACE(image.FormatName().toStdString());
         image.Resolution = 24;
         image.FileName = Dir.filePath("tall" + image.DefaultExt());
-        const QString problem = image.OnePictureProblem(tall, TfrxCustomExport::ParsePageNumbers("", 14));
+        const QString problem =
+            image.OnePictureProblem(tall, TfrxCustomExport::ParsePageNumbers("", 14));
         EXPECT_TRUE(problem.contains("66136")) << problem.toStdString();
         try {
             image.Export(tall);
@@ -392,6 +397,48 @@ TEST_F(ReportExportFormatsTest, PDFCarriesItsDocumentInformation)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
     EXPECT_TRUE(text.contains("Страница 3 из 3"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportXMLExport, OpensWhenAskedAndKeepsItsOptions)
+{
+    TEnglishMessages messages;
+    QTemporaryDir dir;
+    TThreePageReport three;
+    three.Report.IniFile = dir.filePath("FastReport.ini");
+    TfrxXMLExport xml;
+    xml.FileName = dir.filePath("report.xml");
+    xml.ShowDialog = false;
+    xml.ShowProgress = false;
+    TfrxExportRunner runner(nullptr, three.Report);
+    QStringList opened;
+    runner.OnOpenFile = [&opened](const QString &FileName) {
+        opened << FileName;
+        return true;
+    };
+    ASSERT_TRUE(runner.Run(xml, 0));
+    EXPECT_TRUE(opened.isEmpty());
+    // The settings file has the last options; the dialog (here its stand-in) changes them.
+    xml.OverwritePrompt = false;
+    xml.ShowDialog = true;
+    runner.OnDialog = [](TfrxCustomExport &Export) {
+        auto &options = dynamic_cast<TfrxXMLExport &>(Export);
+        EXPECT_FALSE(options.OpenAfterExport);
+        options.OpenAfterExport = true;
+        options.SeparateSheets = true;
+        return true;
+    };
+    ASSERT_TRUE(runner.Run(xml, 0));
+    EXPECT_EQ(opened, QStringList{xml.FileName});
+
+    TfrxXMLExport read;
+    read.LoadSettings(TIniFile32Common(three.Report.IniFile));
+    EXPECT_TRUE(read.OpenAfterExport);
+    EXPECT_TRUE(read.SeparateSheets);
+    EXPECT_EQ(read.DefaultPath, dir.path());
 }
 
 } // namespace

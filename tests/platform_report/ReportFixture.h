@@ -94,8 +94,8 @@ private:
     static QHash<QString, QString> Read(const QString &File)
     {
         QHash<QString, QString> result;
-        const QString file = QStringLiteral(TALLYVOX_SOURCE_DIR) +
-                             QStringLiteral("/resources/Language/") + File;
+        const QString file =
+            QStringLiteral(TALLYVOX_SOURCE_DIR) + QStringLiteral("/resources/Language/") + File;
         for (const QString &line : QString::fromUtf8(testutil::ReadBytes(file)).split(u'\n')) {
             const qsizetype equals = line.indexOf(u'=');
             if (equals > 0)
