@@ -293,7 +293,7 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
 
     LoadSettings();
     RetranslateTexts();
-    resize(900, 700);
+    resize(1100, 760);
     FPages->SetReport(&FReport.PreviewPages());
     UpdateNavigator();
 }
@@ -425,7 +425,8 @@ void TfrxPreviewForm::CreateToolBar()
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Room for the navigator and find: these show their icons, their names are tips.
-    for (const char *name : {"Open", "Save", "QuickExport", "PageSetup", "Edit", "FindNext"})
+    for (const char *name :
+         {"Open", "Save", "QuickExport", "PageSetup", "Tools", "Edit", "FindNext"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FToolBar->addSeparator();
