@@ -1,4 +1,4 @@
-// The report exports on a list report of 1,000 A4 pages (about 53 rows of
+// The report exports on a list report of 1,000 A4 pages (56 rows of
 // six columns each), every format timed beside PDF in the same run, and the
 // peak memory of the picture exports of 480 pages, each measured in a child
 // process of its own beside a child that only prepares the pages.
@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int RowsPerPage = 53;
+// What one A4 page holds under its header.
+constexpr int RowsPerPage = 56;
 constexpr double RowHeight = 18;
 const double Lefts[] = {0, 70, 300, 470, 560, 620};
 const double Widths[] = {70, 230, 170, 90, 60, 98};
