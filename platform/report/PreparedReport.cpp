@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
+
 QSizeF TfrxPreparedPage::SizePx() const
 {
     return {PaperWidth * TfrxLayoutReader::PixelsPerMm,
@@ -45,6 +47,34 @@ TfrxPreparedPage &TfrxPreparedReport::AddPage(double PaperWidth, double PaperHei
     page.Landscape = Landscape;
     FPages.push_back(std::move(page));
     return FPages.back();
+}
+
+void TfrxPreparedReport::InsertPage(int Index)
+{
+    Index = std::clamp(Index, 0, Count());
+    TfrxPreparedPage page;
+    if (!FPages.empty()) {
+        const TfrxPreparedPage &model = FPages.at(size_t(std::min(Index, Count() - 1)));
+        page.PaperWidth = model.PaperWidth;
+        page.PaperHeight = model.PaperHeight;
+        page.Landscape = model.Landscape;
+    }
+    FPages.insert(FPages.begin() + Index, std::move(page));
+}
+
+void TfrxPreparedReport::DeletePage(int Index)
+{
+    if (Index >= 0 && Index < Count())
+        FPages.erase(FPages.begin() + Index);
+}
+
+void TfrxPreparedReport::MovePage(int From, int To)
+{
+    if (From < 0 || From >= Count() || To < 0 || To >= Count() || From == To)
+        return;
+    TfrxPreparedPage page = std::move(FPages[size_t(From)]);
+    FPages.erase(FPages.begin() + From);
+    FPages.insert(FPages.begin() + To, std::move(page));
 }
 
 int TfrxPreparedReport::AddStyle(const TfrxDrawStyle &Style)

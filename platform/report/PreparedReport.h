@@ -128,6 +128,15 @@ public:
     int AddImage(const QImage &Image);
     const TfrxDrawStyle &Style(int Index) const { return FStyles.at(size_t(Index)); }
     const QImage &Image(int Index) const { return FImages.at(size_t(Index)); }
+    int StyleCount() const { return int(FStyles.size()); }
+    int ImageCount() const { return int(FImages.size()); }
+
+    // The preview's page tools. A new page is blank, with the paper of the
+    // page at Index (or of the last page; A4 when there is none).
+    void InsertPage(int Index);
+    void DeletePage(int Index);
+    // Page From moves to the place To; both 0-based.
+    void MovePage(int From, int To);
 
     // Paints page Index in 96-dpi pixels; the caller sets the transform.
     void PaintPage(QPainter &Painter, int Index) const;

@@ -102,6 +102,10 @@ public:
     QStringList Warnings;
 
     // --- Kept for the preview, the exports and the layout editor
+    // The document information of the exports: the report's name (the
+    // layout's file name when empty) and whom it is made for.
+    QString Title;
+    QString Author;
     // The engine's own settings file.
     QString IniFile;
     // Fired by the layout editor after it saved the layout.

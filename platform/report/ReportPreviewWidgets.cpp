@@ -3,7 +3,9 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/MessageBox_Functions.h"
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDesignerWidgets.h"
 #include "platform/report/ReportExportWidgets.h"
 #include "platform/report/ReportProgressWidgets.h"
 
@@ -11,6 +13,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +25,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -289,7 +294,7 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
 
     LoadSettings();
     RetranslateTexts();
-    resize(900, 700);
+    resize(1100, 760);
     FPages->SetReport(&FReport.PreviewPages());
     UpdateNavigator();
 }
@@ -322,6 +327,13 @@ void TfrxPreviewForm::CreateActions()
         std::function<void()> Run;
     } actions[] = {
         {"Print", QStyle::SP_DialogSaveButton, QKeySequence::Print, [this] { Print(); }},
+        {"Open", QStyle::SP_DialogOpenButton, QKeySequence::Open, [this] { Open(); }},
+        {"Save", QStyle::SP_DialogSaveButton, QKeySequence::Save, [this] { Save(); }},
+        {"Edit", QStyle::SP_FileDialogInfoView, {}, [this] { EditLayout(); }},
+        {"AddPage", QStyle::SP_FileIcon, {}, [this] { AddPage(); }},
+        {"DeletePage", QStyle::SP_TrashIcon, {}, [this] { DeletePage(); }},
+        {"MovePageUp", QStyle::SP_ArrowUp, {}, [this] { MovePage(-1); }},
+        {"MovePageDown", QStyle::SP_ArrowDown, {}, [this] { MovePage(1); }},
         {"QuickExport", QStyle::SP_DriveFDIcon, {}, [this] { QuickExport(); }},
         {"PageSetup", QStyle::SP_FileDialogDetailedView, {}, [this] { PageSetup(); }},
         {"WholePage",
@@ -366,9 +378,17 @@ void TfrxPreviewForm::CreateActions()
         addAction(action);
         FActions[action->objectName()] = action;
     }
+    auto *tools = new QMenu(this);
+    for (const char *name : {"AddPage", "DeletePage", "MovePageUp", "MovePageDown"})
+        tools->addAction(Action(QLatin1String(name)));
+    auto *toolsAction = new QAction(this);
+    toolsAction->setObjectName(QStringLiteral("Tools"));
+    toolsAction->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    toolsAction->setMenu(tools);
+    FActions[toolsAction->objectName()] = toolsAction;
     auto *exportAction = new QAction(this);
     exportAction->setObjectName(QStringLiteral("Export"));
-    exportAction->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    exportAction->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     exportAction->setMenu(FExportMenu);
     FActions[exportAction->objectName()] = exportAction;
     for (const TfrxExportFormat format : TfrxExports::Formats()) {
@@ -386,11 +406,16 @@ void TfrxPreviewForm::CreateToolBar()
     FToolBar->setIconSize(QSize(16, 16));
     const auto add = [this](const char *Name) { FToolBar->addAction(Action(QLatin1String(Name))); };
     add("Print");
+    add("Open");
+    add("Save");
     add("Export");
-    if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action("Export"))))
-        button->setPopupMode(QToolButton::InstantPopup);
     add("QuickExport");
     add("PageSetup");
+    add("Tools");
+    add("Edit");
+    for (const char *name : {"Export", "Tools"})
+        if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
+            button->setPopupMode(QToolButton::InstantPopup);
     FToolBar->addSeparator();
     add("WholePage");
     add("PageWidth");
@@ -401,7 +426,8 @@ void TfrxPreviewForm::CreateToolBar()
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Room for the navigator and find: these show their icons, their names are tips.
-    for (const char *name : {"QuickExport", "PageSetup", "FindNext"})
+    for (const char *name :
+         {"Open", "Save", "QuickExport", "PageSetup", "Tools", "Edit", "FindNext"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FToolBar->addSeparator();
@@ -470,8 +496,11 @@ void TfrxPreviewForm::UpdateNavigator()
     Action("Next")->setEnabled(current + 1 < count);
     Action("Last")->setEnabled(current + 1 < count);
     const bool pages = count > 0;
-    for (const char *name : {"Print", "Export", "QuickExport", "FindNext"})
+    for (const char *name : {"Print", "Save", "Export", "QuickExport", "FindNext", "DeletePage"})
         Action(QLatin1String(name))->setEnabled(pages);
+    Action("MovePageUp")->setEnabled(current > 0);
+    Action("MovePageDown")->setEnabled(current + 1 < count);
+    Action("Edit")->setEnabled(FReport.Document().HasRoot());
     Action("QuickExport")
         ->setToolTip(Hooks::GetVarFormat(QStringLiteral("Report.Preview.QuickExportHint"),
                                          {TfrxExports::Create(FLastExport)->FormatName()}));
@@ -541,6 +570,93 @@ bool TfrxPreviewForm::ExportTo(TfrxExportFormat Format)
     TfrxExportRunner runner(this, FReport);
     runner.OnDialog = OnExportDialog;
     return runner.Run(*out, FPages->CurrentPage());
+}
+
+QString TfrxPreviewForm::FileFilter()
+{
+    return Text("Report.Preview.FileFilter") + QStringLiteral(" (*.fp3)");
+}
+
+bool TfrxPreviewForm::SaveTo(const QString &FileName)
+{
+    try {
+        TfrxPreparedReportFile::Save(FReport.PreviewPages(), FileName);
+    } catch (const Exception &error) {
+        TMessageBox::Error(this, error.Message());
+        return false;
+    }
+    return true;
+}
+
+bool TfrxPreviewForm::LoadFrom(const QString &FileName)
+{
+    try {
+        TfrxPreparedReportFile::Load(FReport.PreviewPages(), FileName);
+    } catch (const Exception &error) {
+        TMessageBox::Error(this, error.Message());
+        return false;
+    }
+    FPages->Reload();
+    FPages->SetCurrentPage(0);
+    UpdateNavigator();
+    return true;
+}
+
+void TfrxPreviewForm::Save()
+{
+    QString name = QFileDialog::getSaveFileName(this, Text("Report.Preview.Save").remove(u'&'),
+                                                QString(), FileFilter());
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".fp3");
+    SaveTo(name);
+}
+
+void TfrxPreviewForm::Open()
+{
+    const QString name = QFileDialog::getOpenFileName(
+        this, Text("Report.Preview.Open").remove(u'&'), QString(), FileFilter());
+    if (!name.isEmpty())
+        LoadFrom(name);
+}
+
+void TfrxPreviewForm::PagesChanged(int Current)
+{
+    FPages->Reload();
+    FPages->SetCurrentPage(Current);
+    UpdateNavigator();
+}
+
+void TfrxPreviewForm::AddPage()
+{
+    const int at = FReport.PreviewPages().Count() == 0 ? 0 : FPages->CurrentPage() + 1;
+    FReport.PreviewPages().InsertPage(at);
+    PagesChanged(at);
+}
+
+void TfrxPreviewForm::DeletePage()
+{
+    const int current = FPages->CurrentPage();
+    FReport.PreviewPages().DeletePage(current);
+    PagesChanged(std::min(current, FReport.PreviewPages().Count() - 1));
+}
+
+void TfrxPreviewForm::MovePage(int By)
+{
+    const int current = FPages->CurrentPage();
+    FReport.PreviewPages().MovePage(current, current + By);
+    PagesChanged(std::clamp(current + By, 0, FReport.PreviewPages().Count() - 1));
+}
+
+void TfrxPreviewForm::EditLayout()
+{
+    if (OnEditLayout)
+        OnEditLayout(FReport);
+    else
+        TfrxDesignerForm::Design(FReport, QFileInfo(FReport.FileName()).absolutePath(), this);
+    TfrxProgress::Prepare(this, FReport);
+    PagesChanged(0);
 }
 
 void TfrxPreviewForm::QuickExport()
@@ -661,6 +777,8 @@ TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxPreview::TPageSetup &Setup, Q
         marginGrid->addWidget(FMargins[i], i / 2, (i % 2) * 2 + 1);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);

@@ -87,30 +87,52 @@ inline QString RunReader(const QString &Program, const QStringList &Args, int *E
 
 // The program's English message texts answer the language lookup while the
 // object lives, so that messages show their arguments.
-class TEnglishMessages
+// The interface texts of one language file, for as long as the object lives;
+// the lookup installed before comes back after it.
+class TLanguageMessages
 {
 public:
-    TEnglishMessages() { Hooks::SetTextLookup(&Lookup); }
-    ~TEnglishMessages() { Hooks::SetTextLookup(nullptr); }
-    TEnglishMessages(const TEnglishMessages &) = delete;
-    TEnglishMessages &operator=(const TEnglishMessages &) = delete;
+    explicit TLanguageMessages(const QString &File) : FBefore(Hooks::TextLookup())
+    {
+        Texts() = Read(File);
+        Hooks::SetTextLookup(&Lookup);
+    }
+    ~TLanguageMessages()
+    {
+        Texts() = FBeforeTexts;
+        Hooks::SetTextLookup(FBefore);
+    }
+    TLanguageMessages(const TLanguageMessages &) = delete;
+    TLanguageMessages &operator=(const TLanguageMessages &) = delete;
 
 private:
-    static QString Lookup(const QString &Key)
+    static QHash<QString, QString> &Texts()
     {
-        static const QHash<QString, QString> texts = [] {
-            QHash<QString, QString> result;
-            const QString file = QStringLiteral(TALLYVOX_SOURCE_DIR) +
-                                 QStringLiteral("/resources/Language/CommonENG.lng");
-            for (const QString &line : QString::fromUtf8(testutil::ReadBytes(file)).split(u'\n')) {
-                const qsizetype equals = line.indexOf(u'=');
-                if (equals > 0)
-                    result.insert(line.left(equals), line.mid(equals + 1).trimmed());
-            }
-            return result;
-        }();
-        return texts.value(Key, Key);
+        static QHash<QString, QString> texts;
+        return texts;
     }
+    static QHash<QString, QString> Read(const QString &File)
+    {
+        QHash<QString, QString> result;
+        const QString file =
+            QStringLiteral(TALLYVOX_SOURCE_DIR) + QStringLiteral("/resources/Language/") + File;
+        for (const QString &line : QString::fromUtf8(testutil::ReadBytes(file)).split(u'\n')) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals > 0)
+                result.insert(line.left(equals), line.mid(equals + 1).trimmed());
+        }
+        return result;
+    }
+    static QString Lookup(const QString &Key) { return Texts().value(Key, Key); }
+
+    Hooks::TTextLookup FBefore;
+    QHash<QString, QString> FBeforeTexts = Texts();
+};
+
+class TEnglishMessages : public TLanguageMessages
+{
+public:
+    TEnglishMessages() : TLanguageMessages(QStringLiteral("CommonENG.lng")) {}
 };
 
 // An attribute value as the layout's writer escapes it.
