@@ -68,8 +68,16 @@ double BassDurationSec(const QString &FileName)
 double ProbeDurationSec(const QString &FileName)
 {
     AVFormatContext *Format = nullptr;
-    const QByteArray Path = QFile::encodeName(FileName);
-    if (avformat_open_input(&Format, Path.constData(), nullptr, nullptr) < 0)
+    // The file is named by a play log or a list another program wrote, and
+    // the probe now runs for every such file: a name is never read as a
+    // protocol ("concat:", "http:"), and a file holding a stream list may
+    // not make the library open anything but local files.
+    const QByteArray Path = "file:" + QFile::encodeName(QFileInfo(FileName).absoluteFilePath());
+    AVDictionary *Options = nullptr;
+    av_dict_set(&Options, "protocol_whitelist", "file", 0);
+    const int Opened = avformat_open_input(&Format, Path.constData(), nullptr, &Options);
+    av_dict_free(&Options);
+    if (Opened < 0)
         return 0;
     double Seconds = 0;
     if (avformat_find_stream_info(Format, nullptr) >= 0) {
@@ -98,7 +106,10 @@ double FileDurationSec(const QString &FileName, bool UseComObject)
         Seconds = BassDurationSec(FileName);
     if (Seconds <= 0 && (Ext == u"wav" || Ext == u"mp3"))
         Seconds = MpegDurationSec(FileName);
-    if (Seconds <= 0 && UseComObject)
+    // Without BASS the media probe stands in for it as well as for the
+    // system detector: otherwise Ogg, WMA, FLAC, APE and every WAV that is
+    // not plain PCM would last 0 s.
+    if (Seconds <= 0 && (UseComObject || !IsBassLoaded()))
         Seconds = ProbeDurationSec(FileName);
     return NonNegative(Seconds);
 }
