@@ -64,8 +64,9 @@ double BassDurationSec(const QString &FileName)
     return NonNegative(Seconds);
 }
 
-// The duration of the audio stream, else of the container.
-double ProbeDurationSec(const QString &FileName)
+// The duration of the audio stream, else of the container; AudioOnly: 0
+// for a file without sound (FFmpeg also "plays" a text file as a picture).
+double ProbeDurationSec(const QString &FileName, bool AudioOnly)
 {
     AVFormatContext *Format = nullptr;
     // The file is named by a play log or a list another program wrote, and
@@ -87,7 +88,7 @@ double ProbeDurationSec(const QString &FileName)
             if (Stream->duration != AV_NOPTS_VALUE)
                 Seconds = static_cast<double>(Stream->duration) * av_q2d(Stream->time_base);
         }
-        if (Seconds <= 0 && Format->duration != AV_NOPTS_VALUE)
+        if (Seconds <= 0 && (Index >= 0 || !AudioOnly) && Format->duration != AV_NOPTS_VALUE)
             Seconds = static_cast<double>(Format->duration) / AV_TIME_BASE;
     }
     avformat_close_input(&Format);
@@ -110,7 +111,7 @@ double FileDurationSec(const QString &FileName, bool UseComObject)
     // system detector: otherwise Ogg, WMA, FLAC, APE and every WAV that is
     // not plain PCM would last 0 s.
     if (Seconds <= 0 && (UseComObject || !IsBassLoaded()))
-        Seconds = ProbeDurationSec(FileName);
+        Seconds = ProbeDurationSec(FileName, !UseComObject);
     return NonNegative(Seconds);
 }
 

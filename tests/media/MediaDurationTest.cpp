@@ -106,18 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(Info.param.Name).remove('.').toStdString();
     });
 
-TEST(MediaDurationProbe, AFileTheProbeCannotReadLastsNothing)
+// Files without sound last nothing, though the library reads some of them
+// (a ".txt" file is shown as text art).
+TEST(MediaDurationProbe, FilesWithoutSoundLastNothing)
 {
-    const QString Text = audiotest::NewPath("notes.ogg");
-    QFile Out(Text);
-    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-    Out.write(QByteArray("Not audio at all\r\n").repeated(200));
-    Out.close();
-    EXPECT_EQ(GetFileDurationSec(Text), 0.0);
-    TMedia Item;
-    Item.SetFileName(Text);
-    Item.UpdateDuration(true);
-    EXPECT_EQ(Item.GetDurationMs(), 0);
+    for (const char *Name : {"notes.ogg", "notes.txt"}) {
+        SCOPED_TRACE(Name);
+        const QString Text = audiotest::NewPath(Name);
+        QFile Out(Text);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write(QByteArray("Not audio at all\r\n").repeated(2000));
+        Out.close();
+        EXPECT_EQ(GetFileDurationSec(Text), 0.0);
+        TMedia Item;
+        Item.SetFileName(Text);
+        Item.UpdateDuration(true);
+        EXPECT_EQ(Item.GetDurationMs(), 0);
+    }
 }
 
 } // namespace
