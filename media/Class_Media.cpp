@@ -530,7 +530,13 @@ bool TMedia::Read(const QString &AParam, const QString &AValue)
              return true;
          }},
         {"PlayListName", &TMedia::ListTitle},
-        {"PlayListFile", &TMedia::ListFileName},
+        {"PlayListFile",
+         [](TMedia &Self, const QString &Value) {
+             // Native inside, as every other path; written back in the form
+             // the suite reads.
+             Self.ListFileName = TFileUtil::IsURL(Value) ? Value : TFileUtil::NativePath(Value);
+             return true;
+         }},
         {"PlayListType",
          [](TMedia &Self, const QString &Value) {
              Self.PlayType = PlayTypeFromString(Value);

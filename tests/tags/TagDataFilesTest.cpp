@@ -431,8 +431,9 @@ TEST_F(TagDataFiles, WavTagInItsRiffChunkWithMutagen)
         TTagData Again;
         Again.LoadFromFile(Wav, false);
         EXPECT_EQ(Again.GetStrValue(tvTitle), "New title");
-        if (Case.Tagged)
+        if (Case.Tagged) {
             EXPECT_EQ(Again.Tag_ID32->GetStrValue(tvGenre), "Pop");
+        }
     }
 }
 
