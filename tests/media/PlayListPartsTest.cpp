@@ -257,6 +257,7 @@ TEST(FolderListTest, PathsFollowTheListFolderAndBadNumbersReadZero)
     EXPECT_EQ(Folder.Path, QStringLiteral("/other/folder"));
     EXPECT_EQ(WrittenFolder(Folder).first(), QStringLiteral("FolderPath=..\\other\\folder"));
     TFolderList Copy;
+    Copy.DataFile.SetFileName(QStringLiteral("/lists/b.mpl"));
     Copy.Assign(Folder);
     EXPECT_EQ(WrittenFolder(Copy).first(), QStringLiteral("FolderPath=..\\other\\folder"));
     // Not 24: a number that cannot be read is 0.
