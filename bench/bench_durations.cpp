@@ -109,8 +109,8 @@ int main(int argc, char **argv)
         {"WAV 6 channels", "d.wav", {"-c:a", "pcm_s16le", "-ac", "6"}},
     };
     double HeaderWav = 0;
-    std::printf("%-24s %12s %10s %14s %10s\n", "format", "1,000 (ms)", "x WAV hdr",
-                "ffprobe (ms)", "ffprobe/us");
+    std::printf("%-24s %12s %10s %14s %10s\n", "format", "1,000 (ms)", "x WAV hdr", "ffprobe (ms)",
+                "ffprobe/us");
     for (const TFormat &Format : Formats) {
         const QString File = Make(Dir, Format);
         double Length = 0;

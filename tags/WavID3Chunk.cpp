@@ -93,8 +93,7 @@ void Rewrite(const QString &FileName, QFile &Source, TPlace Place, const QByteAr
     const bool Written = ReplaceFile(
         FileName,
         [&](QIODevice &Target) {
-            return CopyRange(Source, 0, 4, Target) &&
-                   Target.write(LE32Bytes(quint32(Riff))) == 4 &&
+            return CopyRange(Source, 0, 4, Target) && Target.write(LE32Bytes(quint32(Riff))) == 4 &&
                    CopyRange(Source, 8, Place.Start - 8, Target) &&
                    Target.write(Chunk) == Chunk.size() && CopyTail(Source, Place.End, Target);
         },

@@ -98,10 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // probe reads.
         TDurationCase{"probe24.wav", Stereo, {"-c:a", "pcm_s24le"}, infoUnknown},
         TDurationCase{"probefloat.wav", Stereo, {"-c:a", "pcm_f32le"}, infoUnknown},
-        TDurationCase{"probe6ch.wav",
-                      audiotest::Noise(3.5, 48000, 6),
-                      {"-c:a", "pcm_s16le"},
-                      infoUnknown}),
+        TDurationCase{
+            "probe6ch.wav", audiotest::Noise(3.5, 48000, 6), {"-c:a", "pcm_s16le"}, infoUnknown}),
     [](const testing::TestParamInfo<TDurationCase> &Info) {
         return QString::fromLatin1(Info.param.Name).remove('.').toStdString();
     });

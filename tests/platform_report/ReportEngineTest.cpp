@@ -98,11 +98,11 @@ TEST(ReportEngineTest, LocaleDatePatternsInAMemo)
                            {QDateTime(QDate(2024, 3, 6), QTime(0, 0))}});
         TfrxReport report;
         report.EnabledDataSets().Add(&log);
-        ASSERT_TRUE(report.LoadFromBytes(Layout(
-            Band("TfrxMasterData", "MasterData1", 10, 20,
-                 Memo("D", 0, 0, 300, 20, "Day [FormatDateTime('ddddd', <Log.\"Start\">)]") +
-                     Memo("C", 300, 0, 300, 20, "At [FormatDateTime('c', <Log.\"Start\">)]"),
-                 R"(DataSetName="Log")"))))
+        ASSERT_TRUE(report.LoadFromBytes(
+            Layout(Band("TfrxMasterData", "MasterData1", 10, 20,
+                        Memo("D", 0, 0, 300, 20, "Day [FormatDateTime('ddddd', <Log.\"Start\">)]") +
+                            Memo("C", 300, 0, 300, 20, "At [FormatDateTime('c', <Log.\"Start\">)]"),
+                        R"(DataSetName="Log")"))))
             << report.Errors.join('\n').toStdString();
         ASSERT_TRUE(report.PrepareReport()) << report.Errors.join('\n').toStdString();
         const QStringList Texts = PageTexts(report, 0);

@@ -103,7 +103,8 @@ TEST_F(ReportFunctionsTest, NegativeMoneyNamesItsSignFirstInBothLanguages)
         SetUserLocale(QLocale(QString::fromLatin1(Case.Locale)));
         Settings.Name = QString::fromUtf8(Case.Name);
         Settings.DecName = QString::fromUtf8(Case.DecName);
-        EXPECT_EQ(Call("MoneyToString", {-1234.5, true}).toString(), QString::fromUtf8(Case.Expected));
+        EXPECT_EQ(Call("MoneyToString", {-1234.5, true}).toString(),
+                  QString::fromUtf8(Case.Expected));
         // Without capitals, and a debt of less than one whole unit.
         EXPECT_EQ(Call("MoneyToString", {-0.5, false}).toString(),
                   Hooks::GetVar("Number.Minus") + u' ' + TUText::NumberToText(0, false) + u' ' +

@@ -309,9 +309,9 @@ TEST_F(ID3v2TagTest, BareGenreNumbersOfVersion4ShowTheNameAndStayAsStored)
         const char *Stored;
         const char *Read;
     } reads[] = {
-        {4, "13", "Pop"}, {4, "0", "Blues"},   {4, "125", "Dance Hall"}, {4, "126", "126"},
-        {4, "13a", "13a"}, {4, "-1", "-1"},    {4, "(17)", "Rock"},      {3, "13", "13"},
-        {2, "13", "13"},
+        {4, "13", "Pop"},    {4, "0", "Blues"}, {4, "125", "Dance Hall"},
+        {4, "126", "126"},   {4, "13a", "13a"}, {4, "-1", "-1"},
+        {4, "(17)", "Rock"}, {3, "13", "13"},   {2, "13", "13"},
     };
     for (const Case &c : reads) {
         TID3v2Tag tag;

@@ -10,12 +10,12 @@
 #include "tags/TagFiles.h"
 
 #include <QDateTime>
-#include <QMap>
-#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -401,9 +401,9 @@ TEST_F(TagDataFiles, WavTagInItsRiffChunkWithMutagen)
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const QString Wav = Path(Case.Name);
-        tagfiles::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=r=8000:d=0.3001",
-                                 "-ac", QString::number(Case.Channels), "-c:a", Case.Codec,
-                                 "-fflags", "+bitexact", "-flags:a", "+bitexact", Wav});
+        tagfiles::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=r=8000:d=0.3001", "-ac",
+                                 QString::number(Case.Channels), "-c:a", Case.Codec, "-fflags",
+                                 "+bitexact", "-flags:a", "+bitexact", Wav});
         if (Case.Tagged)
             tagfiles::MutagenWaveTag(Wav, "Old title", "13");
         const TRiffChunks Before = ChunksOf(ReadBytes(Wav));

@@ -136,10 +136,11 @@ inline QStringList MutagenApe(const QString &Path)
 // library of mid3v2, which itself reads only a tag at a file's start).
 inline QString MutagenWaveTitle(const QString &Path)
 {
-    const QString Script = QStringLiteral("import sys\n"
-                                          "from mutagen.wave import WAVE\n"
-                                          "t = WAVE(sys.argv[1]).tags\n"
-                                          "print(t['TIT2'].text[0] if t and 'TIT2' in t else '')\n");
+    const QString Script =
+        QStringLiteral("import sys\n"
+                       "from mutagen.wave import WAVE\n"
+                       "t = WAVE(sys.argv[1]).tags\n"
+                       "print(t['TIT2'].text[0] if t and 'TIT2' in t else '')\n");
     return Run("/usr/bin/python3", {"-c", Script, Path}).trimmed();
 }
 

@@ -281,7 +281,7 @@ TEST(TagData, WritableFormatsFollowTheLowerCaseExtension)
     };
     const TCase Cases[] = {
         {"A.MP3", {"ID32", "ID31"}}, {"a.mp2", {}},      {"a.WAV", {"ID32"}}, {"a.OGG", {"OGG"}},
-        {"a.flac", {"FLAC"}},        {"a.ape", {"APE"}}, {"a.wma", {}}, {"a.mp3.bak", {}},
+        {"a.flac", {"FLAC"}},        {"a.ape", {"APE"}}, {"a.wma", {}},       {"a.mp3.bak", {}},
     };
     TTagData All;
     All.CreateTags("*.*");
