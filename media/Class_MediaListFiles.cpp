@@ -217,7 +217,8 @@ void TMediaList::WriteM3U(const QString &ListFileName)
             continue;
         Lines.append(QStringLiteral("#EXTINF:") +
                      QString::number(TimeUtil().ToSecInt(Item->Duration())) + u',' + Item->Title());
-        Lines.append(TFileUtil::GetRelativePath(Folder, Item->FileName()));
+        Lines.append(
+            TFileUtil::StoredPathText(TFileUtil::GetRelativePath(Folder, Item->FileName())));
     }
     if (!TStringsTypeHelper::SaveToFileUTF8(Lines, ListFileName))
         throw Exception(QStringLiteral("Cannot create the folder of ") + ListFileName);

@@ -17,6 +17,7 @@
 
 class QWidget;
 class TIniFile32;
+class TID3v2Tag;
 
 class TTag : public TBasicProp
 {
@@ -128,13 +129,19 @@ class TTagID32 : public TTag
 public:
     TTagID32();
     // Refuses a file whose ID3v2 tag cannot be read whole: writing back only
-    // the frames read so far would lose the rest (pictures, lyrics).
+    // the frames read so far would lose the rest (pictures, lyrics). A ".wav"
+    // file keeps its tag where it has it: at its start, or in its RIFF chunk,
+    // where a new tag goes too.
     void SaveToFile(const QString &AFileName) override;
     void RemoveFromFile(const QString &AFileName) override;
+    bool IsWritable(const QString &FileName) const override;
 
 protected:
     bool LoadTag(const QString &AFileName) override;
     QString WritableExt() const override { return QStringLiteral(".mp3"); }
+
+private:
+    void FillTag(TID3v2Tag &Tag) const;
 };
 
 class TTagOGG : public TTag

@@ -2,6 +2,7 @@
 #include "ReportFixture.h"
 
 #include "common/TestUtil.h"
+#include "core/FormatSettings.h"
 #include "platform/report/ReportLayout.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,46 @@ TEST(ReportEngineTest, MasterAndDetailWithFootersSummingTheDetail)
     EXPECT_DOUBLE_EQ(FindText(report, "Evening").Rect.top(), Margin + 20 + 3 * 18 + 16);
     EXPECT_DOUBLE_EQ(FindText(report, "60").Rect.left(), Margin + 220);
     EXPECT_TRUE(report.Warnings.isEmpty()) << report.Warnings.join('\n').toStdString();
+}
+
+// Date letters that stand for the locale's own patterns, in a memo's
+// expression: the short date, and the short date with the long time.
+TEST(ReportEngineTest, LocaleDatePatternsInAMemo)
+{
+    struct TCase
+    {
+        QLocale Locale;
+        const char *Date;
+        const char *Stamp;
+        const char *Midnight;
+    } Cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Day 3/5/24", "At 3/5/24 2:07:09 PM",
+         "At 3/6/24"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "Day 05.03.2024", "At 05.03.2024 14:07:09",
+         "At 06.03.2024"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Locale.name().toStdString());
+        SetUserLocale(Case.Locale);
+        TTableDataSet log("Log", {"Start"},
+                          {{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))},
+                           {QDateTime(QDate(2024, 3, 6), QTime(0, 0))}});
+        TfrxReport report;
+        report.EnabledDataSets().Add(&log);
+        ASSERT_TRUE(report.LoadFromBytes(
+            Layout(Band("TfrxMasterData", "MasterData1", 10, 20,
+                        Memo("D", 0, 0, 300, 20, "Day [FormatDateTime('ddddd', <Log.\"Start\">)]") +
+                            Memo("C", 300, 0, 300, 20, "At [FormatDateTime('c', <Log.\"Start\">)]"),
+                        R"(DataSetName="Log")"))))
+            << report.Errors.join('\n').toStdString();
+        ASSERT_TRUE(report.PrepareReport()) << report.Errors.join('\n').toStdString();
+        const QStringList Texts = PageTexts(report, 0);
+        ASSERT_EQ(Texts.size(), 4);
+        EXPECT_EQ(Texts.at(0), QString::fromUtf8(Case.Date));
+        EXPECT_EQ(Texts.at(1), QString::fromUtf8(Case.Stamp));
+        EXPECT_EQ(Texts.at(3), QString::fromUtf8(Case.Midnight));
+        ResetUserLocale();
+    }
 }
 
 // A4 is too tall for quick arithmetic: 100 mm paper leaves 80 mm = 302.36 px.

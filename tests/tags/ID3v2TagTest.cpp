@@ -301,6 +301,34 @@ TEST_F(ID3v2TagTest, GenreRules)
     EXPECT_TRUE(tag.GetAllFrames().empty());
 }
 
+TEST_F(ID3v2TagTest, BareGenreNumbersOfVersion4ShowTheNameAndStayAsStored)
+{
+    struct Case
+    {
+        quint8 Major;
+        const char *Stored;
+        const char *Read;
+    } reads[] = {
+        {4, "13", "Pop"},    {4, "0", "Blues"}, {4, "125", "Dance Hall"},
+        {4, "126", "126"},   {4, "13a", "13a"}, {4, "-1", "-1"},
+        {4, "(17)", "Rock"}, {3, "13", "13"},   {2, "13", "13"},
+    };
+    for (const Case &c : reads) {
+        TID3v2Tag tag;
+        tag.SetVersion({c.Major, 0});
+        tag.SetText(TFrameIDs::IDv2_GENRE, c.Stored);
+        EXPECT_EQ(tag.Genre(), c.Read) << int(c.Major) << " " << c.Stored;
+    }
+    TID3v2Tag tag;
+    tag.SetVersion({4, 0});
+    tag.SetText(TFrameIDs::IDv2_GENRE, "13");
+    // A save of every value hands the shown name back: the number stays.
+    tag.SetGenre(tag.Genre());
+    EXPECT_EQ(tag.GetText(TFrameIDs::IDv2_GENRE), "13");
+    tag.SetGenre("Rock");
+    EXPECT_EQ(tag.GetText(TFrameIDs::IDv2_GENRE), "(17)Rock");
+}
+
 TEST_F(ID3v2TagTest, CommentsAndLyricsMatchByLanguageAndDescription)
 {
     TID3v2Tag tag;
