@@ -131,6 +131,7 @@ private:
     TfrxReport &FReport;
     TfrxPreviewPages *FPages;
     QToolBar *FToolBar;
+    QToolBar *FFindBar;
     QMenu *FExportMenu;
     QSpinBox *FPageNumber;
     QLabel *FPageCount;
