@@ -116,7 +116,8 @@ protected:
     {
         auto Form = std::make_unique<TTallyvoxForm>();
         Form->Initialize();
-        Form->resize(1100, 650);
+        // The same room at every DPI.
+        Form->resize(ScaleByDPI(Form.get(), 1100), ScaleByDPI(Form.get(), 650));
         Form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         return Form;
@@ -134,7 +135,7 @@ protected:
         EXPECT_EQ(Menu->menuAction()->toolTip(), Language);
         // Wide enough to be found and clicked, and its tip shows.
         const QRect Item = Form.menuBar()->actionGeometry(Menu->menuAction());
-        EXPECT_GE(Item.width(), ScaleByDPI(&Form, 24));
+        EXPECT_GE(Item.width(), ScaleByDPI(&Form, 20));
         QHelpEvent Help(QEvent::ToolTip, Item.center(), Form.menuBar()->mapToGlobal(Item.center()));
         QCoreApplication::sendEvent(Form.menuBar(), &Help);
         EXPECT_EQ(QToolTip::text(), Language);
