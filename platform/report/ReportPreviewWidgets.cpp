@@ -4,6 +4,8 @@
 #include "core/IniFiles32.h"
 #include "framework/MessageBox_Functions.h"
 #include "platform/report/PreparedReportFile.h"
+#include "framework/ToolImages.h"
+#include "framework/VCL_FunctionsWidgets.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesignerWidgets.h"
 #include "platform/report/ReportExportWidgets.h"
@@ -268,8 +270,9 @@ void TfrxPreviewPages::paintEvent(QPaintEvent *)
 
 TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     : QDialog(Parent), FReport(Report), FPages(new TfrxPreviewPages(this)),
-      FToolBar(new QToolBar(this)), FExportMenu(new QMenu(this)), FPageNumber(new QSpinBox(this)),
-      FPageCount(new QLabel(this)), FFindEdit(new QLineEdit(this)), FStatus(new QLabel(this))
+      FToolBar(new QToolBar(this)), FFindBar(new QToolBar(this)), FExportMenu(new QMenu(this)),
+      FPageNumber(new QSpinBox(this)), FPageCount(new QLabel(this)), FFindEdit(new QLineEdit(this)),
+      FStatus(new QLabel(this))
 {
     setObjectName(QStringLiteral("frxPreviewForm"));
     FStatus->setObjectName(QStringLiteral("Label_Status"));
@@ -282,7 +285,13 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FToolBar);
+    // Find keeps its place at the right: what the window is too narrow for goes
+    // into the main bar's extension menu.
+    auto *bars = new QHBoxLayout;
+    bars->setSpacing(0);
+    bars->addWidget(FToolBar, 1);
+    bars->addWidget(FFindBar);
+    layout->addLayout(bars);
     layout->addWidget(FPages, 1);
     layout->addWidget(status);
 
@@ -369,9 +378,11 @@ void TfrxPreviewForm::CreateActions()
         action->setObjectName(QLatin1String(a.Name));
         if (a.Icon != QStyle::SP_CustomBase)
             action->setIcon(style()->standardIcon(a.Icon));
-        // The style has no printer; the desktop's theme may.
+        // The style has no printer and one picture for saving: these are our own drawings.
         if (action->objectName() == u"Print")
-            action->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+            action->setIcon(ToolIcon(QStringLiteral("print")));
+        else if (action->objectName() == u"QuickExport")
+            action->setIcon(ToolIcon(QStringLiteral("quick_export")));
         if (!a.Keys.isEmpty())
             action->setShortcut(a.Keys);
         connect(action, &QAction::triggered, this, a.Run);
@@ -388,7 +399,7 @@ void TfrxPreviewForm::CreateActions()
     FActions[toolsAction->objectName()] = toolsAction;
     auto *exportAction = new QAction(this);
     exportAction->setObjectName(QStringLiteral("Export"));
-    exportAction->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    exportAction->setIcon(ToolIcon(QStringLiteral("export")));
     exportAction->setMenu(FExportMenu);
     FActions[exportAction->objectName()] = exportAction;
     for (const TfrxExportFormat format : TfrxExports::Formats()) {
@@ -403,7 +414,7 @@ void TfrxPreviewForm::CreateToolBar()
 {
     FToolBar->setObjectName(QStringLiteral("ToolBar"));
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FToolBar->setIconSize(QSize(16, 16));
+    FToolBar->setIconSize(QSize(ScaleByDPI(this, 16), ScaleByDPI(this, 16)));
     const auto add = [this](const char *Name) { FToolBar->addAction(Action(QLatin1String(Name))); };
     add("Print");
     add("Open");
@@ -425,9 +436,8 @@ void TfrxPreviewForm::CreateToolBar()
     for (const char *name : {"WholePage", "PageWidth", "Zoom100", "ZoomIn", "ZoomOut"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // Room for the navigator and find: these show their icons, their names are tips.
-    for (const char *name :
-         {"Open", "Save", "QuickExport", "PageSetup", "Tools", "Edit", "FindNext"})
+    // Room for the navigator: these show their icons, their names are tips.
+    for (const char *name : {"Open", "Save", "QuickExport", "PageSetup", "Tools", "Edit"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FToolBar->addSeparator();
@@ -446,12 +456,14 @@ void TfrxPreviewForm::CreateToolBar()
     for (const char *name : {"First", "Prior", "Next", "Last"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FToolBar->addSeparator();
+    FFindBar->setObjectName(QStringLiteral("ToolBar_Find"));
+    FFindBar->setIconSize(FToolBar->iconSize());
     FFindEdit->setObjectName(QStringLiteral("Edit_Find"));
     FFindEdit->setClearButtonEnabled(true);
-    FFindEdit->setMaximumWidth(160);
-    FToolBar->addWidget(FFindEdit);
-    add("FindNext");
+    FFindEdit->setMinimumWidth(ScaleByDPI(this, 100));
+    FFindEdit->setMaximumWidth(ScaleByDPI(this, 160));
+    FFindBar->addWidget(FFindEdit);
+    FFindBar->addAction(Action(QStringLiteral("FindNext")));
     // Closing is the window's own button and Esc.
 }
 

@@ -149,6 +149,7 @@ private:
     TfrxReport &FReport;
     TfrxPreviewPages *FPages;
     QToolBar *FToolBar;
+    QToolBar *FFindBar;
     QMenu *FExportMenu;
     QSpinBox *FPageNumber;
     QLabel *FPageCount;
