@@ -68,8 +68,8 @@ int main(int argc, char **argv)
         "import sys\n"
         "print(len(open(sys.argv[1], 'rb').read().decode('utf-8').splitlines()))\n";
 
-    std::printf("%8s %11s %11s %11s %11s %9s %9s %9s\n", "size", "read", "refused", "python",
-                "cat", "read/MB", "py/MB", "read/py");
+    std::printf("%8s %11s %11s %11s %11s %9s %9s %9s\n", "size", "read", "refused", "python", "cat",
+                "read/MB", "py/MB", "read/py");
     for (const int SizeMB : {25, 50, 100, 200}) {
         const QString Path = Dir.filePath(QStringLiteral("one-line-%1.pls").arg(SizeMB));
         WriteOneLineList(Path, SizeMB * MB);
@@ -81,9 +81,9 @@ int main(int argc, char **argv)
             Read.push_back(ReadSeconds(Path, WholeRefused));
             SetTextLineLimit(0);
             Limited.push_back(ReadSeconds(Path, LimitRefused));
-            Py.push_back(
-                Measure([&] { benchprocess::RunProgram({"python3", "-c", Python, File}, true); })
-                    .Wall);
+            Py.push_back(Measure([&] {
+                             benchprocess::RunProgram({"python3", "-c", Python, File}, true);
+                         }).Wall);
             Cat.push_back(Measure([&] { benchprocess::RunProgram({"cat", File}, true); }).Wall);
         }
         if (WholeRefused)

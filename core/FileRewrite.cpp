@@ -179,7 +179,8 @@ bool Replace(const QString &Target, const std::function<bool(QFile &)> &Write, Q
 {
     const QString Real = RealTarget(Target);
     struct stat Old
-    {};
+    {
+    };
     if (!CheckTarget(Real, Old, Error))
         return false;
     RemoveStale(Real);
@@ -198,7 +199,7 @@ bool Replace(const QString &Target, const std::function<bool(QFile &)> &Write, Q
         }
         if (!Done && Error.isEmpty())
             Error = File.error() != QFileDevice::NoError ? File.errorString()
-                                                          : QStringLiteral("Write failed");
+                                                         : QStringLiteral("Write failed");
     }
     Done = Done && Commit(Temp, Real, Old, false, Error);
     if (!Done)
@@ -215,7 +216,8 @@ bool EditCopy(const QString &Target, bool KeepTimes,
         return true;
     }
     struct stat Old
-    {};
+    {
+    };
     if (!CheckTarget(Real, Old, Error))
         return false;
     RemoveStale(Real);

@@ -150,8 +150,7 @@ void TIniFile32Common::SaveToFile(TTextEncoding AEncoding)
         return;
     NormalizeBuffer();
     const bool Same = LoadTextFile(FFileName) == TStringsTypeHelper::Text(FFileBuffer);
-    if (!Same &&
-        !TStringsTypeHelper::SaveToFileUTF8(FFileBuffer, FFileName, AEncoding, FOwnerOnly))
+    if (!Same && !TStringsTypeHelper::SaveToFileUTF8(FFileBuffer, FFileName, AEncoding, FOwnerOnly))
         // The settings would be lost without a word: a folder that cannot be
         // made is reported like a file that cannot be created.
         throw EFCreateError(Hooks::GetVarFormat(QStringLiteral("IniFolderNotCreated"),

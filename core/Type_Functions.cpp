@@ -578,10 +578,9 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
 bool MakeOwnerOnly(const QString &FileName, QString &Reason)
 {
     std::error_code error;
-    std::filesystem::permissions(QFile::encodeName(FileName).toStdString(),
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_write,
-                                 error);
+    std::filesystem::permissions(
+        QFile::encodeName(FileName).toStdString(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     if (error)
         Reason = QString::fromLocal8Bit(error.message());
     return !error;

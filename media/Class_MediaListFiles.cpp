@@ -56,8 +56,8 @@ std::atomic<qsizetype> &ListImportLimitValue()
 
 [[noreturn]] void RaiseImportLimit(const QString &FileName, qsizetype Limit)
 {
-    throw EListImportLimit(Hooks::GetVarFormat(QStringLiteral("ListImportLimit"),
-                                               {FileName, QString::number(Limit)}));
+    throw EListImportLimit(
+        Hooks::GetVarFormat(QStringLiteral("ListImportLimit"), {FileName, QString::number(Limit)}));
 }
 
 // Counts the items one list file gives, up to the limit.

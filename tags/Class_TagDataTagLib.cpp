@@ -6,7 +6,6 @@
 // the empty text removes every field of that name, which then reads back empty.
 #include "tags/Class_TagDataTags.h"
 
-
 #include <QFile>
 
 #include <taglib/apefile.h>

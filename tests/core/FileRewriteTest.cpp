@@ -34,7 +34,8 @@ protected:
     static mode_t Mode(const QString &Path)
     {
         struct stat Info
-        {};
+        {
+        };
         EXPECT_EQ(::stat(QFile::encodeName(Path).constData(), &Info), 0);
         return Info.st_mode & 07777;
     }
@@ -56,7 +57,8 @@ TEST_F(FileRewrite, ReplaceKeepsTheModeAndFollowsALink)
     const QString Link = FDir.filePath("link.mp3");
     ASSERT_TRUE(QFile::link(Target, Link));
     QString Error;
-    ASSERT_TRUE(filerewrite::Replace(Link, [](QFile &F) { return Write(F, "new"); }, Error))
+    ASSERT_TRUE(filerewrite::Replace(
+        Link, [](QFile &F) { return Write(F, "new"); }, Error))
         << Error.toStdString();
     EXPECT_EQ(ReadBytes(Target), "new");
     EXPECT_TRUE(QFileInfo(Link).isSymLink());
@@ -74,7 +76,8 @@ TEST_F(FileRewrite, AStaleTemporaryOfTheTargetIsRemoved)
     File(".tallyvox-new.b.flac", "other");
     EXPECT_EQ(filerewrite::TempNameOf(Target), FDir.filePath(".tallyvox-new.a.flac"));
     QString Error;
-    ASSERT_TRUE(filerewrite::Replace(Target, [](QFile &F) { return Write(F, "new"); }, Error));
+    ASSERT_TRUE(filerewrite::Replace(
+        Target, [](QFile &F) { return Write(F, "new"); }, Error));
     EXPECT_EQ(ReadBytes(Target), "new");
     EXPECT_EQ(Names(), QStringList({".tallyvox-new.b.flac", "a.flac"}));
 }
@@ -90,8 +93,8 @@ TEST_F(FileRewrite, AFailureLeavesTheTargetAndNoTemporary)
     EXPECT_EQ(ReadBytes(Target), "old");
 
     Error.clear();
-    EXPECT_FALSE(
-        filerewrite::EditCopy(FDir.filePath("missing.ogg"), false, [](const QString &) {}, Error));
+    EXPECT_FALSE(filerewrite::EditCopy(
+        FDir.filePath("missing.ogg"), false, [](const QString &) {}, Error));
     EXPECT_FALSE(Error.isEmpty());
     EXPECT_THROW(filerewrite::EditCopy(
                      Target, false,
@@ -107,8 +110,10 @@ TEST_F(FileRewrite, AFailureLeavesTheTargetAndNoTemporary)
     // would let a rename replace it.
     ASSERT_EQ(::chmod(QFile::encodeName(Target).constData(), 0444), 0);
     if (::geteuid() != 0) {
-        EXPECT_FALSE(filerewrite::Replace(Target, [](QFile &F) { return Write(F, "x"); }, Error));
-        EXPECT_FALSE(filerewrite::EditCopy(Target, false, [](const QString &) {}, Error));
+        EXPECT_FALSE(filerewrite::Replace(
+            Target, [](QFile &F) { return Write(F, "x"); }, Error));
+        EXPECT_FALSE(filerewrite::EditCopy(
+            Target, false, [](const QString &) {}, Error));
         EXPECT_EQ(ReadBytes(Target), "old");
     }
     EXPECT_EQ(Names(), QStringList({"a.ogg"}));

@@ -201,8 +201,7 @@ TEST_F(TextLinesFile, ALineOverTheLimitEndsTheRead)
     }
     // The general reader passes it on, without trying the file again as ANSI.
     QStringList Lines;
-    EXPECT_THROW(TStringsTypeHelper::LoadFromFileUTF8(Lines, Write("general", Over)),
-                 ELineTooLong);
+    EXPECT_THROW(TStringsTypeHelper::LoadFromFileUTF8(Lines, Write("general", Over)), ELineTooLong);
 }
 
 // The byte-order mark at the start is no text, nor is a second one right

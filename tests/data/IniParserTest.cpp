@@ -409,7 +409,8 @@ TEST(IniParserFiles, FailedSavesAndAppendsAreReported)
         A->AppendToFile(Folder);
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError &Error) {
-        EXPECT_TRUE(Error.Message().startsWith("Not written: " + Folder + " (")) << Error.Message().toStdString();
+        EXPECT_TRUE(Error.Message().startsWith("Not written: " + Folder + " ("))
+            << Error.Message().toStdString();
         EXPECT_FALSE(Error.Message().endsWith(" ()")) << Error.Message().toStdString();
     }
     EXPECT_EQ(A->DataFile.FileCreateTime, 0);

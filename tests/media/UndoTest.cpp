@@ -187,8 +187,9 @@ TEST_F(UndoTest, AFileThatCannotBeDeletedIsNamedAndNotRecorded)
     // Immutable: not even root may delete it.
     if (QProcess::execute("chattr", {"+i", A}) != 0)
         GTEST_SKIP() << "no immutable files here";
-    const std::unique_ptr<void, std::function<void(void *)>> Unlock(
-        this, [&](void *) { QProcess::execute("chattr", {"-i", A}); });
+    const std::unique_ptr<void, std::function<void(void *)>> Unlock(this, [&](void *) {
+        QProcess::execute("chattr", {"-i", A});
+    });
     TUndo Undo(10);
     try {
         Undo.NewOperations().Save(A, B);

@@ -71,8 +71,8 @@ const TKillCase KillCases[] = {
          // Monkey's Audio frames nothing here decodes: as long as the audio.
          const QByteArray Frames(Seconds * 44100 * 4 / 2, '\x11');
          const QString Path = Dir.filePath("song.ape");
-         WriteBytes(Path, tagfiles::ApeFile().left(206) + Frames +
-                              tagfiles::ApeTag({{"Title", "Old"}}));
+         WriteBytes(Path,
+                    tagfiles::ApeFile().left(206) + Frames + tagfiles::ApeTag({{"Title", "Old"}}));
          return Path;
      }},
     {"mp3-both-tags",
@@ -80,8 +80,8 @@ const TKillCase KillCases[] = {
          const QString Wave = Sox(Dir.filePath("made.wav"), Seconds);
          const QString Path = Dir.filePath("song.mp3");
          tagfiles::Run("ffmpeg", {"-v", "error", "-i", Wave, "-c:a", "libmp3lame", "-b:a", "128k",
-                                  "-metadata", "title=Old", "-id3v2_version", "3",
-                                  "-write_id3v1", "1", Path});
+                                  "-metadata", "title=Old", "-id3v2_version", "3", "-write_id3v1",
+                                  "1", Path});
          QFile::remove(Wave);
          return Path;
      }},
