@@ -333,8 +333,10 @@ void TMedia::Assign(const TBasicProp &Value)
     if (!Source || Source == this)
         return;
     PreloadId = Source->PreloadId;
-    // A text file handed over as the media file is the announcer's text.
-    if (TExtension::FileIn(Source->FFileName, TExtensionTypes{TExtensionType::extText})) {
+    // A text file handed over as the media file is the announcer's text. Its
+    // extension must be one of the text kind's whole: a name that merely ends
+    // in "." or in a part of one (".t") names no text file.
+    if (TExtension::FileIn(Source->FFileName, TExtension::GetMask(TExtensionType::extText))) {
         SetFileName(QString());
         TextFileName = Source->FFileName;
         FPathBackslashes = false;

@@ -4,6 +4,7 @@
 
 #include "audio/OggVorbis.h"
 #include "audio/WMAfile.h"
+#include "core/FileRewrite.h"
 #include "core/File_Functions.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
@@ -19,6 +20,21 @@ using enum TTagValueType;
 void TTag::RaiseFileError(const QString &Key, const QString &AFileName) const
 {
     throw Exception(Hooks::GetVarFormat(Key, {TTagTypeHelper::ToCaption(FTagType), AFileName}));
+}
+
+void TTag::EditCopy(const QString &AFileName, const QString &Key,
+                    const std::function<bool(const QString &Copy)> &Edit) const
+{
+    QString Reason;
+    const bool Done = filerewrite::EditCopy(
+        AFileName, false,
+        [&](const QString &Copy) {
+            if (!Edit(Copy))
+                RaiseFileError(Key, AFileName);
+        },
+        Reason);
+    if (!Done)
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"), {AFileName, Reason}));
 }
 
 void TTag::CheckID3Result(int Result, const QString &Key, const QString &AFileName) const

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -82,6 +83,10 @@ protected:
     void SetupFormat(TTagType ATagType, bool AReadOnly);
     // Raises the message Key with the format's caption and the file name.
     [[noreturn]] void RaiseFileError(const QString &Key, const QString &AFileName) const;
+    // For writers that change a file in place: Edit changes a copy of the
+    // file, which then replaces it whole; Edit answering false raises Key.
+    void EditCopy(const QString &AFileName, const QString &Key,
+                  const std::function<bool(const QString &Copy)> &Edit) const;
     // Raises for a failed ID3 result: with the stored error text when there
     // is one, otherwise with Key.
     void CheckID3Result(int Result, const QString &Key, const QString &AFileName) const;
