@@ -14,6 +14,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-array-bounds -Wno-stringop-overflow)
 endif()
 
+# mold links the large test programs several times faster than ld.
+find_program(TALLYVOX_MOLD mold)
+if(TALLYVOX_MOLD AND NOT TALLYVOX_FUZZ)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(TALLYVOX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)

@@ -255,7 +255,7 @@ TEST_F(HTMLExport, StatisticsCountEveryKindAndSkipUnknownDurations)
                         {"Two", "A", ptMusic, March1 + 11 * Hour},
                         {"Relay", "A", ptSource, March1 + 12 * Hour}});
     // A file whose length nobody knows carries the missing-duration marker.
-    Medias->Items(1)->SetDuration(std::numeric_limits<qint64>::max() / 86400000.0);
+    Medias->Items(1)->SetDuration(static_cast<double>(std::numeric_limits<qint64>::max()) / 86400000.0);
     const QByteArray Bytes = Write(*Medias, {false, true});
     EXPECT_TRUE(Bytes.contains(StatRow("#ffdddd", "ListType_Music", "2", "00:04:00", "00:03:00")))
         << Bytes.toStdString();

@@ -59,7 +59,7 @@ TEST(MainWindowTotals, SumLogTimesOfAllAndSelectedRowsAndSkipUnknownOnes)
     Medias.Items(3)->LogStopTime = 0;
     Medias.Items(3)->LogStartTime = 0;
     auto Unknown = Item("Endless", TPlayType::ptMusic, March1 + 0.4, 0);
-    Unknown->LogStopTime = std::numeric_limits<qint64>::max() / 86400000.0;
+    Unknown->LogStopTime = static_cast<double>(std::numeric_limits<qint64>::max()) / 86400000.0;
     Medias.Add(std::move(Unknown));
 
     const TSelectionTotals Totals = SumSelectionTotals(Medias, {{1, 1}, {3, 4}});

@@ -1,4 +1,5 @@
 #include "common/TestUtil.h"
+#include "common/TestWatch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,7 +108,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new TProcessStateGuard);
+    testing::TestEventListeners &Listeners = testing::UnitTest::GetInstance()->listeners();
+    Listeners.Append(testutil::TTestWatch::Install());
+    Listeners.Append(new TProcessStateGuard);
     const int Result = RUN_ALL_TESTS();
     // Pool threads still winding down while the leak checker stops every
     // thread at exit can crash its tracer; let them end first.

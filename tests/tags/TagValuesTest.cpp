@@ -204,6 +204,7 @@ public:
     QString Path;
     TTagData Tags;
 
+    using TBasicProp::Read;
     bool Read(const QString &AParam, const QString &AValue) override
     {
         if (TStringTypeHelper::ReadParam(Path, "Path", AParam, AValue)) {

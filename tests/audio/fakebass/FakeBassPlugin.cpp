@@ -6,6 +6,9 @@
 
 using DWORD = std::uint32_t;
 using QWORD = std::uint64_t;
+// The exact types of the real functions: a call through a pointer of another
+// type is undefined, and the checked build stops on it.
+using DOWNLOADPROC = void(const void *, DWORD, void *);
 
 #define FAKEBASS_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -15,7 +18,7 @@ using QWORD = std::uint64_t;
         return Handle;                                                                             \
     }
 #define FAKEBASS_URL(Prefix, Handle)                                                               \
-    FAKEBASS_EXPORT DWORD Prefix##StreamCreateURL(const char *, DWORD, DWORD, void *, void *)      \
+    FAKEBASS_EXPORT DWORD Prefix##StreamCreateURL(const char *, DWORD, DWORD, DOWNLOADPROC *, void *) \
     {                                                                                              \
         return Handle;                                                                             \
     }
