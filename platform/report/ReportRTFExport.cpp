@@ -219,6 +219,10 @@ QByteArray PageRtf(TRtfTables &Tables, const TfrxPreparedReport &Report, int Ind
             if (item.Image >= 0 && !Report.Image(item.Image).isNull())
                 rtf += PictureRtf(item, Report.Image(item.Image));
             break;
+        case TfrxDrawKind::dkShape:
+        case TfrxDrawKind::dkCheckBox:
+            // RTF frames hold text and pictures only; the text exports leave these out too.
+            break;
         }
     }
     return rtf;
