@@ -76,8 +76,13 @@ struct TDBLogin
     qint32 Port = 0;
     QString Password;
     QString User;
+    // Seconds one read or write of a statement may wait for the server.
+    unsigned ReadTimeout = DefaultIOTimeout;
+    unsigned WriteTimeout = DefaultIOTimeout;
 
-    // "localhost", 3306, "root" and no password.
+    static constexpr unsigned DefaultIOTimeout = 30;
+
+    // "localhost", 3306, "root", no password and the default time-outs.
     void Clear();
     // A host, a port and a user; the password may be empty.
     bool IsValid() const;
@@ -221,6 +226,8 @@ private:
     std::vector<TDBParam> FParams;
     MariaDB::TResult FResult;
     int FRecNo = 0;
+    // Raises, naming the parameter, for a text the tables cannot hold.
+    static void CheckStorableText(const QString &Name, const QVariant &Value);
 };
 
 // A macro of a script: "&Name" in the script becomes Value as a quoted name.
