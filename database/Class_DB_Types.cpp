@@ -168,12 +168,13 @@ TDBParam &TDBQuery::ParamByName(const QString &Name)
     throw Exception(QStringLiteral("Parameter '%1' not found").arg(Name));
 }
 
-// The suite's tables are "utf8", three bytes a character: a value beyond
-// U+FFFF can be neither stored nor compared there, and the server's answer
-// ("Illegal mix of collations") names neither the field nor the cause.
-void TDBQuery::CheckStorableText(const QString &Name, const QVariant &Value)
+// A value beyond U+FFFF cannot be stored in a "utf8" column, and the
+// server's answer ("Illegal mix of collations") names neither the field nor
+// the cause. A read is left to the server: it may not touch such a column.
+void TDBQuery::CheckStorableText(const QString &Name, const QVariant &Value) const
 {
-    if (Value.typeId() == QMetaType::QString && MariaDB::HasCharsBeyondBMP(Value.toString()))
+    if (FConnection->ThreeByteTables && Value.typeId() == QMetaType::QString &&
+        MariaDB::HasCharsBeyondBMP(Value.toString()) && !MariaDB::IsRepeatable(FStatement))
         throw Exception(Hooks::GetVarFormat(QStringLiteral("DBTextBeyondBMP"), {Name}));
 }
 

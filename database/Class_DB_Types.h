@@ -227,7 +227,7 @@ private:
     MariaDB::TResult FResult;
     int FRecNo = 0;
     // Raises, naming the parameter, for a text the tables cannot hold.
-    static void CheckStorableText(const QString &Name, const QVariant &Value);
+    void CheckStorableText(const QString &Name, const QVariant &Value) const;
 };
 
 // A macro of a script: "&Name" in the script becomes Value as a quoted name.
@@ -305,6 +305,10 @@ public:
 
     // Reconnections made since the last Connect.
     int ReconnectionCount = 0;
+    // The tables hold "utf8" text, three bytes a character: a statement that
+    // writes refuses a text beyond U+FFFF, naming its parameter, before the
+    // server sees it.
+    bool ThreeByteTables = false;
     // The tables of the current database, as SHOW TABLES lists them.
     QStringList BaseTables;
     // The login the next Connect applies.

@@ -425,10 +425,10 @@ TEST_F(BasoranLookup, TextBeyondU_FFFF)
     EXPECT_TRUE(Basoran.Connected());
     EXPECT_FALSE(Basoran.InTransaction());
 
-    // A lookup of a file so named finds nothing, and says why.
+    // A lookup of a file so named finds nothing.
     int FileID = 0, PartitionID = 0;
-    EXPECT_THROW(Basoran.FindFileID("\U0001F3B5.mp3", "D:\\M\\", false, FileID, PartitionID),
-                 Exception);
+    Basoran.FindFileID("\U0001F3B5.mp3", "D:\\M\\", false, FileID, PartitionID);
+    EXPECT_EQ(FileID, -1);
 }
 
 // A server that stops answering in the middle of the run (stopped with
