@@ -173,8 +173,12 @@ TDBParam &TDBQuery::ParamByName(const QString &Name)
 // the cause. A read is left to the server: it may not touch such a column.
 void TDBQuery::CheckStorableText(const QString &Name, const QVariant &Value) const
 {
-    if (FConnection->ThreeByteTables && Value.typeId() == QMetaType::QString &&
-        MariaDB::HasCharsBeyondBMP(Value.toString()) && !MariaDB::IsRepeatable(FStatement))
+    if (!FConnection->ThreeByteTables || Value.typeId() != QMetaType::QString ||
+        !MariaDB::HasCharsBeyondBMP(Value.toString()))
+        return;
+    const QString Statement = FStatement.trimmed();
+    if (!Statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+        !Statement.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive))
         throw Exception(Hooks::GetVarFormat(QStringLiteral("DBTextBeyondBMP"), {Name}));
 }
 
