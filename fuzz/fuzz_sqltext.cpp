@@ -10,6 +10,7 @@
 // name, then one section per search condition (field, operator, logic and
 // case flag from its first bytes, the value from the rest).
 #include "database/Class_Basoran_Search.h"
+#include "platform/db/MariaDB.h"
 #include "platform/db/SqlText.h"
 
 #include <QByteArrayList>
@@ -19,8 +20,12 @@
 
 namespace {
 
+// What a quoted text, a back-quoted name and a comment become in a shape:
+// characters that no SQL text of the program holds.
+constexpr QChar TextMark(0x01), NameMark(0x02), CommentMark(0x03);
+
 // A reference reading of SQL text, written apart from the one under test:
-// every quoted text, back-quoted name and comment becomes one letter of its
+// every quoted text, back-quoted name and comment becomes one mark of its
 // kind, so that two texts of the same shape read alike.
 QString Shape(const QString &Sql)
 {
@@ -49,17 +54,17 @@ QString Shape(const QString &Sql)
     while (I < Sql.size()) {
         const QStringView Rest = QStringView(Sql).mid(I);
         if (Rest[0] == u'\'' || Rest[0] == u'"') {
-            QuotedRun(Rest[0], u'T');
+            QuotedRun(Rest[0], TextMark);
         } else if (Rest[0] == u'`') {
-            QuotedRun(Rest[0], u'N');
+            QuotedRun(Rest[0], NameMark);
         } else if (Rest[0] == u'#' ||
                    (Rest.startsWith(u"--") && (Rest.size() == 2 || Rest[2].isSpace()))) {
             const qsizetype End = Sql.indexOf(u'\n', I);
-            Out += u'C';
+            Out += CommentMark;
             I = End < 0 ? Sql.size() : End;
         } else if (Rest.startsWith(u"/*") && !Rest.startsWith(u"/*!")) {
             const qsizetype End = Sql.indexOf(u"*/", I + 2);
-            Out += u'C';
+            Out += CommentMark;
             I = End < 0 ? Sql.size() : End + 2;
         } else {
             Out += Rest[0];
@@ -78,8 +83,10 @@ void CheckParams(const QString &Sql)
 {
     const MariaDB::TParsedSql Parsed = MariaDB::ParseParams(Sql);
     // Only the marks change: the texts, names and comments stay as they were.
-    if (Shape(Parsed.Sql).count(u'T') != Shape(Sql).count(u'T') ||
-        Shape(Parsed.Sql).count(u'N') != Shape(Sql).count(u'N'))
+    const QString Before = Shape(Sql), After = Shape(Parsed.Sql);
+    if (After.count(TextMark) != Before.count(TextMark) ||
+        After.count(NameMark) != Before.count(NameMark) ||
+        After.count(CommentMark) != Before.count(CommentMark))
         Fail();
     // Every mark is read once: the parsed text has none left.
     const MariaDB::TParsedSql Again = MariaDB::ParseParams(Parsed.Sql);
@@ -156,7 +163,7 @@ void CheckSearch(const QList<TCondition> &Conditions)
     }
     if (MariaDB::ParseParams(Real.Text).Names != Names)
         Fail();
-    if (Shape(Real.Text).contains(u'T') || Shape(Real.Text).contains(u'C'))
+    if (Shape(Real.Text).contains(TextMark) || Shape(Real.Text).contains(CommentMark))
         Fail();
 }
 
