@@ -28,10 +28,10 @@
 #include "reports/Class_ReportProp.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -136,17 +136,28 @@ void ReportBackupFailure(std::exception_ptr Error)
 // window, and the program ends once the user has closed that window.
 int ReportStartFailure(std::exception_ptr Error)
 {
+    // Shown also where reports otherwise only go to the log: the program ends,
+    // and the user must learn why.
+    const bool WasForceLog = ExceptionUtil().IsForceLog();
+    ExceptionUtil().SetIsForceLog(false);
     ExceptionUtil().Show(nullptr, Error, true);
+    ExceptionUtil().SetIsForceLog(WasForceLog);
     TellStandardError(Error, QStringLiteral("start failed"));
-    QEventLoop Wait;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Wait, [&Wait] {
-        if (TFormSmartException::OpenWindowCount() == 0)
-            Wait.quit();
-    });
-    Poll.start(50);
-    if (TFormSmartException::OpenWindowCount() > 0)
-        Wait.exec();
+    // The window opens through a worker's hand-over to this thread: a few
+    // seconds are given for it to come.
+    // Events are served by hand: the application may have been told to quit
+    // already, which ends any event loop at once.
+    constexpr qint64 OpenWaitMs = 5000;
+    QElapsedTimer Clock;
+    Clock.start();
+    bool Opened = false;
+    for (;;) {
+        const bool Open = TFormSmartException::OpenWindowCount() > 0;
+        Opened = Opened || Open;
+        if ((Opened && !Open) || (!Opened && Clock.elapsed() > OpenWaitMs))
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     return StartFailedExitCode;
 }
 

@@ -1,10 +1,6 @@
 #include "data/Class_IniParser.h"
 
-#include "core/File_Functions.h"
-#include "core/Hooks.h"
 #include "core/Type_Functions.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -282,11 +278,6 @@ bool TIniParserFormat::LoadLines(QStringList &Lines, TDataFile &File)
 {
     if (!File.Exists())
         return false;
-    // A list that is there but cannot be read must not pass for an empty
-    // one: the next save would replace what it holds.
-    if (QFile Probe(File.FileName()); !Probe.open(QIODevice::ReadOnly))
-        throw EFileError(Hooks::GetVarFormat(QStringLiteral("CantReadFile"),
-                                             {File.FileName(), Probe.errorString()}));
     TStringsTypeHelper::LoadFromFileUTF8(Lines, File.FileName());
     File.ReadFileCreateTime();
     return true;

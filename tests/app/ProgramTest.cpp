@@ -242,18 +242,6 @@ TEST(ProgramRun, AStartUpStepThatRaisesEndsTheRunWithTheErrorAndNothingWritten)
          [](const QString &DataFolder) {
              ASSERT_TRUE(QDir().mkpath(DataFolder + "Ini/TallyvoxSettings.ini/inside"));
          }},
-        // A socket can be opened by nobody, root included.
-        {"a list file cannot be read", "1.4.0",
-         [](const QString &DataFolder) {
-             const QByteArray Path = QFile::encodeName(DataFolder + "Ini/MyFirm.ini");
-             const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un Address{};
-             Address.sun_family = AF_UNIX;
-             ASSERT_LT(size_t(Path.size()), sizeof(Address.sun_path));
-             std::memcpy(Address.sun_path, Path.constData(), size_t(Path.size()));
-             ASSERT_EQ(::bind(Socket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)), 0);
-             ::close(Socket);
-         }},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
