@@ -23,7 +23,9 @@ const struct
     const char *Name;
 } ItemNames[] = {{TfrxDrawKind::dkMemo, "Memo"},
                  {TfrxDrawKind::dkPicture, "Picture"},
-                 {TfrxDrawKind::dkLine, "Line"}};
+                 {TfrxDrawKind::dkLine, "Line"},
+                 {TfrxDrawKind::dkShape, "Shape"},
+                 {TfrxDrawKind::dkCheckBox, "CheckBox"}};
 
 QString Number(double Value)
 {
