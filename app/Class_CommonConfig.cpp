@@ -270,6 +270,11 @@ QString TCommonDataConfig::PackArchive(const QString &UpgradeVersion)
         } else if (!QFileInfo::exists(ZipFileName)) {
             FBackupError = Hooks::GetVar(QStringLiteral("Error.BackupNothing"));
         } else {
+            // The settings files inside hold scrambled passwords.
+            QString reason;
+            if (!TStringsTypeHelper::MakeOwnerOnly(ZipFileName, reason))
+                throw Exception(
+                    Hooks::GetVarFormat(QStringLiteral("CantWriteFile"), {ZipFileName, reason}));
             std::error_code error;
             std::filesystem::rename(QFile::encodeName(ZipFileName).toStdString(),
                                     QFile::encodeName(archive).toStdString(), error);

@@ -331,9 +331,7 @@ private:
         if (CloseTable)
             W.Line("</table>");
         const TFormatSettings Format = UserFormatSettings();
-        const QString DayText = FormatDateTime(Format.ShortDateFormat, Day, Format) +
-                                QStringLiteral(" (") +
-                                FormatDateTime(QStringLiteral("dddd"), Day, Format) + u')';
+        const QString DayText = FormatDateTime(QStringLiteral("ddddd (dddd)"), Day, Format);
         W.Add(DayStart);
         W.AddText(DayText);
         W.Line(DayEnd);

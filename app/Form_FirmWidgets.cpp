@@ -1,7 +1,7 @@
 #include "app/Form_FirmWidgets.h"
 
-#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Class_Settings.h"
+#include "app/Dialog_ButtonsWidgets.h"
 #include "app/Form_Firm.h"
 #include "core/Color_Functions.h"
 #include "core/Extension_Functions.h"
@@ -54,7 +54,8 @@ constexpr TFirmEdit FirmEdits[] = {
     {"Edit_Phone", "Phone", &TFirm::Phone, false},
     {"Edit_Email", "E-mail", &TFirm::Email, false},
     {"Edit_Director", "Director", &TFirm::Director, false},
-    {"Edit_Cashier", "Chief accountant", &TFirm::Cashier, false},
+    {"Edit_Accountant", "Chief accountant", &TFirm::Accountant, false},
+    {"Edit_Cashier", "Cashier", &TFirm::Cashier, false},
     {"Edit_Person", "Contact person", &TFirm::Person, false},
     {"Edit_Bank", "Bank", &TFirm::Bank, true},
     {"Edit_INN", "INN", &TFirm::INN, true},
@@ -98,9 +99,9 @@ QString LogoFolder()
 } // namespace
 
 TFormFirm::TFormFirm(QWidget *AOwner, IIDPropList *DataList)
-    : QDialog(AOwner ? AOwner->window() : nullptr,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint),
+    : QDialog(AOwner ? AOwner->window() : nullptr, Qt::Dialog | Qt::WindowTitleHint |
+                                                       Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint),
       FDataList(DataList)
 {
     setObjectName(QStringLiteral("FormFirm"));

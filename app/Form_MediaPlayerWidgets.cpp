@@ -99,7 +99,8 @@ void TFormMediaPlayer::CreateControls()
     auto *Layout = new QVBoxLayout(this);
     ToolBar_Buttons = new QToolBar(this);
     ToolBar_Buttons->setObjectName(QStringLiteral("ToolBar_Buttons"));
-    ToolBar_Buttons->setIconSize(QSize(ButtonImageSize, ButtonImageSize));
+    ToolBar_Buttons->setIconSize(
+        QSize(ScaleByDPI(this, ButtonImageSize), ScaleByDPI(this, ButtonImageSize)));
     ToolBar_Buttons->setMovable(false);
     ToolButton_Play = NewToolButton(ToolBar_Buttons, "ToolButton_Play", "play");
     ToolButton_Play->setToolTip(QStringLiteral("Play from the start of the file\n[ Space ]"));

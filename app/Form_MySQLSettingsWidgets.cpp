@@ -79,6 +79,7 @@ TFormMySQLSettings::TFormMySQLSettings(QWidget *AOwner)
 
 void TFormMySQLSettings::LoadFrom(const TDBLogin &Login)
 {
+    FLoaded = Login;
     Edit_MySQL_Server->setText(Login.Host);
     Edit_MySQL_Port->setText(QString::number(Login.Port));
     Edit_MySQL_User->setText(Login.User);
@@ -87,7 +88,7 @@ void TFormMySQLSettings::LoadFrom(const TDBLogin &Login)
 
 TDBLogin TFormMySQLSettings::CurrentLogin() const
 {
-    TDBLogin Login;
+    TDBLogin Login = FLoaded;
     Login.Host = Edit_MySQL_Server->text().trimmed();
     Login.Port = PortFromText(Edit_MySQL_Port->text());
     Login.User = Edit_MySQL_User->text().trimmed();

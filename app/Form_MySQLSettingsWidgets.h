@@ -29,7 +29,8 @@ public:
     static bool Execute(QWidget *AOwner, TDBLogin &ALogin);
 
     void LoadFrom(const TDBLogin &Login);
-    // The login as typed; a port that is not a number is 3306.
+    // The login as typed (what the dialog does not show stays as loaded); a
+    // port that is not a number is 3306.
     TDBLogin CurrentLogin() const;
     // Connects with the typed values and shows the server's version; an error
     // goes to the error reporting.
@@ -45,4 +46,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    TDBLogin FLoaded;
 };

@@ -10,8 +10,7 @@
 
 #include <map>
 
-void ApplyMediaReadMode(const TMediaReadChecks &Checks, TMediaReadMode &Load,
-                        TMediaReadMode &Play)
+void ApplyMediaReadMode(const TMediaReadChecks &Checks, TMediaReadMode &Load, TMediaReadMode &Play)
 {
     Load.Clear();
     Load.Info_ReadTag = Checks.ReloadTag;
@@ -60,6 +59,14 @@ namespace {
 
 constexpr qint32 DefaultPort = 3306;
 
+// Seconds from 1 to an hour; anything else keeps Current.
+unsigned TimeoutRead(const TIniFile32 &Ini, const QString &Section, const QString &Key,
+                     unsigned Current)
+{
+    const qint32 Seconds = Ini.IntegerRead(Section, Key, qint32(Current));
+    return Seconds >= 1 && Seconds <= 3600 ? unsigned(Seconds) : Current;
+}
+
 } // namespace
 
 qint32 PortFromText(const QString &Text)
@@ -76,6 +83,11 @@ void ReadDBLogin(const TIniFile32 &Ini, const QString &Section, TDBLogin &Login)
     Login.User = Ini.StringRead(Section, QStringLiteral("MySQL.User"), Login.User);
     if (Ini.ValueExists(Section, QStringLiteral("MySQL.Password")))
         Login.Password = DecryptText(Ini.StringRead(Section, QStringLiteral("MySQL.Password")));
+    // Kept by hand in the file: no window edits them.
+    Login.ReadTimeout =
+        TimeoutRead(Ini, Section, QStringLiteral("MySQL.ReadTimeout"), Login.ReadTimeout);
+    Login.WriteTimeout =
+        TimeoutRead(Ini, Section, QStringLiteral("MySQL.WriteTimeout"), Login.WriteTimeout);
 }
 
 void WriteDBLogin(TIniFile32 &Ini, const QString &Section, const TDBLogin &Login)
@@ -143,8 +155,7 @@ constexpr int MapiFailure = 2;
 // The exit codes of xdg-email and the mail-program results they stand for:
 // 1 a syntax error, 2 a missing file, 3 no mail program, 4 the action failed,
 // 5 no permission on the file.
-const std::map<int, int> MailExitResults = {
-    {1, MapiFailure}, {2, 11}, {4, MapiFailure}, {5, 6}};
+const std::map<int, int> MailExitResults = {{1, MapiFailure}, {2, 11}, {4, MapiFailure}, {5, 6}};
 
 } // namespace
 

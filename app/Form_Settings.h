@@ -24,8 +24,7 @@ struct TMediaReadChecks
 };
 
 // Load starts from the defaults and takes the checks; Play becomes a copy of it.
-void ApplyMediaReadMode(const TMediaReadChecks &Checks, TMediaReadMode &Load,
-                        TMediaReadMode &Play);
+void ApplyMediaReadMode(const TMediaReadChecks &Checks, TMediaReadMode &Load, TMediaReadMode &Play);
 
 // --- Debug switches -------------------------------------------------------------------
 // The debug page's switches, kept in the user settings file's section with
@@ -47,8 +46,9 @@ struct TDebugSettings
 // The port of a login typed as text: 3306 unless it is a whole number from 1 to 65535.
 qint32 PortFromText(const QString &Text);
 // Reads the login from section "Settings" of the main settings file
-// ("MySQL.Host", "MySQL.Port", "MySQL.User", the scrambled "MySQL.Password");
-// missing keys keep the login's values.
+// ("MySQL.Host", "MySQL.Port", "MySQL.User", the scrambled "MySQL.Password",
+// and the seconds "MySQL.ReadTimeout" and "MySQL.WriteTimeout", which only
+// this reads); missing keys keep the login's values.
 void ReadDBLogin(const TIniFile32 &Ini, const QString &Section, TDBLogin &Login);
 void WriteDBLogin(TIniFile32 &Ini, const QString &Section, const TDBLogin &Login);
 // Connects to the server without a database and answers its version; raises

@@ -12,6 +12,7 @@
 #include "framework/Language_Functions.h"
 #include "framework/MessageBox_Functions.h"
 #include "framework/OVListView.h"
+#include "framework/ToolImages.h"
 #include "framework/VCL_FunctionsWidgets.h"
 #include "media/Class_Media.h"
 #include "media/Class_MediaColumns.h"
@@ -45,6 +46,8 @@ namespace {
 const char SettingsSection[] = "Tallyvox";
 // The media list sorts by log start time at first.
 constexpr int DefaultSortTag = 102;
+// The left panel's width before the user sets one, at 96 DPI.
+constexpr int DefaultLeftWidth = 320;
 
 QWidget *NewPanel(QWidget *Parent, const char *Name)
 {
@@ -53,8 +56,7 @@ QWidget *NewPanel(QWidget *Parent, const char *Name)
     return Panel;
 }
 
-QLabel *NewStatusPanel(QWidget *Parent, QHBoxLayout *Layout, const char *Name,
-                       const QString &Text)
+QLabel *NewStatusPanel(QWidget *Parent, QHBoxLayout *Layout, const char *Name, const QString &Text)
 {
     auto *Label = new QLabel(Text, Parent);
     Label->setObjectName(QLatin1String(Name));
@@ -147,7 +149,7 @@ void TTallyvoxForm::CreateControls()
     Splitter->addWidget(CreateLeftPanel());
     Splitter->addWidget(CreateRightPanel());
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({ScaleByDPI(this, 320), ScaleByDPI(this, 800)});
+    Splitter->setSizes({ScaleByDPI(this, DefaultLeftWidth), ScaleByDPI(this, 800)});
     Layout->addWidget(Splitter);
     new QVBoxLayout(Sheet_Reports);
     if (TallyvoxFormHooks().CreateReportsPage)
@@ -195,12 +197,17 @@ void TTallyvoxForm::CreateMenu()
 QAction *TTallyvoxForm::AddButton(QToolBar *Bar, const char *Name, const char *Icon,
                                   const QString &Hint, void (TTallyvoxForm::*Slot)())
 {
+    // "add" and "copy" are our own drawings: the style's are too pale to tell from disabled ones.
     static const QHash<QByteArray, QStyle::StandardPixmap> Icons{
-        {"add", QStyle::SP_FileIcon},          {"copy", QStyle::SP_FileDialogDetailedView},
-        {"delete", QStyle::SP_TrashIcon},      {"edit", QStyle::SP_FileDialogContentsView},
-        {"load", QStyle::SP_DialogOpenButton}, {"play", QStyle::SP_MediaPlay},
+        {"delete", QStyle::SP_TrashIcon},
+        {"edit", QStyle::SP_FileDialogContentsView},
+        {"load", QStyle::SP_DialogOpenButton},
+        {"play", QStyle::SP_MediaPlay},
         {"html", QStyle::SP_DialogSaveButton}};
-    QAction *Action = Bar->addAction(style()->standardIcon(Icons.value(Icon)), Hint);
+    const auto Style = Icons.constFind(Icon);
+    QAction *Action = Bar->addAction(Style != Icons.constEnd() ? style()->standardIcon(*Style)
+                                                               : ToolIcon(QLatin1String(Icon)),
+                                     Hint);
     Action->setObjectName(QLatin1String(Name));
     Action->setToolTip(Hint);
     connect(Action, &QAction::triggered, this, Slot);
@@ -219,13 +226,14 @@ QWidget *TTallyvoxForm::CreateLeftPanel()
     AddButton(Bar, "Button_RepSettings_Copy", "copy", QStringLiteral("Copy the report setting"),
               &TTallyvoxForm::RepSettingsCopy);
     AddButton(Bar, "Button_RepSettings_Delete", "delete",
-              QStringLiteral("Delete the report setting [Del]"),
-              &TTallyvoxForm::RepSettingsDelete);
+              QStringLiteral("Delete the report setting [Del]"), &TTallyvoxForm::RepSettingsDelete);
     AddButton(Bar, "Button_RepSettings_Edit", "edit",
               QStringLiteral("Edit the report setting [Enter]"), &TTallyvoxForm::RepSettingsEdit);
     AddButton(Bar, "Button_RepSettings_Load", "load",
               QStringLiteral("Load the archive [Ctrl+Enter]"), &TTallyvoxForm::RepSettingsLoad);
     Layout->addWidget(Bar);
+    // The tool bar is never cut: its buttons would hide behind the extension arrow.
+    Panel_Log_Left->setMinimumWidth(Bar->sizeHint().width());
     ListView_RepSettings = new TOVListView(Panel_Log_Left);
     ListView_RepSettings->setObjectName(QStringLiteral("ListView_RepSettings"));
     ListView_RepSettings->SetOwnerData(true);
@@ -270,8 +278,8 @@ QWidget *TTallyvoxForm::CreateRightPanel()
     ListView_Media->SetShowTextEllipses(true);
     ListView_Media->OnCellData = [this](TOVListView *, int ARow, int ACol, int ATag,
                                         TOVCellParams &Params) {
-        TMediaColumns::OnCellData(Medias(), ARow, ACol, ATag, Params, nullptr,
-                                  TPlayStatus::psStop, false, true);
+        TMediaColumns::OnCellData(Medias(), ARow, ACol, ATag, Params, nullptr, TPlayStatus::psStop,
+                                  false, true);
     };
     ListView_Media->OnColumnSort = [this](TOVListView *, TListColumn *Column, bool) {
         if (Column && TMediaColumns::IsSortable(Column->Tag))
@@ -292,6 +300,7 @@ QWidget *TTallyvoxForm::CreateRightPanel()
     Edit_History_Search = new QLineEdit(Panel_History_Search);
     Edit_History_Search->setObjectName(QStringLiteral("Edit_History_Search"));
     Edit_History_Search->setClearButtonEnabled(true);
+    Edit_History_Search->setMinimumWidth(ScaleByDPI(this, 160));
     auto *Button_History_Search = new QToolButton(Panel_History_Search);
     Button_History_Search->setObjectName(QStringLiteral("Button_History_Search"));
     Button_History_Search->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
@@ -335,6 +344,11 @@ void TTallyvoxForm::CreateColumns()
 
 void TTallyvoxForm::LanguageChanged()
 {
+    // The bar shows the language menu by its image: its translated caption is the tip.
+    if (const QString Caption = Menu_Language->title(); !Caption.isEmpty()) {
+        Menu_Language->menuAction()->setToolTip(QString(Caption).remove(QLatin1Char('&')));
+        Menu_Language->setTitle(QString());
+    }
     UpdateTitle();
     CreateColumns();
     if (TallyvoxFormHooks().LanguageChanged)
@@ -378,8 +392,11 @@ void TTallyvoxForm::SettingsLoad()
     }
     if (TIniFile32 *Ini = ::Settings->IniFile_User) {
         Ini->StateRead(Section, this, {TStateOption::soAll});
+        // Before the window's first layout the panel's own width means nothing.
+        Panel_Log_Left->resize(ScaleByDPI(this, DefaultLeftWidth), Panel_Log_Left->height());
         Ini->ControlWidthRead(Section, QStringLiteral("Panel_Log_Left"), Panel_Log_Left);
-        Splitter->setSizes({Panel_Log_Left->width(), width() - Panel_Log_Left->width()});
+        const int Left = std::max(Panel_Log_Left->width(), Panel_Log_Left->minimumWidth());
+        Splitter->setSizes({Left, std::max(1, width() - Left)});
         Ini->ActivePageRead(Section, QStringLiteral("PageControl"), PageControl, 0);
         for (QCheckBox *Check : {ReportCheck_Split, ReportCheck_Stat, ReportCheck_Show})
             Ini->CheckRead(Section, Check->objectName(), Check);
@@ -529,8 +546,7 @@ void TTallyvoxForm::RepSettingsCopy()
 void TTallyvoxForm::RepSettingsEdit()
 {
     TTallyvoxSettings *Setting = SelectedRowSetting();
-    if (Data && Setting &&
-        Data->Edit(ListView_RepSettings, Setting, TDataType::dtTallyvoxSettings))
+    if (Data && Setting && Data->Edit(ListView_RepSettings, Setting, TDataType::dtTallyvoxSettings))
         RepSettingsLoad();
 }
 

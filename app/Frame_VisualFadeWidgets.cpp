@@ -7,6 +7,7 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "core/Time_Functions.h"
+#include "framework/ComboHelper.h"
 #include "framework/DataComboBox.h"
 #include "framework/Exception_Functions.h"
 #include "framework/Lang.h"
@@ -136,14 +137,28 @@ TFrameVisualFade::TFrameVisualFade(QWidget *AOwner, TUniPlayerEnvironment Player
     WaveFormView->OnFadeChanged = [this](QObject *, const TWaveMarkTypes &Kinds) {
         OnFadeChanged(Kinds);
     };
-    Combo_Device->addItem(Hooks::GetVar(QStringLiteral("Default")));
-    if (const TCommonSettingsMedia *Settings = PlaySettings())
-        Settings->Devices_Play().FillCombo(Combo_Device, true);
+    FillDevices();
     FixGridColumns();
     Image_Warning->hide();
     GridPanel_Advanced->hide();
     UpdateAccuracy();
     UpdateVisibility();
+}
+
+void TFrameVisualFade::FillDevices()
+{
+    // "Default" once: the device list's own default entry (the one without
+    // an identifier) is that same choice. Each item keeps the number a fade
+    // stores for it, its place in the list that follows "Default".
+    Combo_Device->addItem(Hooks::GetVar(QStringLiteral("Default")), 0);
+    const TCommonSettingsMedia *Settings = PlaySettings();
+    if (!Settings)
+        return;
+    const TMixerDevices &Devices = Settings->Devices_Play();
+    for (int I = 0; I < Devices.Count(); ++I)
+        if (!Devices.Items(I)->ID.isEmpty())
+            Combo_Device->addItem(Devices.Items(I)->GetCaption(), I + 1);
+    TComboHelper::Prepare(Combo_Device, 0, 30);
 }
 
 TFrameVisualFade::~TFrameVisualFade()
@@ -220,7 +235,11 @@ void TFrameVisualFade::Gather()
     C.DoNotUsePlugins = Check_DoNotUsePlugins->isChecked();
     C.DeleteFromDisk = Check_DeleteFromDisk->isChecked();
     C.DeleteFromPlayer = Check_DeleteFromPlayer->isChecked();
-    C.DeviceIndex = std::max(0, Combo_Device->currentIndex());
+    // A stored number that this computer lists no device for (another
+    // station's, or the list's own default) stays while "Default" is chosen.
+    const int Chosen = Combo_Device->currentData().toInt();
+    const int Stored = FFade->Simple.DeviceIndex;
+    C.DeviceIndex = Chosen == 0 && Combo_Device->findData(Stored) < 0 ? Stored : Chosen;
     C.UseAutoFade = Check_AutoFade->isChecked();
     GatherVisualFade(*FFade, C);
 }
@@ -244,8 +263,7 @@ void TFrameVisualFade::ApplyFill(const TVisualFadeFill &Fill)
     Check_DeleteFromDisk->setChecked(Fill.DeleteFromDisk);
     Check_DeleteFromPlayer->setChecked(Fill.DeleteFromPlayer);
     Check_AutoFade->setChecked(Fill.UseAutoFade);
-    Combo_Device->setCurrentIndex(
-        Fill.DeviceIndex >= 0 && Fill.DeviceIndex < Combo_Device->count() ? Fill.DeviceIndex : 0);
+    Combo_Device->setCurrentIndex(std::max(0, Combo_Device->findData(Fill.DeviceIndex)));
 
     WaveFormView->SetSimpleFade(FFade->Simple);
     WaveFormView->ExtraMarks().AssignValues(FFade->ExtraMarks);

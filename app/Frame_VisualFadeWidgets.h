@@ -190,6 +190,8 @@ private:
     QWidget *CreateToolBarRow();
     QWidget *CreateValuePanel();
     void CreateEditors();
+    // "Default" and the play devices, each with the number a fade stores for it.
+    void FillDevices();
     void FitEditors();
     void WatchKeys(QWidget *Root);
     bool HandleKey(const QKeyEvent &Key);

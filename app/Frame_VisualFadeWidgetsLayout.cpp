@@ -109,7 +109,7 @@ QToolBar *NewToolBar(QWidget *Parent, const char *Name)
 {
     auto *Bar = new QToolBar(Parent);
     Bar->setObjectName(QLatin1String(Name));
-    Bar->setIconSize(QSize(16, 16));
+    Bar->setIconSize(QSize(ScaleByDPI(Parent, 16), ScaleByDPI(Parent, 16)));
     Bar->setFloatable(false);
     Bar->setMovable(false);
     return Bar;

@@ -10,10 +10,10 @@
 #include "app/Form_MediaPlayerWidgets.h"
 #include "app/Form_MediaPropertyWidgets.h"
 #include "app/Form_ProfilerWidgets.h"
-#include "app/Frame_DataConfig.h"
-#include "app/Frame_DataConfigWidgets.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Form_TallyvoxWidgets.h"
+#include "app/Frame_DataConfig.h"
+#include "app/Frame_DataConfigWidgets.h"
 #include "app/WebUpdate_FunctionsWidgets.h"
 #include "audio/Audio_BassDll.h"
 #include "core/Exception.h"
@@ -21,12 +21,15 @@
 #include "framework/Application.h"
 #include "framework/Class_Debug.h"
 #include "framework/Exception_Functions.h"
+#include "framework/Form_Exception.h"
 #include "framework/TerminationSignals.h"
 #include "framework/VCL_FunctionsWidgets.h"
 #include "media/Class_Media.h"
 #include "reports/Class_ReportProp.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -35,6 +38,7 @@
 namespace {
 
 const QString ApplicationTitle = QStringLiteral(TALLYVOX_FULL_NAME);
+constexpr int StartFailedExitCode = 1;
 
 // The settings and data objects of a run, with every library pointed at
 // them while they live. The data object comes first so that the settings'
@@ -48,18 +52,16 @@ public:
     {
         ::Data = FData.get();
         Bind();
-        FSettings->Initialize(ApplicationTitle);
+        try {
+            FSettings->Initialize(ApplicationTitle);
+        } catch (...) {
+            // A start that failed writes nothing on its way out.
+            FSettings->IsExitWithoutSaving = true;
+            Release();
+            throw;
+        }
     }
-    ~TProcessObjects()
-    {
-        // The data object goes before the settings object it reads.
-        ::Data = nullptr;
-        FData.reset();
-        ReportPropHooks::SetSettings(nullptr);
-        SetMediaSettings(nullptr);
-        FSettings.reset();
-        ::Settings = nullptr;
-    }
+    ~TProcessObjects() { Release(); }
     TProcessObjects(const TProcessObjects &) = delete;
     TProcessObjects &operator=(const TProcessObjects &) = delete;
 
@@ -78,6 +80,17 @@ public:
     }
 
 private:
+    void Release()
+    {
+        // The data object goes before the settings object it reads.
+        ::Data = nullptr;
+        FData.reset();
+        ReportPropHooks::SetSettings(nullptr);
+        SetMediaSettings(nullptr);
+        FSettings.reset();
+        ::Settings = nullptr;
+    }
+
     void Bind()
     {
         ::Settings = FSettings.get();
@@ -99,17 +112,69 @@ QStringList ArgumentsAfterProgram(int argc, char **argv)
     return Args;
 }
 
+// One line on standard error for whoever started the program: what failed
+// and where the report is.
+void TellStandardError(std::exception_ptr Error, const QString &What)
+{
+    QString ClassName, Message;
+    TExceptionUtil::Describe(Error, ClassName, Message);
+    const QByteArray Line =
+        (ApplicationTitle + QStringLiteral(": ") + What + QStringLiteral(": ") + Message +
+         QStringLiteral(" (details: ") + ExceptionUtil().GetLogFileName() + QStringLiteral(")\n"))
+            .toLocal8Bit();
+    std::fputs(Line.constData(), stderr);
+    std::fflush(stderr);
+}
+
 void ReportBackupFailure(std::exception_ptr Error)
 {
     ExceptionUtil().Log(Error);
-    QString ClassName, Message;
-    TExceptionUtil::Describe(Error, ClassName, Message);
-    const QByteArray Line = (ApplicationTitle + QStringLiteral(": backup failed: ") + Message +
-                             QStringLiteral(" (details: ") + ExceptionUtil().GetLogFileName() +
-                             QStringLiteral(")\n"))
-                                .toLocal8Bit();
-    std::fputs(Line.constData(), stderr);
-    std::fflush(stderr);
+    TellStandardError(Error, QStringLiteral("backup failed"));
+}
+
+// A start that failed: the report goes to the error log and the error
+// window, and the program ends once the user has closed that window.
+int ReportStartFailure(std::exception_ptr Error)
+{
+    // Shown also where reports otherwise only go to the log: the program ends,
+    // and the user must learn why.
+    const bool WasForceLog = ExceptionUtil().IsForceLog();
+    ExceptionUtil().SetIsForceLog(false);
+    ExceptionUtil().Show(nullptr, Error, true);
+    ExceptionUtil().SetIsForceLog(WasForceLog);
+    TellStandardError(Error, QStringLiteral("start failed"));
+    // The window opens through a worker's hand-over to this thread: a few
+    // seconds are given for it to come.
+    // Events are served by hand: the application may have been told to quit
+    // already, which ends any event loop at once.
+    constexpr qint64 OpenWaitMs = 5000;
+    QElapsedTimer Clock;
+    Clock.start();
+    bool Opened = false;
+    for (;;) {
+        const bool Open = TFormSmartException::OpenWindowCount() > 0;
+        Opened = Opened || Open;
+        if ((Opened && !Open) || (!Opened && Clock.elapsed() > OpenWaitMs))
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return StartFailedExitCode;
+}
+
+// The way out has begun: code that may still run (a list view painting)
+// must no longer lean on the settings.
+void BeginShutdown()
+{
+    if (::Settings)
+        ::Settings->IsAlive = false;
+}
+
+// A start that failed ends without writing anything.
+void AbandonStart()
+{
+    BeginShutdown();
+    if (::Settings)
+        ::Settings->IsExitWithoutSaving = true;
 }
 
 // The interactive start's data upgrade, with its questions and the
@@ -187,6 +252,10 @@ bool InitializeMainWindow(TTallyvoxForm &Form)
         Form.Initialize();
     } catch (const EDataUpgradeClose &) {
         return false;
+    } catch (...) {
+        // Before the windows go: they save their state and make the exit backup.
+        AbandonStart();
+        throw;
     }
     return !::Settings || ::Settings->RestartMode == TRestartMode::rmNone;
 }
@@ -232,8 +301,40 @@ int RunMainWindow(const bool &StopAsked)
         if (StopAsked)
             QMetaObject::invokeMethod(&Form, &QWidget::close, Qt::QueuedConnection);
         Result = QCoreApplication::exec();
+        BeginShutdown();
     }
     SetApplicationMainForm(nullptr);
+    return Result;
+}
+
+// The dialog hooks for as long as the run's objects live.
+class TDataDialogBinding
+{
+public:
+    TDataDialogBinding()
+    {
+        // The firm dialog edits the firms of the data object, the fade dialog its fade presets.
+        DataDialogHooks().Firm = &TFormFirm::Execute;
+        DataDialogHooks().Fade = &TFormFade::Execute;
+    }
+    ~TDataDialogBinding()
+    {
+        DataDialogHooks().Firm = {};
+        DataDialogHooks().Fade = {};
+    }
+    TDataDialogBinding(const TDataDialogBinding &) = delete;
+    TDataDialogBinding &operator=(const TDataDialogBinding &) = delete;
+};
+
+int RunWithObjects(TProcessObjects &Objects, const bool &StopAsked)
+{
+    const TDataDialogBinding Dialogs;
+    const std::unique_ptr<IDataUpgradeDialogs> UpgradeDialogs = NewDataUpgradeWindowDialogs();
+    Data->SetUpgradeData([&UpgradeDialogs] { UpgradeDataAsking(*UpgradeDialogs); });
+    const int Result = Objects.ProfileCheck(false) ? 0 : RunMainWindow(StopAsked);
+    // The upgrade's dialogs go before the data object that holds the call.
+    if (Data)
+        Data->SetUpgradeData(nullptr);
     return Result;
 }
 
@@ -267,17 +368,18 @@ int RunProgram(const QStringList &Args)
     // The optional audio library and its device lists come before any window.
     BassInitialize();
     int Result = 0;
-    {
+    try {
         TProcessObjects Objects(Args);
-        // The firm dialog edits the firms of the data object, the fade dialog its fade presets.
-        DataDialogHooks().Firm = &TFormFirm::Execute;
-        DataDialogHooks().Fade = &TFormFade::Execute;
-        const std::unique_ptr<IDataUpgradeDialogs> UpgradeDialogs = NewDataUpgradeWindowDialogs();
-        Data->SetUpgradeData([&UpgradeDialogs] { UpgradeDataAsking(*UpgradeDialogs); });
-        if (!Objects.ProfileCheck(false))
-            Result = RunMainWindow(StopAsked);
-        DataDialogHooks().Firm = {};
-        DataDialogHooks().Fade = {};
+        try {
+            Result = RunWithObjects(Objects, StopAsked);
+        } catch (...) {
+            // Reported while the settings still translate the window; then
+            // nothing is written on the way out.
+            AbandonStart();
+            Result = ReportStartFailure(std::current_exception());
+        }
+    } catch (...) {
+        Result = ReportStartFailure(std::current_exception());
     }
     BassFinalize();
     return Result;
@@ -316,17 +418,24 @@ int RunBackup(const QStringList &Args)
 
 int TallyvoxMain(int &argc, char **argv)
 {
-    const QStringList Args = ArgumentsAfterProgram(argc, argv);
-    if (!StartupHooks().ProfileCheck)
-        StartupHooks().ProfileCheck = &ProfileCheck;
-    // Read before the application object exists: the backup run makes no
-    // widget and so needs no display.
-    if (IsBackupRun(Args)) {
-        QCoreApplication App(argc, argv);
-        if (!StartupHooks().Backup)
-            StartupHooks().Backup = &RunConfigBackup;
-        return RunBackup(Args);
+    try {
+        const QStringList Args = ArgumentsAfterProgram(argc, argv);
+        if (!StartupHooks().ProfileCheck)
+            StartupHooks().ProfileCheck = &ProfileCheck;
+        // Read before the application object exists: the backup run makes no
+        // widget and so needs no display.
+        if (IsBackupRun(Args)) {
+            QCoreApplication App(argc, argv);
+            if (!StartupHooks().Backup)
+                StartupHooks().Backup = &RunConfigBackup;
+            return RunBackup(Args);
+        }
+        TApplication App(argc, argv);
+        return RunProgram(Args);
+    } catch (...) {
+        // Before or after the runs, where no window can be trusted.
+        ExceptionUtil().Log(std::current_exception());
+        TellStandardError(std::current_exception(), QStringLiteral("start failed"));
+        return StartFailedExitCode;
     }
-    TApplication App(argc, argv);
-    return RunProgram(Args);
 }

@@ -35,7 +35,10 @@ int TallyvoxMain(int &argc, char **argv);
 
 // The runs on the application object that exists. The normal run returns
 // when the main window has closed; SIGTERM and SIGINT close it as its close
-// button does. The backup run answers 0 only when an archive was written;
+// button does. A start-up step that raises (the settings, the profile check,
+// the data upgrade, loading the lists) is reported to the error log and the
+// error window; once that window is closed the run answers 1, having
+// written nothing. The backup run answers 0 only when an archive was written;
 // otherwise the reason goes to the error log and standard error and it
 // answers 1.
 int RunProgram(const QStringList &Args);

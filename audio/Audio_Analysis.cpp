@@ -388,23 +388,32 @@ void TAudioAnalyzer::LoadFromBuffer(const void *Buffer, qint64 Size, const WAVEF
     FShared->Samples = std::move(Curve);
 }
 
-void TAudioAnalyzer::WaitForRunningLoad()
+bool TAudioAnalyzer::WaitForRunningLoad()
 {
     if (!IsRunning())
-        return;
+        return true;
     Abort();
+    // Events are served meanwhile: the analyser's owner may go, and with it
+    // the analyser. What the wait reads is held here, never through this.
+    const std::shared_ptr<TShared> Shared = FShared;
+    const auto Alive = [&Shared] {
+        const std::lock_guard Guard(Shared->Lock);
+        return Shared->Alive;
+    };
     QElapsedTimer Timer;
     Timer.start();
-    while (IsRunning() && Timer.elapsed() < WaitLimitMs) {
+    while (Shared->Running.load() > 0 && Timer.elapsed() < WaitLimitMs && Alive()) {
         if (TThreadUtil::IsMainThread())
             QCoreApplication::processEvents(QEventLoop::AllEvents, WaitStepMs);
         QThread::msleep(WaitStepMs);
     }
+    return Alive();
 }
 
 void TAudioAnalyzer::LoadFromFile(const QString &AFileName, bool Wait)
 {
-    WaitForRunningLoad();
+    if (!WaitForRunningLoad())
+        return;
     auto Job = std::make_shared<TJob>();
     Job->SamplesPerSecond = FSamplesPerSecond;
     quint64 Generation = 0;

@@ -72,5 +72,8 @@ private:
     std::function<void()> FOnFinshed;
 
     void LoadFromFile(const QString &AFileName, bool Wait);
-    void WaitForRunningLoad();
+    // Aborts a running load and waits for it to end, serving events on the
+    // main thread; false when the analyser was freed meanwhile (nothing of
+    // it may be touched then).
+    bool WaitForRunningLoad();
 };

@@ -1,6 +1,7 @@
 #include "audio/Audio_Capture.h"
 
 #include "core/Hooks.h"
+#include "core/SignalStack.h"
 
 #include <QProcess>
 
@@ -232,7 +233,7 @@ bool TDSCapture::Start(bool WithCallBack)
         FStopCapture = false;
         const auto Fragment = qint32(std::max<qint64>(
             TWaveFormatTypeHelper::MsToBytes(WaveFormat, FragmentMs), WaveFormat.nBlockAlign));
-        FCaptureThread = std::thread([this, Fragment] { CaptureLoop(Fragment); });
+        FCaptureThread = StartProgramThread("Capture", [this, Fragment] { CaptureLoop(Fragment); });
         if (WithCallBack) {
             FTimer->SetInterval(FTimerMs);
             FTimer->Start();

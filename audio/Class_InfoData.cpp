@@ -208,7 +208,11 @@ bool TInfoData::Read(const QString &Param, const QString &Value)
     if (TInt64TypeHelper::ReadParam(FileSize, KeyFileSize, Param, Value, 0))
         return true;
     if (SameKey(Param, KeyType)) {
-        TInfoTypeHelper::FromString(InfoType, Value);
+        // A type this program does not know is never written: it keeps the
+        // type the file name gave, so that what is written reads back alike.
+        TInfoType Type = infoUnknown;
+        if (TInfoTypeHelper::FromString(Type, Value) != infoUnknown)
+            InfoType = Type;
         MP3.Exists = MP3.Exists || InfoType == infoMP3;
         OGG.Exists = OGG.Exists || InfoType == infoOGG;
         return true;

@@ -64,12 +64,21 @@ double BassDurationSec(const QString &FileName)
     return NonNegative(Seconds);
 }
 
-// The duration of the audio stream, else of the container.
-double ProbeDurationSec(const QString &FileName)
+// The duration of the audio stream, else of the container; AudioOnly: 0
+// for a file without sound (FFmpeg also "plays" a text file as a picture).
+double ProbeDurationSec(const QString &FileName, bool AudioOnly)
 {
     AVFormatContext *Format = nullptr;
-    const QByteArray Path = QFile::encodeName(FileName);
-    if (avformat_open_input(&Format, Path.constData(), nullptr, nullptr) < 0)
+    // The file is named by a play log or a list another program wrote, and
+    // the probe now runs for every such file: a name is never read as a
+    // protocol ("concat:", "http:"), and a file holding a stream list may
+    // not make the library open anything but local files.
+    const QByteArray Path = "file:" + QFile::encodeName(QFileInfo(FileName).absoluteFilePath());
+    AVDictionary *Options = nullptr;
+    av_dict_set(&Options, "protocol_whitelist", "file", 0);
+    const int Opened = avformat_open_input(&Format, Path.constData(), nullptr, &Options);
+    av_dict_free(&Options);
+    if (Opened < 0)
         return 0;
     double Seconds = 0;
     if (avformat_find_stream_info(Format, nullptr) >= 0) {
@@ -79,7 +88,7 @@ double ProbeDurationSec(const QString &FileName)
             if (Stream->duration != AV_NOPTS_VALUE)
                 Seconds = static_cast<double>(Stream->duration) * av_q2d(Stream->time_base);
         }
-        if (Seconds <= 0 && Format->duration != AV_NOPTS_VALUE)
+        if (Seconds <= 0 && (Index >= 0 || !AudioOnly) && Format->duration != AV_NOPTS_VALUE)
             Seconds = static_cast<double>(Format->duration) / AV_TIME_BASE;
     }
     avformat_close_input(&Format);
@@ -98,8 +107,11 @@ double FileDurationSec(const QString &FileName, bool UseComObject)
         Seconds = BassDurationSec(FileName);
     if (Seconds <= 0 && (Ext == u"wav" || Ext == u"mp3"))
         Seconds = MpegDurationSec(FileName);
-    if (Seconds <= 0 && UseComObject)
-        Seconds = ProbeDurationSec(FileName);
+    // Without BASS the media probe stands in for it as well as for the
+    // system detector: otherwise Ogg, WMA, FLAC, APE and every WAV that is
+    // not plain PCM would last 0 s.
+    if (Seconds <= 0 && (UseComObject || !IsBassLoaded()))
+        Seconds = ProbeDurationSec(FileName, !UseComObject);
     return NonNegative(Seconds);
 }
 

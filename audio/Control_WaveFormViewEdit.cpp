@@ -109,18 +109,18 @@ TWaveFormEdit::TWaveFormEdit(QWidget *Parent)
     : QWidget(Parent), FButtonClear(new TWaveBitBtn(this)), FButtonSet(new TWaveBitBtn(this)),
       FEdit(new TOVSpinEdit(this)), FLabel(new QLabel(this))
 {
-    resize(100, RowHeight);
-    FEdit->resize(EditWidth, RowHeight);
+    resize(100, ScaleByDPI(this, RowHeight));
+    FEdit->resize(ScaleByDPI(this, EditWidth), height());
     FEdit->SetDecimalDigits(1);
     FEdit->setFocusPolicy(Qt::StrongFocus);
     FEdit->OnChange = [this](QObject *) { OnEditChange(); };
-    const auto SetUpButton = [](TWaveBitBtn *Button, int LeftMargin, const QString &HintKey,
-                                bool Cross) {
-        Button->resize(ButtonWidth, RowHeight);
+    const auto SetUpButton = [this](TWaveBitBtn *Button, int LeftMargin, const QString &HintKey,
+                                    bool Cross) {
+        Button->resize(ScaleByDPI(this, ButtonWidth), height());
         SetControlMargins(Button, QMargins(LeftMargin, 0, 0, 0));
         Button->setToolTip(Hooks::GetVar(HintKey));
         Button->setIcon(GlyphIcon(Cross));
-        Button->setIconSize(QSize(IconSize, IconSize));
+        Button->setIconSize(QSize(ScaleByDPI(this, IconSize), ScaleByDPI(this, IconSize)));
     };
     SetUpButton(FButtonClear, 2, QStringLiteral("Button.Reset"), true);
     SetUpButton(FButtonSet, 1, QStringLiteral("Button.SetFromCursor"), false);
@@ -144,6 +144,8 @@ TWaveFormEdit::~TWaveFormEdit()
 
 void TWaveFormEdit::AlignChildren()
 {
+    // The number's field is as wide as its widest number at the font shown.
+    FEdit->resize(std::max(ScaleByDPI(this, EditWidth), FEdit->sizeHint().width()), height());
     ArrangeControlsHorizontally(0, {FEdit, FButtonClear, FButtonSet, FLabel});
     for (QWidget *Child : {static_cast<QWidget *>(FEdit), static_cast<QWidget *>(FButtonClear),
                            static_cast<QWidget *>(FButtonSet), static_cast<QWidget *>(FLabel)})

@@ -1,7 +1,8 @@
 #include "audio/HeaderBytes.h"
 
+#include "core/FileRewrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace headerbytes {
 
@@ -23,22 +24,18 @@ void SetBeforeReplace(TBeforeReplace Hook)
 bool ReplaceFile(const QString &FileName, const std::function<bool(QIODevice &)> &Write,
                  QString &Error)
 {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || !Write(File)) {
-        Error = File.errorString();
-        File.cancelWriting();
-        return false;
-    }
-    if (BeforeReplace() && !BeforeReplace()()) {
-        Error = QStringLiteral("Interrupted before the file was replaced");
-        File.cancelWriting();
-        return false;
-    }
-    if (!File.commit()) {
-        Error = File.errorString();
-        return false;
-    }
-    return true;
+    return filerewrite::Replace(
+        FileName,
+        [&](QFile &File) {
+            if (!Write(File))
+                return false;
+            if (BeforeReplace() && !BeforeReplace()()) {
+                Error = QStringLiteral("Interrupted before the file was replaced");
+                return false;
+            }
+            return true;
+        },
+        Error);
 }
 
 bool ReadFile(const QString &FileName, QString &Error, const std::function<bool(QIODevice &)> &Read)

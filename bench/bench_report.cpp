@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -66,21 +67,47 @@ const QList<QStringList> &Table()
     return rows;
 }
 
+// The same rows with a day (a week of them) and the duration in seconds,
+// ordered by day and play type, as a play log grouped by both is.
+const QList<QStringList> &GroupedTable()
+{
+    static const QList<QStringList> rows = [] {
+        QList<QStringList> result;
+        for (int i = 0; i < RowCount; ++i) {
+            QStringList row = Table().at(i);
+            row << "2026-03-0" + QString::number(1 + i * 7 / RowCount)
+                << QString::number(120 + i % 5 * 60 + i % 60);
+            result << row;
+        }
+        std::stable_sort(result.begin(), result.end(),
+                         [](const QStringList &a, const QStringList &b) {
+                             return std::tie(a[6], a[4]) < std::tie(b[6], b[4]);
+                         });
+        return result;
+    }();
+    return rows;
+}
+
 class TTableDataSet : public TfrxUserDataSet
 {
 public:
-    TTableDataSet()
+    explicit TTableDataSet(const QList<QStringList> &Rows = Table()) : FRows(Rows)
     {
         SetUserName("File");
         for (const char *field : FieldNames)
             Fields << field;
-        OnCheckEOF = [this](bool &Eof) { Eof = RecNo() >= Table().size(); };
+        Fields << "Day"
+               << "Seconds";
+        OnCheckEOF = [this](bool &Eof) { Eof = RecNo() >= FRows.size(); };
         OnGetValue = [this](const QString &Field, QVariant &Value) {
             const qsizetype column = Fields.indexOf(Field);
-            if (column >= 0 && RecNo() < Table().size())
-                Value = Table().at(RecNo()).at(column);
+            if (column >= 0 && RecNo() < FRows.size() && column < FRows.at(RecNo()).size())
+                Value = FRows.at(RecNo()).at(column);
         };
     }
+
+private:
+    const QList<QStringList> &FRows;
 };
 
 QString Memo(int Index, double Left, double Width, double Height, const QString &Text,
@@ -120,6 +147,34 @@ QByteArray ListLayout(const QString &FooterText)
         .toUtf8();
 }
 
+// The list grouped by day and play type, each group with a header and a
+// footer counting its rows and summing their seconds.
+QByteArray GroupedLayout()
+{
+    const auto band = [](const char *Tag, const char *Name, int Top, const QString &Content,
+                         const QString &Attributes) {
+        return QStringLiteral(R"(<%1 Name="%2" Top="%3" Height="%4" %5>%6</%1>)")
+            .arg(Tag, Name)
+            .arg(Top)
+            .arg(RowHeight)
+            .arg(Attributes, Content);
+    };
+    const QString sum = "[COUNT()] / [SUM(<File.\"Seconds\">)]";
+    QString layout = QString::fromUtf8(ListLayout("Страница [Page#]"));
+    const QString groups =
+        band("TfrxGroupHeader", "DayHeader", 40, Memo(30, 0, 300, RowHeight, "[File.\"Day\"]"),
+             R"(Condition="File.&quot;Day&quot;")") +
+        band("TfrxGroupHeader", "TypeHeader", 45,
+             Memo(31, 20, 300, RowHeight, "[File.\"PlayType\"]"),
+             R"(Condition="File.&quot;PlayType&quot;")");
+    const QString footers =
+        band("TfrxGroupFooter", "TypeFooter", 70, Memo(32, 20, 300, RowHeight, sum), QString()) +
+        band("TfrxGroupFooter", "DayFooter", 80, Memo(33, 0, 300, RowHeight, sum), QString());
+    layout.replace("<TfrxMasterData", groups + "<TfrxMasterData");
+    layout.replace("</TfrxMasterData>", "</TfrxMasterData>" + footers);
+    return layout.toUtf8();
+}
+
 struct TResult
 {
     double Seconds = 0;
@@ -146,9 +201,10 @@ std::vector<TResult> BestInTurns(const std::vector<std::function<int()>> &Runner
 }
 
 // Without a file name the pages are only prepared.
-int EngineRun(const QByteArray &Layout, const QString &FileName)
+int EngineRun(const QByteArray &Layout, const QString &FileName,
+              const QList<QStringList> &Rows = Table())
 {
-    TTableDataSet files;
+    TTableDataSet files(Rows);
     TfrxReport report;
     report.EnabledDataSets().Add(&files);
     if (!report.LoadFromBytes(Layout) || !report.PrepareReport())
@@ -271,16 +327,20 @@ int main(int argc, char **argv)
                              dir.filePath("engine2.pdf"));
         },
         [&] { return EngineRun(ListLayout("Страница [Page#]"), QString()); },
+        [&] { return EngineRun(GroupedLayout(), dir.filePath("grouped.pdf"), GroupedTable()); },
     });
     const TResult &floor = results[0], &engine = results[1], &twoPass = results[2],
-                  &prepare = results[3];
+                  &prepare = results[3], &grouped = results[4];
     Print("QPainter into QPdfWriter (floor)", floor);
     Print("report engine: prepare + PDF", engine);
     Print("report engine, footer with TotalPages#", twoPass);
     Print("report engine: prepare only", prepare);
+    Print("report engine, grouped by day and type", grouped);
     std::printf("engine / floor:                  %.2f (target at most 1.5)\n",
                 engine.Seconds / floor.Seconds);
     std::printf("engine with TotalPages# / floor: %.2f\n", twoPass.Seconds / floor.Seconds);
+    std::printf("grouped engine / floor:          %.2f (%d groups and footers more)\n",
+                grouped.Seconds / floor.Seconds, 7 * 4 + 7);
 
     const QString soffice = QStandardPaths::findExecutable("soffice");
     if (soffice.isEmpty()) {

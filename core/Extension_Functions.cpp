@@ -139,6 +139,22 @@ QString DesktopFilePath(const QString &programKey)
     return DataFolder(QStringLiteral("applications/")) + programKey + QStringLiteral(".desktop");
 }
 
+// The program's icon as the build puts it beside the program: "Images/" and
+// the program's name with ".png".
+QString ProgramIconSource(const QString &exe)
+{
+    const QFileInfo info(exe);
+    return info.absolutePath() + QStringLiteral("/Images/") + info.completeBaseName() +
+           QStringLiteral(".png");
+}
+
+// Where the desktop finds an icon named programKey.
+QString IconPath(const QString &programKey)
+{
+    return DataFolder(QStringLiteral("icons/hicolor/256x256/apps/")) + programKey +
+           QStringLiteral(".png");
+}
+
 QString CannotWrite(const QString &path)
 {
     return QStringLiteral("Can't open, create or delete file: ") + QDir::toNativeSeparators(path);
@@ -152,6 +168,20 @@ QString WriteWhole(const QString &path, const QString &text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         return CannotWrite(path);
+    return QString();
+}
+
+// Copies a file atomically; the error text, empty on success.
+QString CopyWhole(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("Can't open file: ") + QDir::toNativeSeparators(from);
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return CannotWrite(to);
+    QSaveFile file(to);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source.readAll()) < 0 || !file.commit())
+        return CannotWrite(to);
     return QString();
 }
 
@@ -206,11 +236,14 @@ QString QuoteExec(const QString &exe)
     return u'"' + quoted + u'"';
 }
 
-QString DesktopEntry(const QString &name, const QString &exe, const QString &mimeType)
+// Icon: the icon's name in the desktop's icon theme; none when empty.
+QString DesktopEntry(const QString &name, const QString &exe, const QString &mimeType,
+                     const QString &icon)
 {
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\n"
-                          "MimeType=%3;\nNoDisplay=true\n")
-        .arg(name, QuoteExec(exe), mimeType);
+                          "MimeType=%3;\n%4NoDisplay=true\n")
+        .arg(name, QuoteExec(exe), mimeType,
+             icon.isEmpty() ? QString() : QStringLiteral("Icon=") + icon + u'\n');
 }
 
 QString Finish(const QString &error, bool showError)
@@ -373,7 +406,15 @@ QString TExtension::Associate(const QString &Extension, const QString &AppName,
         WriteWhole(MimePackagePath(programKey), MimePackage(mimeType, Blankless(AppName), ext));
     if (error.isEmpty() && UseDefaultCommand) {
         const QString name = Hooks::GetVar(QStringLiteral("OpenIn")) + u' ' + Blankless(AppName);
-        error = WriteWhole(DesktopFilePath(programKey), DesktopEntry(name, ExeName, mimeType));
+        // The program's icon goes into the user's icon theme with its entry.
+        const QString iconSource = ProgramIconSource(ExeName);
+        const bool hasIcon = QFileInfo(iconSource).isFile();
+        if (hasIcon)
+            error = CopyWhole(iconSource, IconPath(programKey));
+        if (error.isEmpty())
+            error =
+                WriteWhole(DesktopFilePath(programKey),
+                           DesktopEntry(name, ExeName, mimeType, hasIcon ? programKey : QString()));
         if (error.isEmpty())
             error = RunTool(
                 QStringLiteral("xdg-mime"),
@@ -393,6 +434,8 @@ QString TExtension::UnAssociate(const QString &Extension, const QString &AppName
     QString error = RemoveFile(MimePackagePath(programKey));
     if (error.isEmpty())
         error = RemoveFile(DesktopFilePath(programKey));
+    if (error.isEmpty())
+        error = RemoveFile(IconPath(programKey));
     if (error.isEmpty())
         error = UpdateIconCache();
     return Finish(error, ShowError);

@@ -15,6 +15,12 @@
 //   are never taken relative to the current folder).
 // - A relative path is resolved against the folder its caller names
 //   (GetFullPath); nothing changes the process's current folder.
+// - Written back to the files the suite shares (play logs, playlists, list
+//   files, the media database), a drive-letter or server path takes the
+//   Windows form again ("D:\Music\a.mp3", "\\server\share\a.mp3"), since
+//   the other programs compare paths as text; a Linux path is written as it
+//   is, and a relative path with the separator it was read with
+//   (StoredPathText).
 // - Drive and server paths compare without regard to case, as on the system
 //   that wrote them; native paths compare exactly, as the file system does.
 // - A file or folder that another program named is opened through
@@ -133,6 +139,11 @@ public:
 
     // Path texts.
     static QString NativePath(const QString &Path);
+    // The text a path is written with in a file the suite's other programs
+    // read: a drive-letter or server path in their Windows form (with "\"),
+    // a relative path with "\" when Backslashes (it was read so), any other
+    // path (a Linux path, a URL) as it is.
+    static QString StoredPathText(const QString &Path, bool Backslashes = false);
     static QString AddSlash(const QString &Path);
     static QString AddFolderSlash(const QString &Path);
     static QString DeleteSlash(const QString &Path);

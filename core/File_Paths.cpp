@@ -106,6 +106,17 @@ QString TFileUtil::NativePath(const QString &Path)
     return result.replace(u'\\', u'/');
 }
 
+QString TFileUtil::StoredPathText(const QString &Path, bool Backslashes)
+{
+    if (IsURL(Path))
+        return Path;
+    const bool Windows = IsDrivePath(Path) || IsServerPath(Path);
+    if (!Windows && (!Backslashes || IsFullPath(Path)))
+        return Path;
+    QString result = Path;
+    return result.replace(u'/', u'\\');
+}
+
 QString TFileUtil::AddSlash(const QString &Path)
 {
     if (Trim(Path).isEmpty())

@@ -419,74 +419,178 @@ int DayOfTheWeek(TDateTime value)
     return static_cast<int>(((days % 7) + 7 + 5) % 7) + 1;
 }
 
-QString FormatDateTime(const QString &pattern, TDateTime value, const TFormatSettings &settings)
+namespace {
+
+// The 12-hour marks a pattern may hold, matched without regard to case.
+bool StartsAt(const QString &pattern, qsizetype i, QLatin1StringView word)
 {
-    int year, month, day, hour, minute, second, msec;
-    DecodeDate(value, year, month, day);
-    DecodeTime(value, hour, minute, second, msec);
-    const bool twelveHour = pattern.contains(QStringLiteral("ampm"), Qt::CaseInsensitive);
-    const int dayOfWeek = DayOfTheWeek(value) % 7; // Sunday 0
-    QString out;
-    bool afterHour = false; // "m" right after an hour means minutes
-    for (qsizetype i = 0; i < pattern.size();) {
+    return QStringView(pattern).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the pattern, outside its quoted texts, shows hours on the 12-hour clock.
+bool HasTwelveHourMark(const QString &pattern)
+{
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         if (c == u'"' || c == u'\'') {
             const qsizetype end = pattern.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (StartsAt(pattern, i, QLatin1StringView("am/pm")) ||
+                   StartsAt(pattern, i, QLatin1StringView("a/p")) ||
+                   StartsAt(pattern, i, QLatin1StringView("ampm"))) {
+            return true;
         }
-        if (pattern.mid(i, 4).compare(QStringLiteral("ampm"), Qt::CaseInsensitive) == 0) {
-            out += hour < 12 ? settings.TimeAMString : settings.TimePMString;
-            i += 4;
-            continue;
-        }
-        const QChar lower = c.toLower();
-        qsizetype n = 1;
-        while (i + n < pattern.size() && pattern.at(i + n).toLower() == lower)
-            ++n;
-        i += n;
-        const int width = n >= 2 ? 2 : 1;
-        if (lower == u'm' && afterHour) {
-            out += Pad(minute, width);
-            afterHour = false;
-            continue;
-        }
-        switch (lower.unicode()) {
-        case u'd':
-            out += n >= 4   ? settings.LongDayNames[dayOfWeek]
-                   : n == 3 ? settings.ShortDayNames[dayOfWeek]
-                            : Pad(day, width);
-            break;
-        case u'm':
-            out += n >= 4   ? settings.LongMonthNames[qMax(month, 1) - 1]
-                   : n == 3 ? settings.ShortMonthNames[qMax(month, 1) - 1]
-                            : Pad(month, width);
-            break;
-        case u'y':
-            out += n <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
-            break;
-        case u'h':
-            out += Pad(twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour, width);
-            afterHour = true;
-            continue;
-        case u'n':
-            out += Pad(minute, width);
-            break;
-        case u's':
-            out += Pad(second, width);
-            break;
-        case u'z':
-            out += Pad(msec, n >= 3 ? 3 : 1);
-            break;
-        default:
-            out += QString(n, c);
-            continue; // separators keep "m" after an hour meaning minutes
-        }
-        afterHour = false;
     }
-    return out;
+    return false;
+}
+
+class TDateTimeText
+{
+public:
+    TDateTimeText(TDateTime value, const TFormatSettings &settings) : S(settings)
+    {
+        DecodeDate(value, Year, Month, Day);
+        DecodeTime(value, Hour, Minute, Second, MSec);
+        DayOfWeek = DayOfTheWeek(value) % 7; // Sunday 0
+    }
+
+    // Depth keeps a locale pattern that names another ("c" inside the short
+    // date) from expanding without end.
+    void Append(const QString &pattern, int depth = 0)
+    {
+        const bool twelveHour = HasTwelveHourMark(pattern);
+        bool afterHour = false; // "m" right after an hour means minutes
+        for (qsizetype i = 0; i < pattern.size();) {
+            const QChar c = pattern.at(i);
+            if (c == u'"' || c == u'\'') {
+                const qsizetype end = pattern.indexOf(c, i + 1);
+                const qsizetype stop = end < 0 ? pattern.size() : end;
+                Out += pattern.mid(i + 1, stop - i - 1);
+                i = stop + 1;
+                continue;
+            }
+            if (c.toLower() == u'a') {
+                i += AppendMark(pattern, i);
+                continue;
+            }
+            const QChar lower = c.toLower();
+            qsizetype n = 1;
+            while (i + n < pattern.size() && pattern.at(i + n).toLower() == lower)
+                ++n;
+            i += n;
+            const int width = n >= 2 ? 2 : 1;
+            if (lower == u'm' && afterHour) {
+                Out += Pad(Minute, width);
+                afterHour = false;
+                continue;
+            }
+            switch (lower.unicode()) {
+            case u'd':
+                AppendDay(n, depth);
+                break;
+            case u'm':
+                Out += n >= 4   ? S.LongMonthNames[qMax(Month, 1) - 1]
+                       : n == 3 ? S.ShortMonthNames[qMax(Month, 1) - 1]
+                                : Pad(Month, width);
+                break;
+            case u'y':
+                Out += n <= 2 ? Pad(Year % 100, 2) : Pad(Year, 4);
+                break;
+            case u'h':
+                Out += Pad(twelveHour ? (Hour % 12 == 0 ? 12 : Hour % 12) : Hour, width);
+                afterHour = true;
+                continue;
+            case u'n':
+                Out += Pad(Minute, width);
+                break;
+            case u's':
+                Out += Pad(Second, width);
+                break;
+            case u'z':
+                Out += Pad(MSec, n >= 3 ? 3 : 1);
+                break;
+            case u'c':
+                AppendLocale(S.ShortDateFormat, depth);
+                if (Hour != 0 || Minute != 0 || Second != 0 || MSec != 0) {
+                    Out += u' ';
+                    AppendLocale(S.LongTimeFormat, depth);
+                }
+                break;
+            case u't':
+                AppendLocale(n >= 2 ? S.LongTimeFormat : S.ShortTimeFormat, depth);
+                break;
+            case u'/':
+                Out += QString(n, S.DateSeparator);
+                continue;
+            case u':':
+                Out += QString(n, S.TimeSeparator);
+                continue;
+            default:
+                Out += QString(n, c);
+                continue; // separators keep "m" after an hour meaning minutes
+            }
+            afterHour = false;
+        }
+    }
+
+    QString Out;
+
+private:
+    const TFormatSettings &S;
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, MSec = 0;
+    int DayOfWeek = 0;
+
+    void AppendLocale(const QString &pattern, int depth)
+    {
+        if (depth < 2)
+            Append(pattern, depth + 1);
+    }
+
+    void AppendDay(qsizetype n, int depth)
+    {
+        if (n >= 6)
+            AppendLocale(S.LongDateFormat, depth);
+        else if (n == 5)
+            AppendLocale(S.ShortDateFormat, depth);
+        else if (n == 4)
+            Out += S.LongDayNames[DayOfWeek];
+        else if (n == 3)
+            Out += S.ShortDayNames[DayOfWeek];
+        else
+            Out += Pad(Day, n >= 2 ? 2 : 1);
+    }
+
+    // "am/pm" and "a/p" give the letters as written for the half of the day,
+    // "ampm" the locale's texts; any other "a" is text. Answers the length used.
+    qsizetype AppendMark(const QString &pattern, qsizetype i)
+    {
+        const bool afternoon = Hour >= 12;
+        if (StartsAt(pattern, i, QLatin1StringView("am/pm"))) {
+            Out += pattern.mid(i + (afternoon ? 3 : 0), 2);
+            return 5;
+        }
+        if (StartsAt(pattern, i, QLatin1StringView("a/p"))) {
+            Out += pattern.at(i + (afternoon ? 2 : 0));
+            return 3;
+        }
+        if (StartsAt(pattern, i, QLatin1StringView("ampm"))) {
+            Out += afternoon ? S.TimePMString : S.TimeAMString;
+            return 4;
+        }
+        Out += pattern.at(i);
+        return 1;
+    }
+};
+
+} // namespace
+
+QString FormatDateTime(const QString &pattern, TDateTime value, const TFormatSettings &settings)
+{
+    TDateTimeText text(value, settings);
+    text.Append(pattern);
+    return text.Out;
 }
 
 bool TryStrToDate(const QString &text, TDateTime &result, const TFormatSettings &settings)

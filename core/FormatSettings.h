@@ -20,9 +20,14 @@ struct TFormatSettings
     QChar TimeSeparator;
     QChar ListSeparator;
     // Patterns: "d"/"dd" day, "m"/"mm" month ("mmm"/"mmmm" its names), "yy"/"yyyy"
-    // year, "ddd"/"dddd" day names, "h"/"hh" hour 0..23, "n"/"nn" minutes,
-    // "s"/"ss" seconds, "z"/"zzz" milliseconds, "ampm" the designator; text in
-    // quotes and every other character is copied unchanged.
+    // year, "ddd"/"dddd" day names, "ddddd" the short date, "dddddd" the long
+    // date, "h"/"hh" hour 0..23, "n"/"nn" minutes ("m" right after an hour
+    // too), "s"/"ss" seconds, "z"/"zzz" milliseconds, "t" the short time,
+    // "tt" the long time, "c" the short date and, unless it is midnight, the
+    // long time; "ampm" the designator, "am/pm" and "a/p" the letters as
+    // written, each making hours 1..12; "/" the date separator, ":" the time
+    // separator. Letters are matched without regard to case; text in quotes
+    // and every other character is copied unchanged.
     QString ShortDateFormat;
     QString LongDateFormat;
     QString ShortTimeFormat;

@@ -149,12 +149,18 @@ void TIniFile32Common::SaveToFile(TTextEncoding AEncoding)
     if (FFileName.isEmpty())
         return;
     NormalizeBuffer();
-    if (LoadTextFile(FFileName) != TStringsTypeHelper::Text(FFileBuffer) &&
-        !TStringsTypeHelper::SaveToFileUTF8(FFileBuffer, FFileName, AEncoding))
+    const bool Same = LoadTextFile(FFileName) == TStringsTypeHelper::Text(FFileBuffer);
+    if (!Same && !TStringsTypeHelper::SaveToFileUTF8(FFileBuffer, FFileName, AEncoding, FOwnerOnly))
         // The settings would be lost without a word: a folder that cannot be
         // made is reported like a file that cannot be created.
         throw EFCreateError(Hooks::GetVarFormat(QStringLiteral("IniFolderNotCreated"),
                                                 {QDir::toNativeSeparators(FFileName)}));
+    // An unchanged file written before with wider rights is narrowed too.
+    QString Reason;
+    if (Same && FOwnerOnly && QFileInfo::exists(FFileName) &&
+        !TStringsTypeHelper::MakeOwnerOnly(FFileName, Reason))
+        throw EFCreateError(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
+                                                {QDir::toNativeSeparators(FFileName), Reason}));
     FChanged = false;
 }
 
@@ -522,6 +528,9 @@ void TIniFile32Common::CheckOneLine(const QString &Section, const QString &Ident
     if (Ident.contains(u'='))
         throw EIniFileError(
             Hooks::GetVarFormat(QStringLiteral("IniKeyWithEquals"), {Ident, Section}));
+    // "|" separates the alternative names a key is read under.
+    if (Ident.contains(u'|'))
+        throw EIniFileError(Hooks::GetVarFormat(QStringLiteral("IniKeyWithBar"), {Ident, Section}));
     if (IsSectionLine(Line))
         throw EIniFileError(
             Hooks::GetVarFormat(QStringLiteral("IniKeyLikeSection"), {Ident, Section}));

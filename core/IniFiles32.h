@@ -41,6 +41,10 @@ public:
 
     bool AutoSaveOnDestroy() const { return FAutoSaveOnDestroy; }
     void SetAutoSaveOnDestroy(bool Value) { FAutoSaveOnDestroy = Value; }
+    // A file that holds a scrambled secret: every save leaves it with mode
+    // 0600, whatever it had before.
+    bool OwnerOnly() const { return FOwnerOnly; }
+    void SetOwnerOnly(bool Value) { FOwnerOnly = Value; }
     bool Changed() const { return FChanged; }
     void SetChanged(bool Value) { FChanged = Value; }
     const QString &FileName() const { return FFileName; }
@@ -143,6 +147,7 @@ private:
     static void CheckOneLine(const QString &Section, const QString &Ident, const QString &Line);
 
     bool FAutoSaveOnDestroy = false;
+    bool FOwnerOnly = false;
     bool FChanged = false;
     TTextEncoding FEncoding = TTextEncoding::UTF8;
     QStringList FFileBuffer;

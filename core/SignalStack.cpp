@@ -1,6 +1,7 @@
 #include "core/SignalStack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@ namespace {
 
 // The crash report walks the stack and resolves symbols from the handler.
 constexpr std::size_t kWantedSize = 64 * 1024;
+
+std::atomic<TThreadStartObserver> gObserver{nullptr};
 
 std::size_t PageSize()
 {
@@ -65,4 +68,19 @@ TSignalStack::~TSignalStack()
     }
     if (FMapping)
         munmap(FMapping, FMappingSize);
+}
+
+std::thread StartProgramThread(const char *Name, std::function<void()> Body)
+{
+    return std::thread([Name, Body = std::move(Body)] {
+        const TSignalStack Stack;
+        if (const TThreadStartObserver Observer = gObserver.load())
+            Observer(Name, Stack);
+        Body();
+    });
+}
+
+void SetThreadStartObserver(TThreadStartObserver Observer)
+{
+    gObserver.store(Observer);
 }

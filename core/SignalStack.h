@@ -6,6 +6,8 @@
 // their report (the handlers themselves live in the framework).
 #include <csignal>
 #include <cstddef>
+#include <functional>
+#include <thread>
 
 class TSignalStack
 {
@@ -32,3 +34,13 @@ private:
     stack_t FPrevious{};
     bool FInstalled = false;
 };
+
+// Starts a thread of the program: Body runs with a signal stack of its own
+// from its first line to its last. Every thread the program starts is
+// started here, so that none can overflow its stack without a crash report.
+std::thread StartProgramThread(const char *Name, std::function<void()> Body);
+
+// Told on every thread started above, before its body runs, which thread it
+// is and which stack it holds: how a test lists the program's threads.
+using TThreadStartObserver = void (*)(const char *Name, const TSignalStack &Stack);
+void SetThreadStartObserver(TThreadStartObserver Observer);

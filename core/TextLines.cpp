@@ -1,5 +1,6 @@
 #include "core/TextLines.h"
 
+#include "core/Hooks.h"
 #include "core/TextEncoding.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,10 +37,12 @@ public:
         }
         return FData.get();
     }
-    // Grows to Size keeping the first Kept bytes.
+    // Grows to at least Size keeping the first Kept bytes; at least doubling,
+    // so that a line of many blocks is copied a bounded number of times.
     char *Grow(qsizetype Size, qsizetype Kept)
     {
         if (Size > FSize) {
+            Size = std::max(Size, 2 * FSize);
             auto Data = std::make_unique_for_overwrite<char[]>(size_t(Size));
             std::memcpy(Data.get(), FData.get(), size_t(Kept));
             FData = std::move(Data);
@@ -268,13 +272,21 @@ private:
 };
 
 // The bytes up to the last line break that is sure to be whole: a CR at the
-// very end waits for a possible LF in the next block.
-qsizetype CompleteLines(const char *p, qsizetype n)
+// very end waits for a possible LF in the next block. The bytes before From
+// are known to hold no break, so a long line is looked at once.
+qsizetype CompleteLines(const char *p, qsizetype n, qsizetype From)
 {
-    for (qsizetype i = n - 1; i >= 0; --i)
+    for (qsizetype i = n - 1; i >= From; --i)
         if (p[i] == '\n' || (p[i] == '\r' && i + 1 < n))
             return i + 1;
     return 0;
+}
+
+// Where the first line break at or after From is; n when there is none.
+qsizetype FirstBreak(const char *p, qsizetype n, qsizetype From)
+{
+    const char *End = p + n;
+    return std::find_if(p + From, End, [](char c) { return c == '\n' || c == '\r'; }) - p;
 }
 
 // Fills Data up to Size from the file; fewer bytes only at its end. A read
@@ -341,7 +353,25 @@ void ReserveLines(QStringList &Lines, const char *p, qsizetype n, qint64 FileSiz
     Lines.reserve(qsizetype(Breaks * double(std::max<qint64>(FileSize, n)) / double(n)) + 1);
 }
 
+std::atomic<qsizetype> &LineLimitValue()
+{
+    static std::atomic<qsizetype> Limit{DefaultTextLineLimit};
+    return Limit;
+}
+
 } // namespace
+
+qsizetype TextLineLimit()
+{
+    return LineLimitValue().load(std::memory_order_relaxed);
+}
+
+void SetTextLineLimit(qsizetype Bytes)
+{
+    // A line within one block is never held over: the limit is at least that.
+    LineLimitValue().store(Bytes > 0 ? std::max(Bytes, TextLinesBlock) : DefaultTextLineLimit,
+                           std::memory_order_relaxed);
+}
 
 bool ReadTextLines(QFile &File, TLineCodec Codec, QStringList &Lines)
 {
@@ -354,6 +384,7 @@ bool ReadTextLines(QFile &File, TLineCodec Codec, QStringList &Lines)
     // One byte more than the file holds, so that a file read whole shows its end.
     const qsizetype Block = qsizetype(std::clamp<qint64>(FileSize + 1, 4096, MaxBlock));
     char *Data = Buffer.Reserve(Block);
+    const qsizetype LineLimit = TextLineLimit();
     qsizetype Kept = 0; // the start of a line that the next block ends
     bool First = true;
     bool Ok = true;
@@ -367,14 +398,26 @@ bool ReadTextLines(QFile &File, TLineCodec Codec, QStringList &Lines)
             ReserveLines(Lines, Data + Skip, n - Skip, FileSize);
             First = false;
         }
+        const char *Text = Data + Skip;
+        // Only the line held from the last round can have grown past the
+        // limit: every other line of the round fits in one block.
+        const qsizetype From = std::max<qsizetype>(Kept - 1, 0);
+        if (FirstBreak(Text, n - Skip, From) > LineLimit) {
+            Buffer.Trim();
+            Lines.clear();
+            throw ELineTooLong(Hooks::GetVarFormat(QStringLiteral("TextLineTooLong"),
+                                                   {File.fileName(), QString::number(LineLimit)}));
+        }
         if (Got < Block) {
-            Ok = Cutter.Cut(Data + Skip, n - Skip, true);
+            Ok = Cutter.Cut(Text, n - Skip, true);
             break;
         }
-        const qsizetype Used = CompleteLines(Data + Skip, n - Skip);
-        Ok = Cutter.Cut(Data + Skip, Used, false);
+        // A CR that ended the held bytes may be a whole break now.
+        const qsizetype Used = CompleteLines(Text, n - Skip, From);
+        Ok = Cutter.Cut(Text, Used, false);
         Kept = n - Skip - Used;
-        std::memmove(Data, Data + Skip + Used, size_t(Kept));
+        if (Skip + Used > 0)
+            std::memmove(Data, Text + Used, size_t(Kept));
     }
     Buffer.Trim();
     if (!Ok)

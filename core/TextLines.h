@@ -6,6 +6,8 @@
 // and cut at the line breaks at once, and the lines of a block share one
 // decoded buffer (each line break becomes the line's terminating NUL). A line
 // that is changed later gets a buffer of its own, as every shared text does.
+#include "core/Exception.h"
+
 #include <QByteArrayView>
 #include <QStringList>
 
@@ -21,10 +23,21 @@ enum class TLineCodec
     Ansi  // the ANSI code page, one character per byte
 };
 
+// The longest line a file may hold, in bytes: a longer one is no text this
+// program reads, and holding it would cost memory without bound.
+constexpr qsizetype DefaultTextLineLimit = qsizetype(64) << 20;
+qsizetype TextLineLimit();
+// Bytes <= 0 sets the default; the limit is never below one block.
+void SetTextLineLimit(qsizetype Bytes);
+
+// A line of the file is longer than TextLineLimit; the message names the file.
+TALLYVOX_DECLARE_EXCEPTION(ELineTooLong, Exception)
+
 // Reads File from its start into Lines (cleared first), cut at CR LF, CR or
 // LF; a final line break gives no empty line. UTF-8 skips a byte-order mark
 // at the start. False when the bytes are not strict UTF-8 (Lines then hold
 // nothing), or for Ansi when the code page is not one byte per character.
+// Raises ELineTooLong (Lines then hold nothing) for a line over the limit.
 bool ReadTextLines(QFile &File, TLineCodec Codec, QStringList &Lines);
 
 // The same for bytes in memory, without any byte-order mark handling.

@@ -124,7 +124,6 @@ void NameThread(const TState &state, const QString &name)
 
 void WorkerBody(const std::shared_ptr<TState> &state)
 {
-    const TSignalStack signalStack;
     state->ThreadId = TSysUtil::CurrentThreadId();
     if (state->Priority != TThreadPriority::tpNormal)
         TSysUtil::ApplyThreadPriority(state->ThreadId, state->Priority);
@@ -188,7 +187,7 @@ TWorkerThread::TWorkerThread(std::function<void()> ACallBack, const QString &ATi
     FState->UseMainThread = AUseMainThread;
     FState->NoDebug = ANoDebug;
     DoPause();
-    FThread = std::thread([state = FState] { WorkerBody(state); });
+    FThread = StartProgramThread("ThreadTimer", [state = FState] { WorkerBody(state); });
 }
 
 TWorkerThread::~TWorkerThread()

@@ -127,7 +127,6 @@ void SignalFinished(const std::shared_ptr<TWorkerRequest> &request)
 
 void WorkerBody(const std::shared_ptr<TWorkerRequest> &request)
 {
-    const TSignalStack signalStack;
     try {
         Hooks::ExceptionThreadName(QStringLiteral("ThreadUtil.AnonymousThread"));
         if (request->APriority != TThreadPriority::tpNormal)
@@ -156,7 +155,7 @@ std::shared_ptr<TWorkerRequest> StartWorker(const TThreadProcedure &proc, bool s
     request->ASynchronized = synchronized;
     request->ADelayMs = delay;
     request->APriority = priority;
-    std::thread([request] { WorkerBody(request); }).detach();
+    StartProgramThread("ThreadUtil.Worker", [request] { WorkerBody(request); }).detach();
     return request;
 }
 

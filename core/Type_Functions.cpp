@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 
@@ -546,7 +547,8 @@ bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
     return !self.isEmpty();
 }
 
-bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncoding Encoding)
+bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncoding Encoding,
+                    bool OwnerOnly)
 {
     const QString folder = QFileInfo(FileName).absolutePath();
     if (!QDir(folder).exists())
@@ -564,23 +566,57 @@ bool SaveToFileUTF8(const QStringList &self, const QString &FileName, TTextEncod
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(message());
+    // Set on the new version before it takes the name: never readable by others.
+    if (OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EFCreateError(message());
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text(self), Encoding);
     if (!WriteAll(file, bytes) || !file.commit())
         throw EWriteError(message());
     return true;
 }
 
+bool MakeOwnerOnly(const QString &FileName, QString &Reason)
+{
+    std::error_code error;
+    std::filesystem::permissions(
+        QFile::encodeName(FileName).toStdString(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    if (error)
+        Reason = QString::fromLocal8Bit(error.message());
+    return !error;
+}
+
+void WriteToFileOrRaise(const QStringList &self, const QString &FileName, TTextEncoding Encoding,
+                        bool Append, bool OwnerOnly)
+{
+    const auto message = [&](const QString &Reason) {
+        return Hooks::GetVarFormat(QStringLiteral("CantWriteFile"),
+                                   {QDir::toNativeSeparators(FileName), Reason});
+    };
+    std::error_code folderError;
+    std::filesystem::create_directories(
+        QFile::encodeName(QFileInfo(FileName).absolutePath()).toStdString(), folderError);
+    if (folderError)
+        throw EFCreateError(message(QString::fromLocal8Bit(folderError.message())));
+    if (!Append || !QFileInfo::exists(FileName)) {
+        SaveToFileUTF8(self, FileName, Encoding, OwnerOnly);
+        return;
+    }
+    QString reason;
+    if (OwnerOnly && !MakeOwnerOnly(FileName, reason))
+        throw EFCreateError(message(reason));
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        throw EFCreateError(message(file.errorString()));
+    if (!WriteAll(file, EncodeText(Text(self), Encoding)))
+        throw EWriteError(message(file.errorString()));
+}
+
 bool AppendToFile(const QStringList &self, const QString &FileName, TTextEncoding Encoding)
 {
     try {
-        QDir().mkpath(QFileInfo(FileName).absolutePath());
-        if (!QFileInfo::exists(FileName))
-            return SaveToFileUTF8(self, FileName, Encoding);
-        QFile file(FileName);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
-            return false;
-        const QByteArray bytes = EncodeText(Text(self), Encoding);
-        return file.write(bytes) == bytes.size();
+        WriteToFileOrRaise(self, FileName, Encoding, true);
+        return true;
     } catch (const std::exception &) {
         return false;
     }

@@ -273,9 +273,17 @@ void WriteParam(const QStringList &self, QStringList &SL, const QString &ID);
 // its Unicode encoding). False for a missing file or one without lines.
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName);
 // Replaces the file atomically with the list text preceded by the byte-order
-// mark. False when the folder cannot be created; write errors raise.
+// mark. False when the folder cannot be created; write errors raise. With
+// OwnerOnly the file gets mode 0600 whatever it had: it holds a secret.
 bool SaveToFileUTF8(const QStringList &self, const QString &FileName,
-                    TTextEncoding Encoding = TTextEncoding::UTF8);
+                    TTextEncoding Encoding = TTextEncoding::UTF8, bool OwnerOnly = false);
+// Gives an existing file mode 0600; false with the reason when it cannot be.
+bool MakeOwnerOnly(const QString &FileName, QString &Reason);
+// SaveToFileUTF8, or with Append the list text added to the end of the file
+// without byte-order mark (a new file is saved whole); every failure raises
+// EFCreateError or EWriteError naming the file and the system's reason.
+void WriteToFileOrRaise(const QStringList &self, const QString &FileName, TTextEncoding Encoding,
+                        bool Append, bool OwnerOnly = false);
 // Adds the list text to the end of the file without byte-order mark; a new file
 // is saved whole. False on any error.
 bool AppendToFile(const QStringList &self, const QString &FileName,

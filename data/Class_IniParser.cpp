@@ -283,13 +283,11 @@ bool TIniParserFormat::LoadLines(QStringList &Lines, TDataFile &File)
     return true;
 }
 
-void TIniParserFormat::SaveLines(const QStringList &Lines, TDataFile &File, bool Append)
+void TIniParserFormat::SaveLines(const QStringList &Lines, TDataFile &File, bool Append) const
 {
     // Settings must never be lost without notice: a failed append or a folder
     // that cannot be made is an error like a failed write.
-    const bool Saved = Append ? TStringsTypeHelper::AppendToFile(Lines, File.FileName())
-                              : TStringsTypeHelper::SaveToFileUTF8(Lines, File.FileName());
-    if (!Saved)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(File.FileName()));
+    TStringsTypeHelper::WriteToFileOrRaise(Lines, File.FileName(), TTextEncoding::UTF8, Append,
+                                           OwnerOnly);
     File.WriteFileCreateTime();
 }

@@ -154,6 +154,9 @@ public:
     // Last, so that the parser's own flag fits in the space after it: every
     // data object holds a parser, and a year of play logs is many objects.
     bool IgnoreID = false;
+    // The file holds a scrambled secret: it is written with mode 0600. Not
+    // part of the format that Assign copies.
+    bool OwnerOnly = false;
 
     void Setup(const QString &ASection, const QStringList &AItemIDs, bool AIgnoreID);
     void Setup(const QString &ASection, const QString &AItemID, bool AIgnoreID);
@@ -178,7 +181,8 @@ protected:
     static QString LinesText(const QStringList &Lines);
     static QStringList TextLines(const QString &Text);
     static bool LoadLines(QStringList &Lines, TDataFile &File);
-    static void SaveLines(const QStringList &Lines, TDataFile &File, bool Append);
+    // Raises with the file's name and the system's reason when it fails.
+    void SaveLines(const QStringList &Lines, TDataFile &File, bool Append) const;
 };
 
 // The reader and writer of the sectioned key=value text, in data mode (one

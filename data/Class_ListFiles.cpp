@@ -1,5 +1,7 @@
 #include "data/Class_ListFiles.h"
 
+#include "core/SignalStack.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -45,7 +47,7 @@ void ForEachIndex(qsizetype Count, int Threads, const std::function<void(qsizety
     std::vector<std::thread> Pool;
     try {
         for (qsizetype I = 0; I < Helpers; ++I)
-            Pool.emplace_back(Run);
+            Pool.push_back(StartProgramThread("ListFiles.Reader", Run));
     } catch (const std::system_error &) {
         // No more threads to be had: those running and this one do the work.
     }

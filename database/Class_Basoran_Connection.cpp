@@ -13,6 +13,8 @@ TBasoranConnection::TBasoranConnection()
 {
     DefaultAdmin.SetAdmin();
     ProgressFactory = NewBasoranProgressWindow;
+    // The suite's tables are "utf8".
+    ThreeByteTables = true;
 }
 
 TBasoranConnection::~TBasoranConnection() = default;

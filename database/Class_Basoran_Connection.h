@@ -129,7 +129,9 @@ public:
     bool ChangeFilePartition(const TBasoranFileList &Files, const TBasoranPartition &Partition);
     // After the partition's folder moved from FromFolder to its Folder: the
     // folders of its descendants and of all their files that start with
-    // FromFolder (up to a folder boundary) start with the new folder.
+    // FromFolder (up to a folder boundary) start with the new folder. One
+    // transaction: an error leaves the tree where it was, also in the rows
+    // held here.
     void UpdatePartitionFolder(TBasoranPartition &Partition, const QString &FromFolder);
 
     // ---- adding files and synchronising ---------------------------------------
@@ -223,6 +225,8 @@ private:
     {
         int Added = 0;
         int Ignored = 0;
+        // Files whose row was written.
+        int Stored = 0;
     };
 
     void OpenProcDisplay(const QString &AProcessName, bool AShowProgressBar);
@@ -234,6 +238,8 @@ private:
                     const TBasoranPartition &Partition);
     void AddOneFile(TBasoranFileInfoTypes Infos, TBasoranFile &Row,
                     const TBasoranPartition &Partition, TAddCounters &Counters);
+    void MovePartitionTree(TBasoranPartitions &Moved, const QString &FromFolder,
+                           const QString &ToFolder);
     void DoAddSubPartitions(TBasoranFileInfoTypes Infos, TBasoranFileList &Files,
                             const QString &RootFolder, const TBasoranPartition &Partition);
     // The first phase of synchronising: the files to the archive, the

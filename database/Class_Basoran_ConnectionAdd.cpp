@@ -44,6 +44,17 @@ void ReportFileError(const TBasoranFile &Row)
     Hooks::ExceptionThrow(std::current_exception());
 }
 
+// A lost server fails every file that follows: the run ends with one error
+// that says how far it got. Inside a transaction the server undid it all.
+[[noreturn]] void RaiseAddLinkLost(const EMyError &Error, int Stored, int Total, bool Undone)
+{
+    EMyError Lost = Error;
+    Lost.SetMessage(
+        Hooks::GetVarFormat(QStringLiteral("DBAddConnectionLost"), {Undone ? 0 : Stored, Total}) +
+        QStringLiteral("\r\n") + Error.Message());
+    throw Lost;
+}
+
 } // namespace
 
 // ---- progress ---------------------------------------------------------------
@@ -160,17 +171,28 @@ void TBasoranConnection::DoAddFiles(TBasoranFileInfoTypes Infos, TBasoranFileLis
         ProcDisplay->ProcessMax(Files.Count());
         ProcDisplay->ProcessPosition(0);
     }
+    const bool InOneTransaction = InTransaction();
+    const auto Finish = [&] {
+        LastAddedFiles += Counters.Added;
+        LastIgnoredFiles += Counters.Ignored;
+    };
     for (TBasoranFile *Row : Files) {
         if (IsCanceled())
             break;
         try {
             AddOneFile(Infos, *Row, Partition, Counters);
+        } catch (const EMyError &Error) {
+            if (!MariaDB::IsLinkFailure(unsigned(Error.ErrorCode()))) {
+                ReportFileError(*Row);
+                continue;
+            }
+            Finish();
+            RaiseAddLinkLost(Error, Counters.Stored, Files.Count(), InOneTransaction);
         } catch (const std::exception &) {
             ReportFileError(*Row);
         }
     }
-    LastAddedFiles += Counters.Added;
-    LastIgnoredFiles += Counters.Ignored;
+    Finish();
 }
 
 void TBasoranConnection::AddOneFile(TBasoranFileInfoTypes Infos, TBasoranFile &Row,
@@ -234,6 +256,7 @@ void TBasoranConnection::AddOneFile(TBasoranFileInfoTypes Infos, TBasoranFile &R
     }
     Row.InfoFromFile(Infos);
     SaveBasoranFile(Row);
+    ++Counters.Stored;
 }
 
 // ---- sub-partitions ---------------------------------------------------------

@@ -108,6 +108,12 @@ void TBasoranConnection::FindFiles(const TBasoranPartition &ParentPartition, boo
 void TBasoranConnection::FindFileID(const QString &FileName, const QString &FilePath,
                                     bool FromArchive, int &FileID, int &PartitionID)
 {
+    // No stored row can hold such a name, and the server cannot compare one.
+    if (MariaDB::HasCharsBeyondBMP(FileName) || MariaDB::HasCharsBeyondBMP(FilePath)) {
+        FileID = -1;
+        PartitionID = -1;
+        return;
+    }
     QString Sql = QStringLiteral(
         "SELECT `File_Id`, `Partition_Id` FROM `File` WHERE `File_Name` = :File_Name");
     if (!FilePath.isEmpty())

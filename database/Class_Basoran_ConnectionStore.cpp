@@ -397,9 +397,29 @@ void TBasoranConnection::UpdatePartitionFolder(TBasoranPartition &Partition,
     TBasoranPartitions Moved(false);
     Moved.Add(&Partition, false, -1);
     Moved.AddChildren(Partition, true);
+    // The tree moves whole or not at all, on the server and in the rows held here.
+    std::vector<std::pair<TBasoranPartition *, TString>> Before;
+    for (int I = 1; I < Moved.Count(); ++I)
+        Before.emplace_back(Moved.Items(I), Moved.Items(I)->Folder);
+    const std::unique_ptr<IDBTransaction> Transaction =
+        InTransaction() ? nullptr : CreateTransaction();
+    try {
+        MovePartitionTree(Moved, FromFolder, ToFolder);
+        if (Transaction)
+            Transaction->Commit();
+    } catch (...) {
+        for (auto &[Row, Folder] : Before)
+            Row->Folder = Folder;
+        throw;
+    }
+}
+
+void TBasoranConnection::MovePartitionTree(TBasoranPartitions &Moved, const QString &FromFolder,
+                                           const QString &ToFolder)
+{
     // The partition itself already holds its new folder, which may start
     // with the old one.
-    SaveBasoranData(Partition);
+    SaveBasoranData(*Moved.Items(0));
     for (int I = 1; I < Moved.Count(); ++I) {
         TBasoranPartition &Row = *Moved.Items(I);
         if (Row.Folder.IsNull())

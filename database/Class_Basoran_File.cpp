@@ -266,10 +266,7 @@ void TBasoranFile::SplitFullFileName(const QString &Path, QString &AFolder, QStr
 
 QString TBasoranFile::StoredFolder(const QString &Folder)
 {
-    if (!TFileUtil::IsDrivePath(Folder) && !TFileUtil::IsServerPath(Folder))
-        return Folder;
-    QString Result = Folder;
-    return Result.replace(u'/', u'\\');
+    return TFileUtil::StoredPathText(Folder);
 }
 
 QString TBasoranFile::LocalFile() const
@@ -520,7 +517,7 @@ void TBasoranFile::FromMedia(const TMedia &Media)
     SetFullFileName(Media.FileName());
     DurationMs = Media.GetDurationMs();
     FixedDuration = Media.FixedDuration;
-    TextFile = Media.TextFileName;
+    TextFile = TFileUtil::StoredPathText(Media.TextFileName);
     CD = Media.CDLabel;
     using W = TWaveMarkType;
     const TExtraMarks &Marks = Media.Fade.ExtraMarks;

@@ -394,11 +394,40 @@ QVariant TBasoranSearchParam::BoundValue() const
     return IsLikeOperator(SearchOperator) ? LikePattern(Text) : Text;
 }
 
+// The condition of a text that holds characters beyond U+FFFF, which the
+// tables cannot hold (nor the server compare with them): no stored text is
+// like or equal to it, every stored text differs from it, and an order runs
+// as far as the tables' characters allow.
+QString TBasoranSearchParam::UnstorableTextCondition(const QString &Column,
+                                                     TBasoranSearchQuery &Query) const
+{
+    switch (SearchOperator) {
+    case O::opLike:
+    case O::opEqual:
+        return QStringLiteral(" 0 ");
+    case O::opNotLike:
+    case O::opNotEqual:
+        return u' ' + Column + QStringLiteral(" IS not Null ");
+    default:
+        break;
+    }
+    QString Text = FValue.toString();
+    for (qsizetype I = 0; I < Text.size(); ++I)
+        if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+            Text.replace(I, 2, QChar::ReplacementCharacter);
+        else if (Text[I].isSurrogate())
+            Text[I] = QChar::ReplacementCharacter;
+    return (CaseSensitive ? QStringLiteral(" Binary ") : QString()) + Column + u' ' +
+           OperatorText() + u' ' + AddParam(Query, SearchField.GetString(), Text);
+}
+
 QString TBasoranSearchParam::ConditionText(TBasoranSearchQuery &Query) const
 {
     if (SearchField == F::prmDivider)
         return QStringLiteral(") ") + ValueStr() + QStringLiteral(" (");
     const QString Column = SearchField.GetTableField();
+    if (!IsNull() && !SearchField.IsInteger() && MariaDB::HasCharsBeyondBMP(FValue.toString()))
+        return UnstorableTextCondition(Column, Query);
     if (SearchField == F::prmFileDuration && SearchOperator == O::opEqual && !IsNull()) {
         // Any duration within the second that starts at the value.
         const qint64 From = ValueInt();

@@ -178,6 +178,8 @@ public:
 private:
     QVariant FValue;
 
+    QString UnstorableTextCondition(const QString &Column, TBasoranSearchQuery &Query) const;
+
     QString OperatorText() const;
     // The value as it is bound: for a text LIKE the pattern.
     QVariant BoundValue() const;

@@ -36,6 +36,8 @@ void TDBConnection::ApplyLogin()
     FParams.Port = unsigned(DBLogin.Port);
     FParams.User = DBLogin.User;
     FParams.Password = DBLogin.Password;
+    FParams.ReadTimeoutSec = DBLogin.ReadTimeout;
+    FParams.WriteTimeoutSec = DBLogin.WriteTimeout;
 }
 
 void TDBConnection::OpenLink()

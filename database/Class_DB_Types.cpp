@@ -2,6 +2,7 @@
 #include "database/Class_DB_Types.h"
 
 #include "core/Class_NullTypes.h"
+#include "core/Hooks.h"
 #include "core/Type_Functions.h"
 #include "platform/db/SqlText.h"
 
@@ -53,6 +54,8 @@ void TDBLogin::Clear()
     Port = 3306;
     User = QStringLiteral("root");
     Password.clear();
+    ReadTimeout = DefaultIOTimeout;
+    WriteTimeout = DefaultIOTimeout;
 }
 
 bool TDBLogin::IsValid() const
@@ -165,13 +168,29 @@ TDBParam &TDBQuery::ParamByName(const QString &Name)
     throw Exception(QStringLiteral("Parameter '%1' not found").arg(Name));
 }
 
+// A value beyond U+FFFF cannot be stored in a "utf8" column, and the
+// server's answer ("Illegal mix of collations") names neither the field nor
+// the cause. A read is left to the server: it may not touch such a column.
+void TDBQuery::CheckStorableText(const QString &Name, const QVariant &Value) const
+{
+    if (!FConnection->ThreeByteTables || Value.typeId() != QMetaType::QString ||
+        !MariaDB::HasCharsBeyondBMP(Value.toString()))
+        return;
+    const QString Statement = FStatement.trimmed();
+    if (!Statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+        !Statement.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive))
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("DBTextBeyondBMP"), {Name}));
+}
+
 void TDBQuery::Execute()
 {
     Close();
     QVariantList values;
     values.reserve(FMarks.size());
-    for (const QString &name : FMarks)
+    for (const QString &name : FMarks) {
         values << FindParam(name)->Value();
+        CheckStorableText(name, values.constLast());
+    }
     FResult = FConnection->RunStatement(FStatement, values);
 }
 

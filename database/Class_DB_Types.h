@@ -76,8 +76,13 @@ struct TDBLogin
     qint32 Port = 0;
     QString Password;
     QString User;
+    // Seconds one read or write of a statement may wait for the server.
+    unsigned ReadTimeout = DefaultIOTimeout;
+    unsigned WriteTimeout = DefaultIOTimeout;
 
-    // "localhost", 3306, "root" and no password.
+    static constexpr unsigned DefaultIOTimeout = 30;
+
+    // "localhost", 3306, "root", no password and the default time-outs.
     void Clear();
     // A host, a port and a user; the password may be empty.
     bool IsValid() const;
@@ -221,6 +226,8 @@ private:
     std::vector<TDBParam> FParams;
     MariaDB::TResult FResult;
     int FRecNo = 0;
+    // Raises, naming the parameter, for a text the tables cannot hold.
+    void CheckStorableText(const QString &Name, const QVariant &Value) const;
 };
 
 // A macro of a script: "&Name" in the script becomes Value as a quoted name.
@@ -298,6 +305,10 @@ public:
 
     // Reconnections made since the last Connect.
     int ReconnectionCount = 0;
+    // The tables hold "utf8" text, three bytes a character: a statement that
+    // writes refuses a text beyond U+FFFF, naming its parameter, before the
+    // server sees it.
+    bool ThreeByteTables = false;
     // The tables of the current database, as SHOW TABLES lists them.
     QStringList BaseTables;
     // The login the next Connect applies.

@@ -1,8 +1,13 @@
 #include "framework/Application.h"
 
 #include "framework/AppEvents.h"
+#include "framework/ToolImages.h"
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Every window's title bar and the about box show the program's own icon.
+    setWindowIcon(ProgramIcon());
+}
 
 bool TApplication::notify(QObject *Receiver, QEvent *Event)
 {

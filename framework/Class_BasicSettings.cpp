@@ -249,6 +249,9 @@ void TBasicSettings::OpenIniFiles()
 {
     IniFile_User =
         OpenIniPair(IniFile_Main, IniFile_Main_FileName, IniFile_User_Tmp, IniFile_User_FileName);
+    // The settings files hold the media-database password, scrambled only.
+    IniFile_Main->SetOwnerOnly(true);
+    IniFile_User->SetOwnerOnly(true);
     IniColumns_User = OpenIniPair(IniColumns_Main, IniColumns_Main_FileName, IniColumns_User_Tmp,
                                   IniColumns_User_FileName);
 }

@@ -51,7 +51,8 @@ bool TProfile::Read(const QString &AParam, const QString &AValue)
 void TProfile::Write(QStringList &AStrings, bool AddSection)
 {
     TBasicIDProp::Write(AStrings, AddSection);
-    AStrings.append(FolderKey + QLatin1Char('=') + Folder);
+    // A line break in the folder must not make lines of its own.
+    TStringTypeHelper::WriteParam(Folder, AStrings, FolderKey);
     if (IsDefault)
         TBooleanTypeHelper::WriteParam(IsDefault, AStrings, DefaultKey);
 }

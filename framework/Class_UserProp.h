@@ -72,7 +72,11 @@ public:
 class TUserPropList : public TBasicIDPropList<TUserProp>
 {
 public:
-    using TBasicIDPropList<TUserProp>::TBasicIDPropList;
+    // The users' file holds their scrambled passwords.
+    explicit TUserPropList(bool AOwnsObjects = true) : TBasicIDPropList<TUserProp>(AOwnsObjects)
+    {
+        Ini.OwnerOnly = true;
+    }
 
     // The first user, in list order, who holds uaAdmin; nullptr when none does.
     TUserProp *FindAdmin();

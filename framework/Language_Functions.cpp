@@ -4,7 +4,11 @@
 #include "core/Format_Functions.h"
 #include "core/Type_Functions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <atomic>
 
@@ -56,6 +60,7 @@ void TLanguageManager::Reset()
     FLocaleMethod = nullptr;
     FLocales.clear();
     FArguments.reset();
+    FQtTranslator.reset();
     FMessageLanguage = std::make_unique<TLanguage>(nullptr);
     FLanguage = FMessageLanguage.get();
     {
@@ -134,6 +139,22 @@ void TLanguageManager::LoadMessages()
     FLanguage->LoadMessages(false);
     PublishMessages();
     UpdateTypeConstants();
+    LoadQtTranslation();
+}
+
+void TLanguageManager::LoadQtTranslation()
+{
+    // The language codes of the language files are ISO 639-2 codes ("RUS", "ENG").
+    const QLocale locale(FLocale.toLower());
+    FQtTranslator.reset();
+    if (!QCoreApplication::instance() || locale.language() == QLocale::C ||
+        locale.language() == QLocale::English)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        FQtTranslator = std::move(translator);
 }
 
 void TLanguageManager::PublishMessages()

@@ -22,6 +22,7 @@
 
 class QAction;
 class QMenu;
+class QTranslator;
 class QWidget;
 
 class TLocale
@@ -64,8 +65,8 @@ public:
     void UpdateTypeConstants();
     // Puts the language menu at the right end of its menu bar.
     void ChangeMenuAlignment();
-    // Fills MenuItem with one checkable item per language; hidden unless
-    // there is a choice.
+    // Fills MenuItem with one checkable item per language and gives it the
+    // language image in place of its title; hidden unless there is a choice.
     void SetLanguageMenu(QMenu *MenuItem);
 
     const QString &Locale() const { return FLocale; }
@@ -87,6 +88,8 @@ private:
     void ScanLanguages(const QString &AFolder);
     void LoadLocale();
     void LoadMessages();
+    // Qt's own texts (standard buttons, its dialogs) in the interface language.
+    void LoadQtTranslation();
     void SetLanguageFiles(TLanguage *ALanguage) const;
     void CollectLanguages(QWidget *AParentControl, QList<TLanguage *> &Languages) const;
     void LanguageMenuClick(QAction *Sender);
@@ -105,6 +108,7 @@ private:
     TLocaleChangeMethod FLocaleMethod;
     TLocales FLocales;
     std::unique_ptr<TLanguage> FMessageLanguage;
+    std::unique_ptr<QTranslator> FQtTranslator;
     std::optional<QStringList> FArguments;
 
     using TMessageTable = QHash<QString, QString>;

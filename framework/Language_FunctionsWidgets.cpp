@@ -2,6 +2,7 @@
 // menu and the hooks through which the rest of the program reaches it.
 #include "framework/LangWidgets.h"
 #include "framework/Language_Functions.h"
+#include "framework/ToolImages.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include "core/Hooks.h"
@@ -9,10 +10,12 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QToolTip>
 
 #include <atomic>
 
@@ -25,6 +28,31 @@ QString Lookup(const QString &key)
     const TLanguageManager *manager = gManager.load();
     return manager ? manager->GetVar(key) : key;
 }
+
+// Menu bars show no tips of their own; a menu shown by its image alone
+// (the language menu) needs its tip to be found.
+class TMenuBarTips : public QObject
+{
+public:
+    explicit TMenuBarTips(QMenuBar *Bar) : QObject(Bar)
+    {
+        setObjectName(QStringLiteral("MenuBarTips"));
+        Bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        auto *bar = qobject_cast<QMenuBar *>(Watched);
+        if (!bar || Event->type() != QEvent::ToolTip)
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(Event);
+        QAction *action = bar->actionAt(help->pos());
+        if (!action || !action->text().isEmpty() || action->toolTip().isEmpty())
+            return false;
+        QToolTip::showText(help->globalPos(), action->toolTip(), bar, bar->actionGeometry(action));
+        return true;
+    }
+};
 
 bool IsForm(const QWidget *Control)
 {
@@ -121,7 +149,9 @@ void TLanguageManager::SetLanguageMenu(QMenu *MenuItem)
     FLanguageMenu = MenuItem;
     if (!MenuItem)
         return;
+    // Without a title the bar shows the menu by its image alone.
     MenuItem->setTitle(QString());
+    MenuItem->setIcon(ToolIcon(QStringLiteral("language")));
     MenuItem->clear();
     qDeleteAll(MenuItem->findChildren<QActionGroup *>(QString(), Qt::FindDirectChildrenOnly));
     auto *group = new QActionGroup(MenuItem);
@@ -136,6 +166,11 @@ void TLanguageManager::SetLanguageMenu(QMenu *MenuItem)
                          [this, item] { LanguageMenuClick(item); });
     }
     MenuItem->menuAction()->setVisible(FLocales.size() > 1);
+    for (QObject *user : MenuItem->menuAction()->associatedObjects())
+        if (auto *bar = qobject_cast<QMenuBar *>(user);
+            bar &&
+            !bar->findChild<QObject *>(QStringLiteral("MenuBarTips"), Qt::FindDirectChildrenOnly))
+            new TMenuBarTips(bar);
     ChangeMenuAlignment();
 }
 

@@ -129,8 +129,8 @@ QToolButton *TColumnsForm::AddToolButton(const QString &Name, const QString &Hin
     button->setObjectName(Name);
     button->setToolTip(Hint);
     button->setIcon(QIcon(FImageList_ToolBar.Image(Image)));
-    button->setIconSize(QSize(20, 20));
-    button->setFixedSize(27, 26);
+    button->setIconSize(QSize(ScaleByDPI(this, 20), ScaleByDPI(this, 20)));
+    button->setFixedSize(ScaleByDPI(this, 27), ScaleByDPI(this, 26));
     connect(button, &QToolButton::clicked, this, [this, Command] { (this->*Command)(); });
     FToolBar->addWidget(button);
     return button;
@@ -153,7 +153,7 @@ void TColumnsForm::CreateControls()
     FToolBar = new QToolBar(FGridPanel);
     FToolBar->setObjectName(QStringLiteral("ToolBar"));
     FToolBar->setOrientation(Qt::Vertical);
-    FToolBar->setIconSize(QSize(20, 20));
+    FToolBar->setIconSize(QSize(ScaleByDPI(this, 20), ScaleByDPI(this, 20)));
     FDestListView = new TOVListView(FGridPanel);
     FDestListView->setObjectName(QStringLiteral("DestListView"));
     SetupList(FDestListView, false);

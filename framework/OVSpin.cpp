@@ -1,10 +1,12 @@
 #include "framework/OVSpin.h"
 
 #include "core/Type_Functions.h"
+#include "framework/VCL_FunctionsWidgets.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -205,6 +207,29 @@ void TOVSpinEdit::UpdateSizes()
     const int buttons = FButtons->width();
     FButtons->setGeometry(width() - buttons - 1, 2, buttons, height() - 4);
     lineEdit()->setTextMargins(0, 0, buttons, 0);
+}
+
+QSize TOVSpinEdit::sizeHint() const
+{
+    QSize hint = QAbstractSpinBox::sizeHint();
+    const QLocale locale = NumberLocale();
+    const auto text = [&](double AValue) { return locale.toString(AValue, 'f', FDecimalDigits); };
+    const QStringList texts = FMinValue != FMaxValue ? QStringList{text(FMinValue), text(FMaxValue)}
+                                                     : QStringList{text(-9999)};
+    int widest = 0;
+    for (const QString &t : texts)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(t));
+    // The buttons are as UpdateSizes makes them at this height.
+    const int buttons =
+        ScaleByDPI(this, 2) + 2 * int(std::lround(std::max(height(), hint.height()) * 2 / 3.0));
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    hint.setWidth(widest + frame + buttons + 2 * fontMetrics().averageCharWidth());
+    return hint;
+}
+
+QSize TOVSpinEdit::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void TOVSpinEdit::resizeEvent(QResizeEvent *Event)

@@ -52,6 +52,10 @@ public:
 
     // Sizes the spin buttons.
     void UpdateSizes();
+    // Wide enough for the widest number of its bounds (without bounds, four
+    // digits and a sign) beside its buttons, at the font shown.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     void stepBy(int Steps) override;
     QValidator::State validate(QString &Input, int &Pos) const override;

@@ -83,9 +83,8 @@ void CheckWrite(const QString &Name, const QString &Section, const QString &Iden
             __builtin_trap();
         return;
     }
-    // "|" separates alternative keys when reading, and an empty value reads
-    // as the default.
-    if (Ident.isEmpty() || Ident.contains(u'|') || Value.isEmpty())
+    // An empty value reads as the default.
+    if (Ident.isEmpty() || Value.isEmpty())
         return;
     if (Ini.StringRead(Section, Ident, QString()) != Value)
         __builtin_trap();

@@ -1,14 +1,20 @@
 // Arbitrary bytes as a report layout and as expressions: read into the layout
 // document and its drawing view, every memo text and picture link parsed and
 // evaluated, the layout merged over itself as its own parent, written and read
-// back (which must give the same bytes); then the whole text as one expression.
+// back (which must give the same bytes); prepared by the engine over a small
+// data set, with a low page limit, and its first page painted; then the whole
+// text as one expression.
 #include "platform/report/Expression.h"
+#include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportValues.h"
 #include "platform/report/XMLDocument.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QString>
 
 #include <cstddef>
@@ -99,6 +105,52 @@ void Layout(const QByteArray &Bytes, TFuzzContext &Context)
         __builtin_trap();
 }
 
+// Three records whose fields change kind from one to the next, so that
+// groups change, sums meet texts and check boxes meet empty values.
+class TFuzzDataSet : public TfrxUserDataSet
+{
+public:
+    explicit TFuzzDataSet(const QString &Name)
+    {
+        SetUserName(Name);
+        OnCheckEOF = [this](bool &Eof) { Eof = RecNo() >= 3; };
+        OnGetValue = [this](const QString &Field, QVariant &Value) {
+            const int kind = (RecNo() + int(Field.size())) % 4;
+            Value = kind == 0   ? QVariant(RecNo() * 7 - 5)
+                    : kind == 1 ? QVariant(Field)
+                    : kind == 2 ? QVariant(RecNo() / 3.0)
+                                : QVariant();
+        };
+    }
+};
+
+void Prepare(const QByteArray &Bytes)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_report_layout";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    static TFuzzDataSet log("Log"), file("File");
+    TfrxReport report;
+    report.EnabledDataSets().Add(&log);
+    report.EnabledDataSets().Add(&file);
+    report.MaxPages = 8;
+    if (!report.LoadFromBytes(Bytes) || !report.PrepareReport())
+        return;
+    const TfrxPreparedReport &pages = report.PreviewPages();
+    if (pages.Count() == 0)
+        return;
+    // A tenth of the size: enough to run every painting routine.
+    QImage image(120, 170, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.scale(0.1, 0.1);
+    pages.PaintPage(painter, 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
@@ -106,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
     TFuzzContext context;
     Layout(bytes, context);
+    Prepare(bytes);
     const QString text = QString::fromUtf8(bytes);
     try {
         const auto node = TfrxExpression::Parse(text);

@@ -111,6 +111,8 @@ void TCommonSettings::LoginSettingsLoad()
 void TCommonSettings::LoginSettingsSave()
 {
     TIniFile32Common File(LoginFileName());
+    // It may hold the scrambled password of an automatic login.
+    File.SetOwnerOnly(true);
     File.StringWrite(Folder_Data, QStringLiteral("User"), Login_User);
     // A password is kept only for an automatic login.
     File.StringWrite(Folder_Data, QStringLiteral("Password"),

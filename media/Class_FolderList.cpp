@@ -41,6 +41,7 @@ void TFolderList::Clear()
     FilesCount = 0;
     MaxFiles = 0;
     Path.clear();
+    FBackslashes = false;
     Recurse = false;
 }
 
@@ -58,6 +59,7 @@ void TFolderList::Assign(const TBasicProp &Value)
     FilesCount = Other->FilesCount;
     MaxFiles = Other->MaxFiles;
     Path = Other->Path;
+    FBackslashes = Other->FBackslashes;
     Recurse = Other->Recurse;
 }
 
@@ -67,6 +69,7 @@ bool TFolderList::Read(const QString &AParam, const QString &AValue)
         return true;
     if (TStringTypeHelper::SameText(AParam, KeyPath)) {
         Path = TFileUtil::GetFullPath_OrRelative(DataFile.Folder, TFileUtil::NativePath(AValue));
+        FBackslashes = AValue.contains(u'\\');
         return true;
     }
     // An integer that is no number reads as 0, whatever its default.
@@ -83,7 +86,9 @@ bool TFolderList::Read(const QString &AParam, const QString &AValue)
 void TFolderList::Write(QStringList &SL, bool AddSection)
 {
     TBasicProp::Write(SL, AddSection);
-    SL.append(KeyPath + u'=' + TFileUtil::GetRelativePath_OrFull(DataFile.Folder, Path));
+    SL.append(KeyPath + u'=' +
+              TFileUtil::StoredPathText(TFileUtil::GetRelativePath_OrFull(DataFile.Folder, Path),
+                                        FBackslashes));
     WriteTrue(Recurse, SL, KeyRecurse);
     TIntegerTypeHelper::WriteParam(FilesCount, SL, KeyCount, 0);
     WriteTrue(CheckLog, SL, KeyCheckLog);

@@ -30,8 +30,13 @@ public:
     void Assign(const TBasicProp &Value) override;
     // The path resolves against the folder of the file being read.
     bool Read(const QString &AParam, const QString &AValue) override;
-    // The path is written relative to the file's folder when it lies under it.
+    // The path is written relative to the file's folder when it lies under
+    // it, in the form the suite's other programs read.
     void Write(QStringList &SL, bool AddSection) override;
+
+private:
+    // The path was read with "\": relative, it is written so again.
+    bool FBackslashes = false;
 };
 
 class TFolderLists : public TBasicPropList<TFolderList>

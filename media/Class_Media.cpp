@@ -302,6 +302,7 @@ void TMedia::Clear()
     ListFileName.clear();
     SetFileName(QString());
     TextFileName.clear();
+    FPathBackslashes = FTextBackslashes = false;
     FTitle.clear();
     FEmptyTitle.clear();
     CDLabel.clear();
@@ -332,13 +333,19 @@ void TMedia::Assign(const TBasicProp &Value)
     if (!Source || Source == this)
         return;
     PreloadId = Source->PreloadId;
-    // A text file handed over as the media file is the announcer's text.
-    if (TExtension::FileIn(Source->FFileName, TExtensionTypes{TExtensionType::extText})) {
+    // A text file handed over as the media file is the announcer's text. Its
+    // extension must be one of the text kind's whole: a name that merely ends
+    // in "." or in a part of one (".t") names no text file.
+    if (TExtension::FileIn(Source->FFileName, TExtension::GetMask(TExtensionType::extText))) {
         SetFileName(QString());
         TextFileName = Source->FFileName;
+        FPathBackslashes = false;
+        FTextBackslashes = Source->FPathBackslashes;
     } else {
         SetFileName(Source->FFileName);
         TextFileName = Source->TextFileName;
+        FPathBackslashes = Source->FPathBackslashes;
+        FTextBackslashes = Source->FTextBackslashes;
     }
     FDuration = Source->FDuration;
     Flag = Source->Flag;
@@ -431,11 +438,13 @@ QString TMedia::ReadPath(const QString &Value) const
     return Memo.Of(Value, Make);
 }
 
-QString TMedia::StoredPath(const QString &Path) const
+QString TMedia::StoredPath(const QString &Path, bool Backslashes) const
 {
-    if (FWriteFullPath || Path.isEmpty())
+    if (Path.isEmpty())
         return Path;
-    return TFileUtil::GetRelativePath_OrFull(DataFile.Folder, Path);
+    return TFileUtil::StoredPathText(
+        FWriteFullPath ? Path : TFileUtil::GetRelativePath_OrFull(DataFile.Folder, Path),
+        Backslashes);
 }
 
 namespace {
@@ -481,6 +490,7 @@ bool TMedia::Read(const QString &AParam, const QString &AValue)
              if (Value.isEmpty())
                  return false;
              Self.SetFileName(Self.ReadPath(Value));
+             Self.FPathBackslashes = Value.contains(u'\\');
              // Most items read never need theirs (a year of play logs).
              Self.TagData.CreateTagsLater(Self.FFileName);
              return true;
@@ -490,6 +500,7 @@ bool TMedia::Read(const QString &AParam, const QString &AValue)
              if (Value.isEmpty())
                  return false;
              Self.TextFileName = Self.ReadPath(Value);
+             Self.FTextBackslashes = Value.contains(u'\\');
              return true;
          }},
         {"Selected",
@@ -521,7 +532,13 @@ bool TMedia::Read(const QString &AParam, const QString &AValue)
              return true;
          }},
         {"PlayListName", &TMedia::ListTitle},
-        {"PlayListFile", &TMedia::ListFileName},
+        {"PlayListFile",
+         [](TMedia &Self, const QString &Value) {
+             // Native inside, as every other path; written back in the form
+             // the suite reads.
+             Self.ListFileName = TFileUtil::IsURL(Value) ? Value : TFileUtil::NativePath(Value);
+             return true;
+         }},
         {"PlayListType",
          [](TMedia &Self, const QString &Value) {
              Self.PlayType = PlayTypeFromString(Value);
@@ -559,8 +576,9 @@ void TMedia::WriteVersion(QStringList &SL, bool AddSection, int Version)
 {
     namespace TText = TStringTypeHelper;
     TBasicProp::Write(SL, AddSection);
-    TText::WriteParam(StoredPath(FFileName), SL, QStringLiteral("Path"));
-    TText::WriteParam(StoredPath(TextFileName), SL, QStringLiteral("TxtFile"), QString());
+    TText::WriteParam(StoredPath(FFileName, FPathBackslashes), SL, QStringLiteral("Path"));
+    TText::WriteParam(StoredPath(TextFileName, FTextBackslashes), SL, QStringLiteral("TxtFile"),
+                      QString());
     Flag.Write(SL);
     // Stored twice when both are set, as the suite's other programs expect.
     WriteTrue(Selected, SL, QStringLiteral("Selected"));
@@ -580,7 +598,8 @@ void TMedia::WriteVersion(QStringList &SL, bool AddSection, int Version)
     if (PlayType >= TPlayType::ptMusic)
         WritePlayType(PlayType, SL, QStringLiteral("PlayListType"));
     TText::WriteParam(ListTitle, SL, QStringLiteral("PlayListName"), QString());
-    TText::WriteParam(ListFileName, SL, QStringLiteral("PlayListFile"), QString());
+    TText::WriteParam(TFileUtil::StoredPathText(ListFileName), SL, QStringLiteral("PlayListFile"),
+                      QString());
     Fade.WriteVersion(SL, false, Version);
     TagData.Write(SL);
     InfoData.Write(SL);

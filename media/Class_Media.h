@@ -330,13 +330,18 @@ private:
     TDateTime FMixDuration = 0;
     QString FTitle;
     bool FWriteFullPath = false;
+    // The path and the text file's path were read with "\": relative, they
+    // are written so again.
+    bool FPathBackslashes = false;
+    bool FTextBackslashes = false;
 
     void BuildTitle(QString &Target, bool EmptyOnly) const;
     // The stored path text read against the folder of the file being read.
     QString ReadPath(const QString &Value) const;
     // The path as it is written: relative to the folder of the file being
-    // written when it lies under it, unless full paths are wanted.
-    QString StoredPath(const QString &Path) const;
+    // written when it lies under it, unless full paths are wanted; in the
+    // form the suite's other programs read (TFileUtil::StoredPathText).
+    QString StoredPath(const QString &Path, bool Backslashes) const;
     // The file as it exists here: a name another program wrote is looked up
     // ignoring letter case.
     static QString LocalPath(const QString &Path);

@@ -13,6 +13,17 @@
 
 class QWidget;
 
+// The most items one list file (".m3u", ".pls", ".pro") may give an import:
+// each item costs far more memory than its line, so a huge or hostile file
+// must not take the machine's. Past it the import stops with
+// EListImportLimit and keeps the items read so far.
+constexpr qsizetype DefaultListImportLimit = 1000000;
+qsizetype ListImportLimit();
+// Items <= 0 sets the default.
+void SetListImportLimit(qsizetype Items);
+
+TALLYVOX_DECLARE_EXCEPTION(EListImportLimit, Exception)
+
 class TMediaList : public TBasicPropList<TMedia>
 {
     using Base = TBasicPropList<TMedia>;
@@ -37,6 +48,10 @@ public:
     QString ToString() override;
 
     // --- import ---------------------------------------------------------------
+    // A read into this list (of a ".pro" file) raises EListImportLimit at the
+    // item after the first Items; 0 for no limit.
+    void SetItemLimit(qsizetype Items) { FItemLimit = Items; }
+    std::unique_ptr<TMedia> NewItem() override;
     // Appends FileName (else the template's file or text file) as a copy of
     // Media (else DefaultMedia); a list file is expanded into its items when
     // ImportMode says so or the user answers so. Answers whether the list
@@ -132,14 +147,15 @@ private:
     void GroupEqualSpots(const QStringList &Names);
     // The template of the import under way.
     const TMedia *FDefMedia = nullptr;
+    qsizetype FItemLimit = 0;
 
     void ImportOne(const QString &FileName);
     void ExpandListFile(const QString &FileName);
     // The items of a playlist of the playout program.
     void ExpandPlayList(const QString &FileName);
     TMedia *AddFromTemplate(const QString &FileName, TDateTime Duration, const QString &Title);
-    void ReadM3U(const QStringList &Lines, const QString &Folder);
-    void ReadPLS(const QStringList &Lines, const QString &Folder);
+    void ReadM3U(const QStringList &Lines, const QString &FileName);
+    void ReadPLS(const QStringList &Lines, const QString &FileName);
     void WriteM3U(const QString &ListFileName);
     void RemoveWhere(const std::function<bool(const TMedia &)> &Doomed);
 };

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Extension_Functions.h"
 #include "core/File_Functions.h"
+#include "core/Hooks.h"
 #include "core/Time_Functions.h"
 #include "core/Type_Functions.h"
 #include "framework/Language_Functions.h"
@@ -47,7 +48,54 @@ QString KeyWithoutNumber(const QString &Key)
     return Key.left(End);
 }
 
+std::atomic<qsizetype> &ListImportLimitValue()
+{
+    static std::atomic<qsizetype> Limit{DefaultListImportLimit};
+    return Limit;
+}
+
+[[noreturn]] void RaiseImportLimit(const QString &FileName, qsizetype Limit)
+{
+    throw EListImportLimit(
+        Hooks::GetVarFormat(QStringLiteral("ListImportLimit"), {FileName, QString::number(Limit)}));
+}
+
+// Counts the items one list file gives, up to the limit.
+class TImportBudget
+{
+public:
+    explicit TImportBudget(const QString &FileName) : FFileName(FileName) {}
+    void Take()
+    {
+        if (++FTaken > FLimit)
+            RaiseImportLimit(FFileName, FLimit);
+    }
+
+private:
+    const QString &FFileName;
+    const qsizetype FLimit = ListImportLimit();
+    qsizetype FTaken = 0;
+};
+
 } // namespace
+
+qsizetype ListImportLimit()
+{
+    return ListImportLimitValue().load(std::memory_order_relaxed);
+}
+
+void SetListImportLimit(qsizetype Items)
+{
+    ListImportLimitValue().store(Items > 0 ? Items : DefaultListImportLimit,
+                                 std::memory_order_relaxed);
+}
+
+std::unique_ptr<TMedia> TMediaList::NewItem()
+{
+    if (FItemLimit > 0 && Count() >= FItemLimit)
+        RaiseImportLimit(ListDataFile().FileName(), FItemLimit);
+    return Base::NewItem();
+}
 
 bool TMediaList::ImportFile(const TMedia *Media, QString FileName, TMediaImportMode ImportMode)
 {
@@ -108,8 +156,16 @@ void TMediaList::ExpandListFile(const QString &FileName)
         ExpandPlayList(FileName);
     } else if (TExtension::FileIn(FileName, {TExtensionType::extProList})) {
         TProList List;
-        if (List.LoadFromFile(FileName))
+        List.Medias().SetItemLimit(ListImportLimit());
+        try {
+            if (List.LoadFromFile(FileName))
+                AddListCopy(List.Medias());
+        } catch (const EListImportLimit &) {
+            // What was read is kept, as far as the limit.
             AddListCopy(List.Medias());
+            RemoveWhere([&FileName](const TMedia &Item) { return Item.FileName() == FileName; });
+            throw;
+        }
     } else {
         return;
     }
@@ -147,15 +203,16 @@ void TMediaList::ImportWinampList(const QString &FileName)
     if (!TStringsTypeHelper::LoadFromFileUTF8(Lines, FileName) || !IsListText(Lines))
         return;
     const QString Ext = TFileUtil::GetExt(FileName).toLower();
-    const QString Folder = TFileUtil::GetFolder(FileName);
     if (Ext == u".m3u")
-        ReadM3U(Lines, Folder);
+        ReadM3U(Lines, FileName);
     else if (Ext == u".pls")
-        ReadPLS(Lines, Folder);
+        ReadPLS(Lines, FileName);
 }
 
-void TMediaList::ReadM3U(const QStringList &Lines, const QString &Folder)
+void TMediaList::ReadM3U(const QStringList &Lines, const QString &FileName)
 {
+    const QString Folder = TFileUtil::GetFolder(FileName);
+    TImportBudget Budget(FileName);
     TDateTime Duration = 0;
     QString Title;
     for (const QString &Line : Lines) {
@@ -172,14 +229,17 @@ void TMediaList::ReadM3U(const QStringList &Lines, const QString &Folder)
         }
         if (Line.isEmpty() || Line.startsWith(u'#'))
             continue;
+        Budget.Take();
         AddFromTemplate(ListItemPath(Folder, Line), Duration, Title);
         Duration = 0;
         Title.clear();
     }
 }
 
-void TMediaList::ReadPLS(const QStringList &Lines, const QString &Folder)
+void TMediaList::ReadPLS(const QStringList &Lines, const QString &FileName)
 {
+    const QString Folder = TFileUtil::GetFolder(FileName);
+    TImportBudget Budget(FileName);
     TMedia *Current = nullptr;
     for (const QString &Line : Lines) {
         const qsizetype Equal = Line.indexOf(u'=');
@@ -187,9 +247,10 @@ void TMediaList::ReadPLS(const QStringList &Lines, const QString &Folder)
             continue;
         const QString Key = KeyWithoutNumber(Line.left(Equal));
         const QString Value = Line.mid(Equal + 1);
-        if (Key.compare(u"File", Qt::CaseInsensitive) == 0)
+        if (Key.compare(u"File", Qt::CaseInsensitive) == 0) {
+            Budget.Take();
             Current = AddFromTemplate(ListItemPath(Folder, Value), 0, QString());
-        else if (Current && Key.compare(u"Title", Qt::CaseInsensitive) == 0)
+        } else if (Current && Key.compare(u"Title", Qt::CaseInsensitive) == 0)
             Current->SetTitle(Value);
         else if (Current && Key.compare(u"Length", Qt::CaseInsensitive) == 0)
             Current->SetDuration(SecondsValue(Value));
@@ -217,8 +278,8 @@ void TMediaList::WriteM3U(const QString &ListFileName)
             continue;
         Lines.append(QStringLiteral("#EXTINF:") +
                      QString::number(TimeUtil().ToSecInt(Item->Duration())) + u',' + Item->Title());
-        Lines.append(TFileUtil::GetRelativePath(Folder, Item->FileName()));
+        Lines.append(
+            TFileUtil::StoredPathText(TFileUtil::GetRelativePath(Folder, Item->FileName())));
     }
-    if (!TStringsTypeHelper::SaveToFileUTF8(Lines, ListFileName))
-        throw Exception(QStringLiteral("Cannot create the folder of ") + ListFileName);
+    TStringsTypeHelper::WriteToFileOrRaise(Lines, ListFileName, TTextEncoding::UTF8, false);
 }

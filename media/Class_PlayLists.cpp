@@ -225,8 +225,7 @@ void TPlayList::SaveVersion1(const QString &AFileName)
         TStrippedItems Stripped(*this);
         WriteVersion1(SL);
     }
-    if (!TStringsTypeHelper::SaveToFileUTF8(SL, AFileName, TTextEncoding::ANSI))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(AFileName));
+    TStringsTypeHelper::WriteToFileOrRaise(SL, AFileName, TTextEncoding::ANSI, false);
 }
 
 void TPlayList::SetDataFileName(const QString &AFileName)

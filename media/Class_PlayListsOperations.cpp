@@ -183,9 +183,9 @@ bool TPlayList::SaveToDefaultFile(QWidget *AOwner, const QString &ListFolder, bo
     // puts back what the record took away, so no file is lost to it.
     const QString OwnName = DataFile.FileName();
     TUndoOperations Step;
-    if (AUndo)
-        Step.Save(IsCreate ? QString() : OwnName, Target);
     try {
+        if (AUndo)
+            Step.Save(IsCreate ? QString() : OwnName, Target);
         SaveToFile(Target);
     } catch (...) {
         RestoreFileName(OwnName);

@@ -115,6 +115,10 @@ void TRetransmitSource::Assign(const TBasicProp &Value)
     SetRetransmitType(Other->FRetransmitType);
     StreamURL = Other->StreamURL;
     FadeID = Other->FadeID;
+    // The line's own kind too: a file's "MixerType" may name another kind
+    // than its type gives, and a copy writes what its original writes.
+    if (FMixerLine->LineType() != Other->FMixerLine->LineType())
+        FMixerLine = std::make_unique<TMixerLine>(Other->FMixerLine->LineType());
     FMixerLine->Assign(*Other->FMixerLine);
 }
 

@@ -4,6 +4,7 @@
 #include "media/Class_CommonSettings_Media.h"
 #include "media/Class_Media.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -69,10 +70,20 @@ void TUndoOperations::DeleteFiles(const QStringList &AFileNames)
             std::make_unique<TUndoOperation>(TUndoType::undoDelete, FileName, CopyAside(FileName)));
         Copied << Path;
     }
+    // Only a deleted file is recorded: undo must not put back, over a newer
+    // version, a file that never went. One that stays is named, with why.
+    QStringList Errors;
     for (std::unique_ptr<TUndoOperation> &Copy : Copies) {
-        TFileUtil::DeleteFile(Copy->DataFile);
+        QFile File(TFileUtil::NativePath(Copy->DataFile));
+        if (!File.remove()) {
+            Errors << Hooks::GetVarFormat(QStringLiteral("UndoDeleteFailed"),
+                                          {Copy->DataFile, File.errorString()});
+            continue;
+        }
         Operations.push_back(std::move(Copy));
     }
+    if (!Errors.isEmpty())
+        throw EUndoError(Errors.join(u'\n'));
 }
 
 QString TUndoOperations::Undo(TUndoOperation &Operation)

@@ -61,7 +61,8 @@ public:
     void Delete(const QString &AFileName);
     // Records that NewFileName is about to be written in place of
     // OldFileName: both are copied aside and deleted, and NewFileName is
-    // recorded as new. A failed copy raises before anything is deleted.
+    // recorded as new. A failed copy raises before anything is deleted; a
+    // failed delete raises after the others, which stay recorded.
     void Save(const QString &OldFileName, const QString &NewFileName);
     // Undoes the operations from the last to the first, then forgets them.
     // A copy that cannot be moved back is kept where it is; the others go on,
@@ -77,7 +78,8 @@ private:
     // A complete copy of AFileName in the undo folder; raises when none.
     static QString CopyAside(const QString &AFileName);
     // Copies aside every existing file of the list (each once), then deletes
-    // them and records the copies.
+    // them and records the copies of those deleted; a file that cannot be
+    // deleted stays unrecorded and EUndoError then names it.
     void DeleteFiles(const QStringList &AFileNames);
     // Undoes one operation; the error text, empty on success.
     static QString Undo(TUndoOperation &Operation);

@@ -134,6 +134,13 @@ QString MoneyToString(double Money, bool Capitalize, const QString &CurrencyName
     const double Whole = std::trunc(Rounded);
     const auto Minor = qint64(std::llround(std::fabs(Rounded - Whole) * 100));
     QString Text = TUText::NumberToText(qint64(Whole), Capitalize);
+    // The words of a number are those of its magnitude: a debt says so first.
+    if (Rounded < 0) {
+        Text = Hooks::GetVar(QStringLiteral("Number.Minus")) + u' ' +
+               TUText::NumberToText(-qint64(Whole), false);
+        if (Capitalize)
+            Text = UserLocale().toUpper(Text.left(1)) + Text.mid(1);
+    }
     if (!CurrencyName.isEmpty())
         Text += u' ' + CurrencyName;
     if (Minor > 0) {

@@ -263,6 +263,9 @@ void TFormReportBase::CreateReport()
     if (!PrepareTemplate(true, false))
         return;
     TfrxReport &Report = ReportData().Report;
+    Report.Title = FReport->Title;
+    const TFirm *Firm = StationFirm();
+    Report.Author = Firm ? Firm->FirmName : QString();
     if (TfrxProgress::Prepare(this, Report, false))
         ShowPreview(Report, this);
     else if (!Report.Errors.isEmpty())

@@ -40,7 +40,7 @@ QToolBar *NewToolBar(const char *Name, QWidget *Parent)
 {
     auto *Bar = new QToolBar(Parent);
     Bar->setObjectName(QLatin1String(Name));
-    Bar->setIconSize(QSize(ToolIconSize, ToolIconSize));
+    Bar->setIconSize(QSize(ScaleByDPI(Parent, ToolIconSize), ScaleByDPI(Parent, ToolIconSize)));
     Bar->setMovable(false);
     Bar->setFloatable(false);
     return Bar;

@@ -1,7 +1,9 @@
 #include "tags/Class_TagData.h"
 
 #include "audio/Class_Fade.h"
+#include "core/FileRewrite.h"
 #include "core/File_Functions.h"
+#include "core/Hooks.h"
 #include "core/Type_Functions.h"
 
 #include <QDateTime>
@@ -39,30 +41,6 @@ std::vector<TTagMaker> TagMakersFor(const QString &AFileName)
         return {Maker<TTagAPE>()};
     return {};
 }
-
-// The times a tag write must not disturb. Linux keeps no creation time that
-// a program could set: the last-write and last-access times are kept.
-struct TFileTimes
-{
-    QDateTime LastWrite;
-    QDateTime LastAccess;
-
-    static TFileTimes Of(const QString &AFileName)
-    {
-        const QFileInfo Info(AFileName);
-        return {Info.lastModified(), Info.lastRead()};
-    }
-
-    void RestoreTo(const QString &AFileName) const
-    {
-        QFile File(AFileName);
-        if (!File.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
-            !File.setFileTime(LastAccess, QFileDevice::FileAccessTime) ||
-            !File.setFileTime(LastWrite, QFileDevice::FileModificationTime))
-            throw Exception(QStringLiteral("Cannot restore the file times of ") + AFileName +
-                            QStringLiteral(": ") + File.errorString());
-    }
-};
 
 } // namespace
 
@@ -176,18 +154,38 @@ void TTagData::SaveOrRemove(const QString &AFileName, bool RemoveAll, bool Prese
 {
     if (!TFileUtil::FileExists(AFileName))
         return;
-    const TFileTimes Times = TFileTimes::Of(AFileName);
     MakeTags();
-    for (TTag *Tag : std::as_const(*this).Tags()) {
-        if (!Tag->IsWritable(AFileName))
-            continue;
-        if (RemoveAll || !Tag->TagExists)
-            Tag->RemoveFromFile(AFileName);
-        else
-            Tag->SaveToFile(AFileName);
+    std::vector<TTag *> Writable;
+    for (TTag *Tag : std::as_const(*this).Tags())
+        if (Tag->IsWritable(AFileName))
+            Writable.push_back(Tag);
+    if (Writable.empty())
+        return;
+    // Every tag goes into one copy of the file, which replaces it once: a
+    // kill leaves the file as it was or with all its new tags. Linux keeps no
+    // creation time a program could set: last-write and last-access stay.
+    QString Reason;
+    QString CopyName;
+    const auto WriteTags = [&](const QString &Copy) {
+        CopyName = Copy;
+        for (TTag *Tag : Writable) {
+            if (RemoveAll || !Tag->TagExists)
+                Tag->RemoveFromFile(Copy);
+            else
+                Tag->SaveToFile(Copy);
+        }
+    };
+    bool Done = false;
+    try {
+        Done = filerewrite::EditCopy(AFileName, PreserveFileTimeStamp, WriteTags, Reason);
+    } catch (Exception &Error) {
+        // The writers name the file they were given: the user knows it by its own name.
+        if (!CopyName.isEmpty())
+            Error.SetMessage(QString(Error.Message()).replace(CopyName, AFileName));
+        throw;
     }
-    if (PreserveFileTimeStamp)
-        Times.RestoreTo(AFileName);
+    if (!Done)
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"), {AFileName, Reason}));
 }
 
 QString TTagData::GetStrValue(TTagValueType ValueType) const

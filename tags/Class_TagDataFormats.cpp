@@ -4,11 +4,13 @@
 
 #include "audio/OggVorbis.h"
 #include "audio/WMAfile.h"
+#include "core/FileRewrite.h"
 #include "core/File_Functions.h"
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "tags/ID3v2Tag.h"
 #include "tags/Mp3FileUtils.h"
+#include "tags/WavID3Chunk.h"
 
 #include <array>
 #include <utility>
@@ -18,6 +20,21 @@ using enum TTagValueType;
 void TTag::RaiseFileError(const QString &Key, const QString &AFileName) const
 {
     throw Exception(Hooks::GetVarFormat(Key, {TTagTypeHelper::ToCaption(FTagType), AFileName}));
+}
+
+void TTag::EditCopy(const QString &AFileName, const QString &Key,
+                    const std::function<bool(const QString &Copy)> &Edit) const
+{
+    QString Reason;
+    const bool Done = filerewrite::EditCopy(
+        AFileName, false,
+        [&](const QString &Copy) {
+            if (!Edit(Copy))
+                RaiseFileError(Key, AFileName);
+        },
+        Reason);
+    if (!Done)
+        throw Exception(Hooks::GetVarFormat(QStringLiteral("CantWriteFile"), {AFileName, Reason}));
 }
 
 void TTag::CheckID3Result(int Result, const QString &Key, const QString &AFileName) const
@@ -100,10 +117,36 @@ TTagID32::TTagID32()
     SetupFormat(TTagType::tagID32, false);
 }
 
+namespace {
+
+bool IsWav(const QString &AFileName)
+{
+    return AFileName.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive);
+}
+
+// A ".wav" file whose tag is not at its start keeps it in its RIFF chunk.
+bool InChunk(const QString &AFileName)
+{
+    if (!IsWav(AFileName))
+        return false;
+    TID3v2Tag Head;
+    Head.ReadFromFile(AFileName);
+    return !Head.Exists();
+}
+
+} // namespace
+
+bool TTagID32::IsWritable(const QString &FileName) const
+{
+    return TTag::IsWritable(FileName) || IsWav(FileName);
+}
+
 bool TTagID32::LoadTag(const QString &AFileName)
 {
     TID3v2Tag Tag;
     Tag.ReadFromFile(AFileName);
+    if (!Tag.Exists() && IsWav(AFileName))
+        wavid3::Read(AFileName, Tag);
     if (!Tag.Exists())
         return false;
     SetStrValue(tvTitle, Tag.Title());
@@ -125,16 +168,8 @@ bool TTagID32::LoadTag(const QString &AFileName)
     return true;
 }
 
-void TTagID32::SaveToFile(const QString &AFileName)
+void TTagID32::FillTag(TID3v2Tag &Tag) const
 {
-    SetMp3LastErrorText(QString());
-    TID3v2Tag Tag;
-    // The tag is read first so that the frames the model does not handle, and
-    // the tag's version, stay as they are.
-    const TMP3Error Read = Tag.ReadFromFile(AFileName);
-    if (Read != TMP3Error::MP3ERR_None && Read != TMP3Error::ID3ERR_NoTag)
-        throw Exception(
-            Hooks::GetVarFormat(QStringLiteral("Tag.Error.ID3v2Unreadable"), {AFileName}));
     Tag.SetTitle(GetStrValue(tvTitle));
     Tag.SetArtist(GetStrValue(tvArtist));
     Tag.SetAlbum(GetStrValue(tvAlbum));
@@ -150,6 +185,27 @@ void TTagID32::SaveToFile(const QString &AFileName)
     Tag.SetPublisher(GetStrValue(tvProducer));
     Tag.SetLyricist(GetStrValue(tvLyricist));
     Tag.SetFade(GetStrValue(tvFade));
+}
+
+void TTagID32::SaveToFile(const QString &AFileName)
+{
+    SetMp3LastErrorText(QString());
+    TID3v2Tag Tag;
+    if (InChunk(AFileName)) {
+        if (!wavid3::Read(AFileName, Tag) && wavid3::HasChunk(AFileName))
+            throw Exception(
+                Hooks::GetVarFormat(QStringLiteral("Tag.Error.ID3v2Unreadable"), {AFileName}));
+        FillTag(Tag);
+        wavid3::Write(AFileName, Tag);
+        return;
+    }
+    // The tag is read first so that the frames the model does not handle, and
+    // the tag's version, stay as they are.
+    const TMP3Error Read = Tag.ReadFromFile(AFileName);
+    if (Read != TMP3Error::MP3ERR_None && Read != TMP3Error::ID3ERR_NoTag)
+        throw Exception(
+            Hooks::GetVarFormat(QStringLiteral("Tag.Error.ID3v2Unreadable"), {AFileName}));
+    FillTag(Tag);
     CheckID3Result(int(Tag.WriteToFile(AFileName)), QStringLiteral("Tag.Error.SaveFailed"),
                    AFileName);
 }
@@ -157,6 +213,10 @@ void TTagID32::SaveToFile(const QString &AFileName)
 void TTagID32::RemoveFromFile(const QString &AFileName)
 {
     SetMp3LastErrorText(QString());
+    if (InChunk(AFileName)) {
+        wavid3::Remove(AFileName);
+        return;
+    }
     TID3v2Tag Tag;
     CheckID3Result(int(Tag.RemoveFromFile(AFileName)), QStringLiteral("Tag.Error.RemoveFailed"),
                    AFileName);

@@ -244,25 +244,32 @@ bool TTagFlac::LoadTag(const QString &AFileName)
 
 void TTagFlac::SaveToFile(const QString &AFileName)
 {
-    TagLib::FLAC::File File(FileNameOf(AFileName).constData(), false);
-    if (!File.isValid() || File.readOnly())
-        RaiseFileError(QStringLiteral("Tag.Error.SaveFailed"), AFileName);
-    TagLib::Ogg::XiphComment &Comment = *File.xiphComment(true);
-    for (const auto &[Name, Value] : WriteFields)
-        SetXiphField(Comment, Name, GetStrValue(Value));
-    if (!File.save())
-        RaiseFileError(QStringLiteral("Tag.Error.SaveFailed"), AFileName);
+    EditCopy(AFileName, QStringLiteral("Tag.Error.SaveFailed"), [&](const QString &Copy) {
+        TagLib::FLAC::File File(FileNameOf(Copy).constData(), false);
+        if (!File.isValid() || File.readOnly())
+            return false;
+        TagLib::Ogg::XiphComment &Comment = *File.xiphComment(true);
+        for (const auto &[Field, Value] : WriteFields)
+            SetXiphField(Comment, Field, GetStrValue(Value));
+        return File.save();
+    });
 }
 
 void TTagFlac::RemoveFromFile(const QString &AFileName)
 {
-    TagLib::FLAC::File File(FileNameOf(AFileName).constData(), false);
-    // Nothing to remove from a file that is no FLAC file or has no comments.
-    if (!File.isValid() || !File.hasXiphComment() || File.xiphComment()->fieldCount() == 0)
-        return;
-    File.xiphComment()->removeAllFields();
-    if (File.readOnly() || !File.save())
-        RaiseFileError(QStringLiteral("Tag.Error.RemoveFailed"), AFileName);
+    {
+        TagLib::FLAC::File File(FileNameOf(AFileName).constData(), false);
+        // Nothing to remove from a file that is no FLAC file or has no comments.
+        if (!File.isValid() || !File.hasXiphComment() || File.xiphComment()->fieldCount() == 0)
+            return;
+    }
+    EditCopy(AFileName, QStringLiteral("Tag.Error.RemoveFailed"), [](const QString &Copy) {
+        TagLib::FLAC::File File(FileNameOf(Copy).constData(), false);
+        if (!File.isValid() || File.readOnly())
+            return false;
+        File.xiphComment(true)->removeAllFields();
+        return File.save();
+    });
 }
 
 // --- APE ----------------------------------------------------------------------------
@@ -299,22 +306,29 @@ bool TTagAPE::LoadTag(const QString &AFileName)
 
 void TTagAPE::SaveToFile(const QString &AFileName)
 {
-    TagLib::APE::File File(FileNameOf(AFileName).constData(), false);
-    if (!File.isValid() || File.readOnly())
-        RaiseFileError(QStringLiteral("Tag.Error.SaveFailed"), AFileName);
-    TagLib::APE::Tag &Tag = *File.APETag(true);
-    for (const auto &[Name, Value] : WriteFields)
-        SetApeField(Tag, Name, GetStrValue(Value));
-    if (!File.save())
-        RaiseFileError(QStringLiteral("Tag.Error.SaveFailed"), AFileName);
+    EditCopy(AFileName, QStringLiteral("Tag.Error.SaveFailed"), [&](const QString &Copy) {
+        TagLib::APE::File File(FileNameOf(Copy).constData(), false);
+        if (!File.isValid() || File.readOnly())
+            return false;
+        TagLib::APE::Tag &Tag = *File.APETag(true);
+        for (const auto &[Field, Value] : WriteFields)
+            SetApeField(Tag, Field, GetStrValue(Value));
+        return File.save();
+    });
 }
 
 void TTagAPE::RemoveFromFile(const QString &AFileName)
 {
-    TagLib::APE::File File(FileNameOf(AFileName).constData(), false);
-    if (!File.isValid() || !File.hasAPETag())
-        return;
-    File.strip(TagLib::APE::File::APE);
-    if (File.readOnly() || !File.save())
-        RaiseFileError(QStringLiteral("Tag.Error.RemoveFailed"), AFileName);
+    {
+        TagLib::APE::File File(FileNameOf(AFileName).constData(), false);
+        if (!File.isValid() || !File.hasAPETag())
+            return;
+    }
+    EditCopy(AFileName, QStringLiteral("Tag.Error.RemoveFailed"), [](const QString &Copy) {
+        TagLib::APE::File File(FileNameOf(Copy).constData(), false);
+        if (!File.isValid() || File.readOnly())
+            return false;
+        File.strip(TagLib::APE::File::APE);
+        return File.save();
+    });
 }

@@ -13,10 +13,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TIniFile32;
+class TID3v2Tag;
 
 class TTag : public TBasicProp
 {
@@ -81,6 +83,10 @@ protected:
     void SetupFormat(TTagType ATagType, bool AReadOnly);
     // Raises the message Key with the format's caption and the file name.
     [[noreturn]] void RaiseFileError(const QString &Key, const QString &AFileName) const;
+    // For writers that change a file in place: Edit changes a copy of the
+    // file, which then replaces it whole; Edit answering false raises Key.
+    void EditCopy(const QString &AFileName, const QString &Key,
+                  const std::function<bool(const QString &Copy)> &Edit) const;
     // Raises for a failed ID3 result: with the stored error text when there
     // is one, otherwise with Key.
     void CheckID3Result(int Result, const QString &Key, const QString &AFileName) const;
@@ -128,13 +134,19 @@ class TTagID32 : public TTag
 public:
     TTagID32();
     // Refuses a file whose ID3v2 tag cannot be read whole: writing back only
-    // the frames read so far would lose the rest (pictures, lyrics).
+    // the frames read so far would lose the rest (pictures, lyrics). A ".wav"
+    // file keeps its tag where it has it: at its start, or in its RIFF chunk,
+    // where a new tag goes too.
     void SaveToFile(const QString &AFileName) override;
     void RemoveFromFile(const QString &AFileName) override;
+    bool IsWritable(const QString &FileName) const override;
 
 protected:
     bool LoadTag(const QString &AFileName) override;
     QString WritableExt() const override { return QStringLiteral(".mp3"); }
+
+private:
+    void FillTag(TID3v2Tag &Tag) const;
 };
 
 class TTagOGG : public TTag

@@ -251,9 +251,27 @@ void TID3v2Tag::SetURL(TFrameIDs FrameID, const QByteArray &Value)
         AppendFrame(id)->SetURL(Value);
 }
 
+namespace {
+
+// Version 2.4 may name a genre by its bare number ("13").
+int BareGenreNumber(const QString &Text, quint8 Major)
+{
+    if (Major < 4 || Text.isEmpty() || Text.size() > 3)
+        return -1;
+    for (const QChar c : Text)
+        if (c < u'0' || c > u'9')
+            return -1;
+    const int number = Text.toInt();
+    return number < ID3GenreCount ? number : -1;
+}
+
+} // namespace
+
 QString TID3v2Tag::Genre() const
 {
     const QString text = GetText(TFrameIDs::IDv2_GENRE);
+    if (const int bare = BareGenreNumber(text, fVersion.Major); bare >= 0)
+        return ID3GenreName(bare);
     const qsizetype open = text.indexOf(QLatin1Char('('));
     const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char(')'), open);
     if (close < 0)
@@ -266,6 +284,11 @@ QString TID3v2Tag::Genre() const
 
 void TID3v2Tag::SetGenre(const QString &Value)
 {
+    // The name a bare number shows, handed back unchanged, keeps the number.
+    const QString stored = GetText(TFrameIDs::IDv2_GENRE);
+    const int bare = BareGenreNumber(stored, fVersion.Major);
+    if (bare >= 0 && Value == ID3GenreName(bare))
+        return;
     const int index = ID3GenreIndex(Value);
     SetText(TFrameIDs::IDv2_GENRE, index < 0 ? Value : QStringLiteral("(%1)").arg(index) + Value);
 }

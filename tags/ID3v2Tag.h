@@ -47,10 +47,6 @@ public:
     TMP3Error WriteToFile(const QString &Filename);
     TMP3Error RemoveFromFile(const QString &Filename);
 
-    // The first free name "TagTemp.t" + at least two upper-case hexadecimal
-    // digits in Folder, created empty, exclusively and open; null when none could be.
-    static std::unique_ptr<QFile> CreateTempFile(const QString &Folder);
-
     QString GetText(TFrameIDs FrameID) const;
     void SetText(TFrameIDs FrameID, const QString &Value);
     QByteArray GetURL(TFrameIDs FrameID) const;

@@ -5,6 +5,7 @@
 #include "tags/ID3v2Tag.h"
 
 #include "core/Exception.h"
+#include "core/FileRewrite.h"
 #include "core/Hooks.h"
 
 #include <QBuffer>
@@ -26,7 +27,6 @@ constexpr qint64 ID3v1Size = 128;
 constexpr qint64 InPlaceMargin = 30;
 constexpr qint64 DefaultCluster = 2048;
 constexpr qint64 CopyChunk = 1 << 20;
-constexpr int MaxTempCounter = 0xFFFF;
 
 void StoreError(const QString &Key, const QString &Name, const QString &Reason)
 {
@@ -46,16 +46,6 @@ bool WriteAll(QIODevice &Stream, const QByteArray &Bytes)
 bool SyncFile(QFile &File)
 {
     return File.flush() && ::fsync(File.handle()) == 0;
-}
-
-// The rename is durable only once the folder's entry is on disk too.
-void SyncFolder(const QString &Folder)
-{
-    const int fd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -196,67 +186,46 @@ TMP3Error TID3v2Tag::RemoveFromStream(QIODevice &Stream)
 // ---------------------------------------------------------------------------
 // Files
 
-std::unique_ptr<QFile> TID3v2Tag::CreateTempFile(const QString &Folder)
-{
-    const QDir folder(Folder);
-    for (int counter = 0; counter <= MaxTempCounter; ++counter) {
-        const QString name =
-            QStringLiteral("TagTemp.t") +
-            QString::number(counter, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        auto file = std::make_unique<QFile>(folder.filePath(name));
-        // Created exclusively: a name planted in between is never followed.
-        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly))
-            return file;
-        if (!file->exists())
-            return nullptr;
-    }
-    return nullptr;
-}
-
 TMP3Error TID3v2Tag::RewriteFile(QFile &Original, const TWritePlan &Plan)
 {
-    const QString target = QFileInfo(Original.fileName()).canonicalFilePath();
-    const QString folder = QFileInfo(target).absolutePath();
-    std::unique_ptr<QFile> temp = CreateTempFile(folder);
-    if (!temp) {
-        StoreError(QStringLiteral("TagCantCreateTemp"), folder,
-                   QString::fromLocal8Bit(std::strerror(errno)));
+    QString reason;
+    TMP3Error result = TMP3Error::MP3ERR_SWrite;
+    bool started = false;
+    const bool done = filerewrite::Replace(
+        Original.fileName(),
+        [&](QFile &temp) {
+            started = true;
+            result = [&] {
+                if (!WriteAll(temp, Plan.Tag) || !WriteAll(temp, QByteArray(Plan.Padding, '\0')))
+                    return TMP3Error::MP3ERR_SWrite;
+                if (!Original.seek(Plan.OldSize))
+                    return TMP3Error::ID3ERR_Cache;
+                qint64 copied = 0;
+                while (copied < Plan.AudioSize) {
+                    const QByteArray chunk =
+                        Original.read(std::min(CopyChunk, Plan.AudioSize - copied));
+                    if (chunk.isEmpty())
+                        return TMP3Error::ID3ERR_Cache;
+                    if (!WriteAll(temp, chunk))
+                        return TMP3Error::MP3ERR_SWrite;
+                    copied += chunk.size();
+                }
+                return TMP3Error::MP3ERR_None;
+            }();
+            if (result == TMP3Error::ID3ERR_Cache)
+                reason = Original.errorString();
+            return result == TMP3Error::MP3ERR_None;
+        },
+        reason);
+    if (done)
+        return TMP3Error::MP3ERR_None;
+    if (!started) {
+        StoreError(QStringLiteral("TagCantCreateTemp"),
+                   QFileInfo(Original.fileName()).absolutePath(), reason);
         return TMP3Error::MP3ERR_FOpenCrt;
     }
-    const TMP3Error result = [&] {
-        if (!WriteAll(*temp, Plan.Tag) || !WriteAll(*temp, QByteArray(Plan.Padding, '\0')))
-            return TMP3Error::MP3ERR_SWrite;
-        if (!Original.seek(Plan.OldSize))
-            return TMP3Error::ID3ERR_Cache;
-        qint64 copied = 0;
-        while (copied < Plan.AudioSize) {
-            const QByteArray chunk = Original.read(std::min(CopyChunk, Plan.AudioSize - copied));
-            if (chunk.isEmpty())
-                return TMP3Error::ID3ERR_Cache;
-            if (!WriteAll(*temp, chunk))
-                return TMP3Error::MP3ERR_SWrite;
-            copied += chunk.size();
-        }
-        if (!SyncFile(*temp) || !temp->setPermissions(Original.permissions()))
-            return TMP3Error::MP3ERR_SWrite;
-        temp->close();
-        if (::rename(QFile::encodeName(temp->fileName()).constData(),
-                     QFile::encodeName(target).constData()) != 0)
-            return TMP3Error::MP3ERR_SWrite;
-        return TMP3Error::MP3ERR_None;
-    }();
-    if (result == TMP3Error::MP3ERR_None) {
-        SyncFolder(folder);
-        return result;
-    }
-    const QString reason =
-        temp->error() != QFileDevice::NoError ? temp->errorString() : Original.errorString();
-    StoreError(QStringLiteral("CantWriteFile"), target, reason);
-    // Removed by name: a file whose last flush failed refuses to remove itself.
-    const QString tempName = temp->fileName();
-    temp.reset();
-    QFile::remove(tempName);
-    return result;
+    StoreError(QStringLiteral("CantWriteFile"), Original.fileName(), reason);
+    return result == TMP3Error::MP3ERR_None ? TMP3Error::MP3ERR_SWrite : result;
 }
 
 TMP3Error TID3v2Tag::WriteToFile(const QString &Filename)

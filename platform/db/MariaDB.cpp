@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace MariaDB {
@@ -31,6 +32,16 @@ TError::TError(unsigned ACode, const QString &AMessage)
 bool IsConnectionLoss(unsigned Code)
 {
     return Code == CR_SERVER_GONE_ERROR || Code == CR_SERVER_LOST || Code == ER_CONNECTION_KILLED;
+}
+
+bool IsLinkFailure(unsigned Code)
+{
+    return IsConnectionLoss(Code) || Code == ErrCantConnect || Code == CR_CONNECTION_ERROR;
+}
+
+bool HasCharsBeyondBMP(const QString &Text)
+{
+    return std::any_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.isSurrogate(); });
 }
 
 TError HandleError(MYSQL *Handle)
@@ -110,10 +121,14 @@ void TLink::Open(const TConnectParams &Params)
     // names a TCP port.
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const unsigned timeout = Params.ConnectTimeoutSec;
+    const unsigned readTimeout = Params.ReadTimeoutSec;
+    const unsigned writeTimeout = Params.WriteTimeoutSec;
     // A server must not be able to ask for the client's files.
     const unsigned localInfile = 0;
     mysql_optionsv(handle, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray host = Utf8(Params.Host), user = Utf8(Params.User),

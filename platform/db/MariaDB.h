@@ -45,6 +45,13 @@ private:
 
 // Whether the error means that the link to the server is gone.
 bool IsConnectionLoss(unsigned Code);
+// Whether the error means that no server can be reached: the link is gone,
+// timed out or cannot be made.
+bool IsLinkFailure(unsigned Code);
+
+// Whether Text holds a character beyond U+FFFF, which a "utf8" (three-byte)
+// column can neither hold nor be compared with.
+bool HasCharsBeyondBMP(const QString &Text);
 
 struct TConnectParams
 {
@@ -55,6 +62,11 @@ struct TConnectParams
     // Empty: no database selected.
     QString Database;
     unsigned ConnectTimeoutSec = 5;
+    // How long one read or write of a statement may wait for the server; a
+    // server that stops answering then ends the statement with
+    // ErrServerLost instead of holding the program. 0: no limit.
+    unsigned ReadTimeoutSec = 30;
+    unsigned WriteTimeoutSec = 30;
 };
 
 // A result read whole. A NULL value is QVariant::fromValue(nullptr); integers

@@ -363,8 +363,9 @@ private:
             return node;
         }
         ++FPos;
-        if (SameName(name, "SUM") || SameName(name, "COUNT"))
-            return Aggregate(name.toUpper());
+        for (const char *aggregate : {"SUM", "COUNT", "AVG", "MIN", "MAX"})
+            if (SameName(name, aggregate))
+                return Aggregate(name.toUpper());
         auto node = MakeNode(TfrxExprKind::ekCall);
         node->Name = name;
         if (!Accept(")")) {
@@ -376,14 +377,17 @@ private:
         return Finish(std::move(node));
     }
 
-    // SUM(x [, Band [, Flags]]) and COUNT([Band [, Flags]]); flags are read and ignored.
+    // SUM(x [, Band [, Flags]]) and COUNT([Band [, Flags]]), AVG, MIN and MAX as
+    // SUM; Flags (a whole number: 1 counts invisible bands, 2 keeps a running
+    // total) lands in Value.
     std::unique_ptr<TfrxExprNode> Aggregate(const QString &Name)
     {
         auto node = MakeNode(TfrxExprKind::ekAggregate);
         node->Name = Name;
-        const bool isSum = Name == u"SUM";
+        node->Value = qint64(0);
+        const bool hasValue = Name != u"COUNT";
         bool more = true;
-        if (isSum) {
+        if (hasValue) {
             node->Args.push_back(Nested(&TParser::ParseOr));
             more = Accept(",");
         } else {
@@ -391,10 +395,14 @@ private:
         }
         if (more) {
             node->Field = Identifier();
-            if (Accept(","))
-                Nested(&TParser::ParseOr);
+            if (Accept(",")) {
+                const auto flags = Nested(&TParser::ParseOr);
+                if (flags->Kind == TfrxExprKind::ekConstant &&
+                    ReportValues::IsInteger(flags->Value))
+                    node->Value = flags->Value.toLongLong();
+            }
             Expect(")");
-        } else if (isSum) {
+        } else if (hasValue) {
             Expect(")");
         }
         return Finish(std::move(node));
@@ -624,6 +632,39 @@ qsizetype MatchingBracket(const QString &Text, qsizetype Open)
     return -1;
 }
 
+// The start of a format " #n..." (or #d, #b) outside quotes; -1 when none.
+qsizetype FormatStart(const QString &Inner)
+{
+    QChar quote;
+    for (qsizetype i = 0; i + 2 < Inner.size(); ++i) {
+        const QChar ch = Inner.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'#' && i > 0 && Inner.at(i - 1).isSpace() &&
+                   QStringLiteral("nNdDbB").contains(Inner.at(i + 1))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TakeFormat(QString &Inner, TfrxTextPart &Part)
+{
+    const qsizetype start = FormatStart(Inner);
+    if (start < 0)
+        return;
+    const QChar kind = Inner.at(start + 1).toLower();
+    Part.HasFormat = true;
+    Part.Format.Kind = kind == u'n'   ? TfrxFormatKind::fkNumeric
+                       : kind == u'd' ? TfrxFormatKind::fkDateTime
+                                      : TfrxFormatKind::fkBoolean;
+    Part.Format.FormatStr = Inner.mid(start + 2);
+    Inner.truncate(start);
+}
+
 void AppendText(std::vector<TfrxTextPart> &Parts, QStringView Text)
 {
     if (Text.isEmpty())
@@ -679,7 +720,9 @@ std::vector<TfrxTextPart> ParseMemoText(const QString &Text, QStringList &Errors
         const QString raw = Text.mid(open, close - open + 1);
         try {
             TfrxTextPart part;
-            part.Expression = TfrxExpression::Parse(raw.mid(1, raw.size() - 2));
+            QString inner = raw.mid(1, raw.size() - 2);
+            TakeFormat(inner, part);
+            part.Expression = TfrxExpression::Parse(inner);
             part.Text = raw;
             parts.push_back(std::move(part));
         } catch (const EExpressionError &error) {

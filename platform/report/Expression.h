@@ -7,7 +7,8 @@
 //   constants    12, 1.5, 'text' (a doubled quote inside), "text", True, False
 //   operators    not, unary -, * / div mod, + -, = <> < > <= >=, and, or
 //   calls        IIF(c, a, b), FormatFloat(picture, x), FormatDateTime(picture, x),
-//                SUM(x [, Band]), COUNT([Band]), and any other name, which the
+//                SUM(x [, Band [, Flags]]), COUNT([Band [, Flags]]), AVG, MIN and
+//                MAX as SUM, and any other name, which the
 //                context answers (the report's user functions)
 //
 // Parsing raises EExpressionError for a syntax error; evaluation raises it for
@@ -15,6 +16,7 @@
 // division by zero). Names compare without regard to case.
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
+#include "platform/report/ReportValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,6 +62,7 @@ struct TfrxExprNode
 {
     TfrxExprKind Kind = TfrxExprKind::ekConstant;
     TfrxExprOp Op = TfrxExprOp::opAdd;
+    // A constant's value; an aggregate's flags (TfrxAggregateFlag bits).
     QVariant Value;
     // Data set of a field; the name of a name, call or aggregate ("SUM", "COUNT").
     QString Name;
@@ -67,6 +70,12 @@ struct TfrxExprNode
     QString Field;
     std::vector<std::unique_ptr<TfrxExprNode>> Args;
     int Depth = 1;
+};
+
+enum TfrxAggregateFlag
+{
+    afCountInvisible = 1,
+    afRunningTotal = 2
 };
 
 // What an expression asks of the report being prepared.
@@ -102,10 +111,15 @@ struct TfrxTextPart
 {
     QString Text;
     std::unique_ptr<TfrxExprNode> Expression;
+    // A format written after the expression ("[x #n%2.2f]", "#d", "#b"),
+    // which wins over the memo's display format.
+    bool HasFormat = false;
+    TfrxDisplayFormat Format;
 };
 
 // Cuts Text at its bracketed expressions (nested brackets and quoted texts
-// inside them are kept whole; a "[" without its "]" is plain text). An
+// inside them are kept whole; a "[" without its "]" is plain text); a
+// format after " #n", " #d" or " #b" at an expression's end is taken off. An
 // expression that does not parse stays as plain raw text and its error is
 // appended to Errors.
 std::vector<TfrxTextPart> ParseMemoText(const QString &Text, QStringList &Errors);

@@ -13,6 +13,18 @@ class QPageLayout;
 class TfrxPreparedReport;
 struct TfrxPreparedPage;
 
+// The document information of a PDF file (its creation date is the time it
+// is written).
+struct TfrxPDFInfo
+{
+    QString Title;
+    QString Author;
+    // The program and its version.
+    QString Creator = DefaultCreator();
+
+    static QString DefaultCreator();
+};
+
 class TfrxPDFExport
 {
 public:
@@ -20,8 +32,7 @@ public:
     // 1-based and inclusive; PageTo 0 is the last page.
     int PageFrom = 1;
     int PageTo = 0;
-    QString Title;
-    QString Creator;
+    TfrxPDFInfo Info;
 
     // Raises EFileError when the file cannot be written, EReportError for a
     // page range that holds no page.
@@ -34,6 +45,6 @@ public:
     // Writes the pages (0-based indexes) to Device; Progress is called after
     // each page with the count done and answers false to stop (then false).
     static bool Write(QIODevice &Device, const TfrxPreparedReport &Report,
-                      const std::vector<int> &Pages, const QString &Title, const QString &Creator,
+                      const std::vector<int> &Pages, const TfrxPDFInfo &Info,
                       const std::function<bool(int Done)> &Progress = {});
 };

@@ -19,7 +19,32 @@ enum class TfrxDrawKind : quint8
 {
     dkMemo,
     dkPicture,
-    dkLine
+    dkLine,
+    // A shape or gradient box: its outline, fill and frame come from the style.
+    dkShape,
+    // A check box: Text "1" when checked.
+    dkCheckBox
+};
+
+// Outlines of shapes.
+enum class TfrxDrawShape : quint8
+{
+    dsRectangle,
+    dsRoundRectangle,
+    dsEllipse,
+    dsTriangle,
+    dsDiamond,
+    dsDiagonal1,
+    dsDiagonal2
+};
+
+// Marks of check boxes.
+enum class TfrxDrawMark : quint8
+{
+    dmCross,
+    dmCheck,
+    dmLineCross,
+    dmPlus
 };
 
 // How primitives look; many primitives share one style.
@@ -38,10 +63,27 @@ struct TfrxDrawStyle
     int FrameSides = 0;
     double FrameWidth = 1;
     QColor FrameColor = Qt::black;
+    Qt::PenStyle FrameStyle = Qt::SolidLine;
+    // A second line inside the frame.
+    bool DoubleFrame = false;
+    // A shadow right and below the box; no width means none.
+    double ShadowWidth = 0;
+    QColor ShadowColor = Qt::black;
+    // Memos: degrees counter-clockwise (0, 90, 180, 270).
+    int Rotation = 0;
     // Pictures.
     bool KeepAspectRatio = true;
     bool Center = false;
     bool Stretched = true;
+    // Shapes and gradients; a valid GradientEnd fills from FillColor to it.
+    TfrxDrawShape Shape = TfrxDrawShape::dsRectangle;
+    double Curve = 0;
+    QColor GradientEnd;
+    bool GradientVertical = false;
+    // Check boxes.
+    TfrxDrawMark CheckMark = TfrxDrawMark::dmCheck;
+    TfrxDrawMark UncheckMark = TfrxDrawMark::dmCross;
+    QColor CheckColor = Qt::black;
 };
 
 struct TfrxDrawItem
@@ -86,6 +128,15 @@ public:
     int AddImage(const QImage &Image);
     const TfrxDrawStyle &Style(int Index) const { return FStyles.at(size_t(Index)); }
     const QImage &Image(int Index) const { return FImages.at(size_t(Index)); }
+    int StyleCount() const { return int(FStyles.size()); }
+    int ImageCount() const { return int(FImages.size()); }
+
+    // The preview's page tools. A new page is blank, with the paper of the
+    // page at Index (or of the last page; A4 when there is none).
+    void InsertPage(int Index);
+    void DeletePage(int Index);
+    // Page From moves to the place To; both 0-based.
+    void MovePage(int From, int To);
 
     // Paints page Index in 96-dpi pixels; the caller sets the transform.
     void PaintPage(QPainter &Painter, int Index) const;

@@ -94,12 +94,18 @@ public:
     // or the preparation was cancelled.
     bool PrepareReport(bool ClearLastReport = true);
     TfrxPreparedReport &PreviewPages() { return FPreviewPages; }
+    // A preparation that would make more pages stops with an error.
+    int MaxPages = 100000;
     // Called between bands with the pages made so far; false cancels.
     std::function<bool(int PageCount)> OnProgress;
     // Messages of expressions that failed in the last preparation (each once).
     QStringList Warnings;
 
     // --- Kept for the preview, the exports and the layout editor
+    // The document information of the exports: the report's name (the
+    // layout's file name when empty) and whom it is made for.
+    QString Title;
+    QString Author;
     // The engine's own settings file.
     QString IniFile;
     // Fired by the layout editor after it saved the layout.

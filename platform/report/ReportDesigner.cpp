@@ -53,11 +53,14 @@ TfrxDesign::TElementKind TfrxDesign::KindOf(const TfrxXMLItem &Item)
 const QStringList &TfrxDesign::BandTags()
 {
     static const QStringList tags{
-        QStringLiteral("TfrxReportTitle"),  QStringLiteral("TfrxPageHeader"),
-        QStringLiteral("TfrxMasterData"),   QStringLiteral("TfrxDetailData"),
-        QStringLiteral("TfrxFooter"),       QStringLiteral("TfrxGroupHeader"),
-        QStringLiteral("TfrxGroupFooter"),  QStringLiteral("TfrxPageFooter"),
-        QStringLiteral("TfrxReportSummary")};
+        QStringLiteral("TfrxReportTitle"),   QStringLiteral("TfrxPageHeader"),
+        QStringLiteral("TfrxMasterData"),    QStringLiteral("TfrxDetailData"),
+        QStringLiteral("TfrxFooter"),        QStringLiteral("TfrxGroupHeader"),
+        QStringLiteral("TfrxGroupFooter"),   QStringLiteral("TfrxPageFooter"),
+        QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxHeader"),
+        QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxChild"),
+        QStringLiteral("TfrxColumnHeader"),  QStringLiteral("TfrxColumnFooter"),
+        QStringLiteral("TfrxOverlay")};
     return tags;
 }
 

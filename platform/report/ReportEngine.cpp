@@ -5,6 +5,7 @@
 #include "framework/Class_Debug.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportValues.h"
 
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
+#include <QTransform>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +27,15 @@ using TfrxLayoutReader::PixelsPerMm;
 // ---------------------------------------------------------------------------
 // Compiled layout
 
+struct TPageCode;
+
+struct THighlightCode
+{
+    std::unique_ptr<TfrxExprNode> Condition;
+    int Style = -1;
+    bool Visible = true;
+};
+
 struct TViewCode
 {
     const TfrxView *View = nullptr;
@@ -34,14 +45,30 @@ struct TViewCode
     // An embedded picture's image.
     int Image = -1;
     bool Grows = false;
+    std::vector<THighlightCode> Highlights;
+    // A sub-report's design page.
+    const TPageCode *Subreport = nullptr;
+    // The slot of the memo's last text (SuppressRepeated).
+    int Repeat = -1;
+    // A check box's expression (in brackets or not).
+    std::unique_ptr<TfrxExprNode> Condition;
 };
 
 struct TBandCode
 {
     const TfrxBand *Band = nullptr;
     std::vector<TViewCode> Views;
+    // A data band's footer and header; a group header's footer.
     TBandCode *Footer = nullptr;
-    TBandCode *FooterOf = nullptr;
+    TBandCode *Header = nullptr;
+    // The data band a footer, data header, group header or group footer belongs to.
+    TBandCode *DataBand = nullptr;
+    TBandCode *Child = nullptr;
+    TBandCode *ChildOf = nullptr;
+    // A data band's group headers, the outermost first.
+    std::vector<TBandCode *> Groups;
+    // A group header's condition.
+    std::unique_ptr<TfrxExprNode> Condition;
     std::vector<TBandCode *> Details;
     // Aggregates that count this data band's records.
     std::vector<int> Counted;
@@ -57,6 +84,9 @@ struct TPageCode
     TBandCode *Header = nullptr;
     TBandCode *PageFooter = nullptr;
     TBandCode *Summary = nullptr;
+    TBandCode *ColumnHeader = nullptr;
+    TBandCode *ColumnFooter = nullptr;
+    TBandCode *Overlay = nullptr;
     std::vector<TBandCode *> Masters;
 };
 
@@ -64,7 +94,42 @@ struct TAggregate
 {
     const TfrxExprNode *Node = nullptr;
     QVariant Sum;
+    QVariant Min;
+    QVariant Max;
     qint64 Count = 0;
+    qint64 Flags = 0;
+};
+
+// Output kept together: where it began, so that it can move to the next
+// column or page as a whole.
+struct TKeep
+{
+    int Depth = 0;
+    int Page = -1;
+    int Column = 0;
+    size_t Item = 0;
+    double Y = 0;
+    int Row = 0;
+    // Headers to reprint that were open before it began; those it holds move along.
+    size_t Reprints = 0;
+    // Something else stands above it in its column: moving it helps.
+    bool Movable = false;
+};
+
+// Children of children deeper than this are not followed.
+constexpr int MaxNesting = 16;
+// Sub-reports inside sub-reports: each level repeats the one below for every
+// record, so the depth stays small.
+constexpr int MaxSubreportNesting = 4;
+// Drawing primitives in one prepared report: about 100 bytes each.
+constexpr qint64 MaxItems = 5000000;
+// Records walked and band prints in one pass: a layout that asks for more
+// (a million invisible rows under each of a million rows) stops.
+constexpr qint64 MaxSteps = 20000000;
+
+// Thrown when OnProgress cancels deep inside the pagination.
+struct TCancelled
+{
 };
 
 struct TBandOutput
@@ -117,16 +182,57 @@ TfrxDrawStyle MakeStyle(const TfrxView &View)
         style.GapX = View.GapX;
         style.GapY = View.GapY;
     }
+    static const Qt::PenStyle penStyles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                             Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
+    style.FrameStyle = penStyles[int(View.Frame.Style)];
+    style.DoubleFrame = View.Frame.Style == TfrxFrameStyle::fsDouble;
+    if (View.Frame.DropShadow) {
+        style.ShadowWidth = View.Frame.ShadowWidth;
+        style.ShadowColor = ToQColor(View.Frame.ShadowColor, Qt::black);
+    }
+    style.Rotation = View.Rotation;
     style.KeepAspectRatio = View.KeepAspectRatio;
     style.Center = View.Center;
     style.Stretched = View.Stretched;
+    style.Shape = TfrxDrawShape(int(View.Shape));
+    style.Curve = View.Curve;
+    style.CheckMark = TfrxDrawMark(int(View.CheckStyle));
+    style.UncheckMark = TfrxDrawMark(int(View.UncheckStyle));
+    style.CheckColor = ToQColor(View.CheckColor, Qt::black);
+    if (View.Type == TfrxViewType::vtShape) {
+        // A shape's outline is its frame's pen, whatever sides the frame names.
+        style.FrameSides = 0;
+    } else if (View.Type == TfrxViewType::vtBarcode) {
+        style.Stretched = true;
+        style.Center = true;
+        style.KeepAspectRatio = TfrxBarcode::IsTwoDimensional(View.BarType);
+    } else if (View.Type == TfrxViewType::vtGradient) {
+        style.FillColor = ToQColor(View.BeginColor, Qt::white);
+        style.GradientEnd = ToQColor(View.EndColor, Qt::black);
+        style.GradientVertical = View.Vertical;
+        style.FrameWidth = 0;
+    }
     return style;
+}
+
+// Master 1, detail 2, sub-detail 3; other bands 0.
+int DataLevel(const TBandCode *Band)
+{
+    switch (Band->Band->Type) {
+    case TfrxBandType::btMasterData:
+        return 1;
+    case TfrxBandType::btDetailData:
+        return 2;
+    case TfrxBandType::btSubdetailData:
+        return 3;
+    default:
+        return 0;
+    }
 }
 
 bool IsDataBand(const TBandCode *Band)
 {
-    return Band->Band->Type == TfrxBandType::btMasterData ||
-           Band->Band->Type == TfrxBandType::btDetailData;
+    return DataLevel(Band) > 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,10 +243,14 @@ class TEngine : public IfrxExpressionContext
 public:
     TEngine(TfrxReport &Report, const TfrxLayout &Layout, QStringList &Warnings)
         : FReport(Report), FWarnings(Warnings), FFormat(UserFormatSettings()),
-          FDate(QDate::currentDate()), FFolder(TFileUtil::GetFolder(Report.FileName()))
+          FDate(QDate::currentDate()), FFolder(TFileUtil::GetFolder(Report.FileName())),
+          FNotDrawn(Layout.NotDrawn)
     {
         for (const TfrxPage &page : Layout.Pages)
             FPages.push_back(CompilePage(page));
+        for (const auto &page : FPages)
+            LinkSubreports(*page);
+        FNotDrawnBefore = FNotDrawn;
     }
 
     bool Prepare(TfrxPreparedReport &Result)
@@ -152,7 +262,18 @@ public:
                 return false;
             total = counting.Count();
         }
-        return Run(Result, total, true);
+        const bool done = Run(Result, total, true);
+        WarnNotDrawn();
+        return done;
+    }
+
+    bool Guarded(TfrxPreparedReport &Result)
+    {
+        try {
+            return Prepare(Result);
+        } catch (const TCancelled &) {
+            return false;
+        }
     }
 
     // --- Expression context
@@ -173,7 +294,9 @@ public:
                      {"Page#", FPageNo},
                      {"TotalPages#", FTotalPages},
                      {"Line#", FLine},
-                     {"Date", FDate}};
+                     {"LineThrough#", FLineThrough},
+                     {"Date", FDate},
+                     {"Value", FValue}};
         for (const auto &name : names)
             if (Name.compare(QLatin1String(name.Name), Qt::CaseInsensitive) == 0) {
                 Value = name.Value;
@@ -198,7 +321,19 @@ public:
         if (it == FAggregateOf.constEnd())
             return QVariant();
         const TAggregate &aggregate = FAggregates.at(size_t(*it));
-        return Node.Name == u"COUNT" ? QVariant(aggregate.Count) : aggregate.Sum;
+        if (Node.Name == u"COUNT")
+            return aggregate.Count;
+        if (Node.Name == u"MIN")
+            return aggregate.Min;
+        if (Node.Name == u"MAX")
+            return aggregate.Max;
+        if (Node.Name == u"AVG") {
+            double sum = 0;
+            if (aggregate.Count == 0 || !ReportValues::ToNumber(aggregate.Sum, sum, FFormat))
+                return QVariant();
+            return sum / double(aggregate.Count);
+        }
+        return aggregate.Sum;
     }
 
     const TFormatSettings &Format() const override { return FFormat; }
@@ -209,16 +344,21 @@ private:
     const TFormatSettings FFormat;
     const QDate FDate;
     const QString FFolder;
+    TfrxNotDrawn FNotDrawn;
+    // What compiling found; each pass counts what it meets anew.
+    TfrxNotDrawn FNotDrawnBefore;
     std::vector<std::unique_ptr<TPageCode>> FPages;
     std::vector<TfrxDrawStyle> FStyles;
     std::vector<QFontMetricsF> FMetrics;
     std::vector<QImage> FImages;
     QHash<QString, int> FImageOfFile;
+    QHash<QString, int> FImageOfBarcode;
     std::vector<TAggregate> FAggregates;
     QHash<const TfrxExprNode *, int> FAggregateOf;
     QHash<QString, TfrxUserDataSet *> FDataSetOf;
     QSet<QString> FWarned;
     bool FUsesTotalPages = false;
+    int FRepeatSlots = 0;
 
     // State of one pass.
     TfrxPreparedReport *FResult = nullptr;
@@ -229,10 +369,26 @@ private:
     int FRowNo = 0;
     int FTotalPages = 0;
     int FLine = 0;
+    int FLineThrough = 0;
+    QVariant FValue;
     double FCurY = 0;
+    // The lowest Y of bands in the flow, above the column and page footers.
     double FLimit = 0;
+    double FFooterTop = 0;
     double FUsable = 0;
     bool FHasContent = false;
+    // Page columns: the current one, its left edge and the top of the columns.
+    int FColumn = 0;
+    double FOffsetX = 0;
+    double FColumnTop = 0;
+    // Headers printed again on each new page or column, in their order.
+    std::vector<const TBandCode *> FReprint;
+    TKeep FKeep;
+    int FNesting = 0;
+    int FSubreports = 0;
+    qint64 FItemCount = 0;
+    qint64 FSteps = 0;
+    std::vector<QString> FLastTexts;
 
     // --- Compiling
 
@@ -245,6 +401,37 @@ private:
         TDebug::Log(QStringLiteral("Report: ") + Message);
     }
 
+    void NotDrawn(const QString &What)
+    {
+        for (auto &entry : FNotDrawn.Attributes)
+            if (entry.first == What) {
+                ++entry.second;
+                return;
+            }
+        FNotDrawn.Attributes.emplace_back(What, 1);
+    }
+
+    // One warning names everything the layout holds that was not drawn or run.
+    void WarnNotDrawn()
+    {
+        QStringList parts;
+        const auto counted = [&](const std::vector<std::pair<QString, int>> &Counts) {
+            for (const auto &[name, count] : Counts)
+                parts << (count == 1 ? name : QStringLiteral("%1 \u00d7 %2").arg(count).arg(name));
+        };
+        counted(FNotDrawn.Elements);
+        counted(FNotDrawn.Attributes);
+        for (const QString &page : FNotDrawn.DialogPages)
+            parts << Hooks::GetVarFormat(QStringLiteral("Report.NotDrawn.DialogPage"), {page});
+        if (FNotDrawn.Script)
+            parts << Hooks::GetVar(QStringLiteral("Report.NotDrawn.Script"));
+        for (const QString &event : FNotDrawn.Events)
+            parts << Hooks::GetVarFormat(QStringLiteral("Report.NotDrawn.Event"), {event});
+        if (!parts.isEmpty())
+            Warn(Hooks::GetVarFormat(QStringLiteral("Report.Warning.NotDrawn"),
+                                     {parts.join(QStringLiteral(", "))}));
+    }
+
     std::vector<TfrxTextPart> CompileText(const QString &Text)
     {
         QStringList errors;
@@ -254,11 +441,39 @@ private:
         return parts;
     }
 
+    std::unique_ptr<TfrxExprNode> CompileExpression(const QString &Text)
+    {
+        try {
+            return TfrxExpression::Parse(Text);
+        } catch (const EExpressionError &error) {
+            Warn(Text + QStringLiteral(": ") + error.Message());
+            return nullptr;
+        }
+    }
+
     int AddStyle(const TfrxDrawStyle &Style)
     {
         FStyles.push_back(Style);
         FMetrics.emplace_back(Style.Font);
         return int(FStyles.size()) - 1;
+    }
+
+    void CompileHighlights(TViewCode &Code)
+    {
+        for (const TfrxHighlight &highlight : Code.View->Highlights) {
+            THighlightCode code;
+            code.Condition = CompileExpression(highlight.Condition);
+            if (!code.Condition)
+                continue;
+            TfrxView look = *Code.View;
+            if (highlight.ApplyFont)
+                look.Font = highlight.Font;
+            if (highlight.ApplyFill && highlight.FillColor != clNone)
+                look.FillColor = highlight.FillColor;
+            code.Style = AddStyle(MakeStyle(look));
+            code.Visible = highlight.Visible;
+            Code.Highlights.push_back(std::move(code));
+        }
     }
 
     TViewCode CompileView(const TfrxView &View)
@@ -270,6 +485,24 @@ private:
             code.Text = CompileText(View.Text);
         code.Grows = View.Type == TfrxViewType::vtMemo &&
                      View.StretchMode == TfrxStretchMode::smActualHeight;
+        if (View.Type == TfrxViewType::vtMemo) {
+            CompileHighlights(code);
+            if (View.SuppressRepeated)
+                code.Repeat = FRepeatSlots++;
+        }
+        if (View.Type == TfrxViewType::vtBarcode) {
+            if (!TfrxBarcode::IsKnownType(View.BarType))
+                NotDrawn(QStringLiteral("BarType ") + View.BarType);
+            else if (View.Expression.trimmed().isEmpty())
+                code.Text = CompileText(View.Text);
+        }
+        if ((View.Type == TfrxViewType::vtCheckBox || View.Type == TfrxViewType::vtBarcode) &&
+            !View.Expression.trimmed().isEmpty()) {
+            QString expression = View.Expression.trimmed();
+            if (expression.startsWith(u'[') && expression.endsWith(u']'))
+                expression = expression.mid(1, expression.size() - 2);
+            code.Condition = CompileExpression(expression);
+        }
         if (View.Type == TfrxViewType::vtPicture) {
             const QImage image = QImage::fromData(View.PictureData);
             if (!image.isNull()) {
@@ -294,64 +527,158 @@ private:
     {
         auto page = std::make_unique<TPageCode>();
         page->Page = &Page;
-        std::vector<TBandCode *> dataBands;
+        TLinking linking;
         for (const TfrxBand &band : Page.Bands) {
             page->Bands.push_back(std::make_unique<TBandCode>());
             TBandCode *code = page->Bands.back().get();
             code->Band = &band;
             for (const TfrxView &view : band.Views)
                 code->Views.push_back(CompileView(view));
-            Link(*page, code, dataBands);
+            if (band.Type == TfrxBandType::btGroupHeader)
+                code->Condition = CompileExpression(band.Condition);
+            Link(*page, code, linking);
         }
+        for (TBandCode *group : linking.Groups)
+            Warn(Hooks::GetVarFormat(QStringLiteral("Report.Error.GroupWithoutData"),
+                                     {group->Band->Name}));
+        LinkChildren(*page);
         for (const auto &band : page->Bands)
             CompileAggregates(*page, band.get());
         return page;
     }
 
-    // Title, headers, footers and summary take their places; detail bands join
-    // the master above them; a footer belongs to the nearest data band above
-    // it that has none yet.
-    static void Link(TPageCode &Page, TBandCode *Code, std::vector<TBandCode *> &DataBands)
+    // Bands waiting for the data band they belong to while linking a page.
+    struct TLinking
     {
-        const auto first = [](TBandCode *&Slot, TBandCode *Band) {
-            if (!Slot)
-                Slot = Band;
-        };
-        switch (Code->Band->Type) {
-        case TfrxBandType::btReportTitle:
-            first(Page.Title, Code);
-            break;
-        case TfrxBandType::btPageHeader:
-            first(Page.Header, Code);
-            break;
-        case TfrxBandType::btPageFooter:
-            first(Page.PageFooter, Code);
-            break;
-        case TfrxBandType::btReportSummary:
-            first(Page.Summary, Code);
-            break;
-        case TfrxBandType::btDetailData:
-            if (!Page.Masters.empty()) {
-                Page.Masters.back()->Details.push_back(Code);
-                DataBands.push_back(Code);
+        std::vector<TBandCode *> DataBands;
+        // Group headers above the next data band.
+        std::vector<TBandCode *> Groups;
+        TBandCode *Header = nullptr;
+        // Group headers still without footer, the innermost last.
+        std::vector<TBandCode *> OpenGroups;
+    };
+
+    static void LinkDataBand(TPageCode &Page, TBandCode *Code, TLinking &Linking)
+    {
+        TBandCode *master = nullptr;
+        for (auto it = Linking.DataBands.rbegin(); it != Linking.DataBands.rend(); ++it)
+            if (DataLevel(*it) < DataLevel(Code)) {
+                master = *it;
                 break;
             }
-            [[fallthrough]];
-        case TfrxBandType::btMasterData:
+        if (master && DataLevel(Code) > 1)
+            master->Details.push_back(Code);
+        else
             Page.Masters.push_back(Code);
-            DataBands.push_back(Code);
+        Linking.DataBands.push_back(Code);
+        Code->Groups = std::move(Linking.Groups);
+        Linking.Groups.clear();
+        for (TBandCode *group : Code->Groups) {
+            group->DataBand = Code;
+            Linking.OpenGroups.push_back(group);
+        }
+        if (Linking.Header) {
+            Code->Header = Linking.Header;
+            Linking.Header->DataBand = Code;
+            Linking.Header = nullptr;
+        }
+    }
+
+    // Title, headers, footers and summary take their places; detail bands join
+    // the data band above them of a lower level; a footer belongs to the
+    // nearest data band above it that has none yet, a data header and group
+    // headers to the data band below them, a group footer to the innermost
+    // group still without one.
+    static void Link(TPageCode &Page, TBandCode *Code, TLinking &Linking)
+    {
+        // Bands a page has once: the first of each kind counts.
+        static const struct
+        {
+            TfrxBandType Type;
+            TBandCode *TPageCode::*Slot;
+        } single[] = {{TfrxBandType::btReportTitle, &TPageCode::Title},
+                      {TfrxBandType::btPageHeader, &TPageCode::Header},
+                      {TfrxBandType::btPageFooter, &TPageCode::PageFooter},
+                      {TfrxBandType::btReportSummary, &TPageCode::Summary},
+                      {TfrxBandType::btColumnHeader, &TPageCode::ColumnHeader},
+                      {TfrxBandType::btColumnFooter, &TPageCode::ColumnFooter},
+                      {TfrxBandType::btOverlay, &TPageCode::Overlay}};
+        for (const auto &entry : single)
+            if (entry.Type == Code->Band->Type) {
+                if (!(Page.*entry.Slot))
+                    Page.*entry.Slot = Code;
+                return;
+            }
+        switch (Code->Band->Type) {
+        case TfrxBandType::btMasterData:
+        case TfrxBandType::btDetailData:
+        case TfrxBandType::btSubdetailData:
+            LinkDataBand(Page, Code, Linking);
+            break;
+        case TfrxBandType::btHeader:
+            if (!Linking.Header)
+                Linking.Header = Code;
+            break;
+        case TfrxBandType::btGroupHeader:
+            Linking.Groups.push_back(Code);
+            break;
+        case TfrxBandType::btGroupFooter:
+            if (!Linking.OpenGroups.empty()) {
+                Linking.OpenGroups.back()->Footer = Code;
+                Code->DataBand = Linking.OpenGroups.back()->DataBand;
+                Linking.OpenGroups.pop_back();
+            }
             break;
         case TfrxBandType::btFooter:
-            for (auto it = DataBands.rbegin(); it != DataBands.rend(); ++it)
+            for (auto it = Linking.DataBands.rbegin(); it != Linking.DataBands.rend(); ++it)
                 if (!(*it)->Footer) {
                     (*it)->Footer = Code;
-                    Code->FooterOf = *it;
+                    Code->DataBand = *it;
                     break;
                 }
+            break;
+        default:
             break;
         }
     }
 
+    // A band's child is the child band it names; a chain that comes back to
+    // itself is cut.
+    static void LinkChildren(TPageCode &Page)
+    {
+        for (const auto &band : Page.Bands) {
+            const QString &name = band->Band->ChildName;
+            if (name.isEmpty())
+                continue;
+            for (const auto &child : Page.Bands)
+                if (child->Band->Type == TfrxBandType::btChild && !child->ChildOf &&
+                    child.get() != band.get() &&
+                    child->Band->Name.compare(name, Qt::CaseInsensitive) == 0) {
+                    bool loop = false;
+                    for (const TBandCode *up = band.get(); up && !loop; up = up->ChildOf)
+                        loop = up == child.get();
+                    if (!loop) {
+                        band->Child = child.get();
+                        child->ChildOf = band.get();
+                    }
+                    break;
+                }
+        }
+    }
+
+    void LinkSubreports(TPageCode &Page)
+    {
+        for (const auto &band : Page.Bands)
+            for (TViewCode &view : band->Views)
+                if (view.View->Type == TfrxViewType::vtSubreport)
+                    for (const auto &page : FPages)
+                        if (page->Page->Name.compare(view.View->PageName, Qt::CaseInsensitive) ==
+                                0 &&
+                            page.get() != &Page)
+                            view.Subreport = page.get();
+    }
+
+    // The band whose records an aggregate of Owner counts.
     TBandCode *CountedBand(const TPageCode &Page, TBandCode *Owner, const QString &Name) const
     {
         if (!Name.isEmpty()) {
@@ -361,8 +688,10 @@ private:
                     return band.get();
             return nullptr;
         }
-        if (Owner->FooterOf)
-            return Owner->FooterOf;
+        while (Owner->ChildOf)
+            Owner = Owner->ChildOf;
+        if (Owner->DataBand)
+            return Owner->DataBand;
         if (IsDataBand(Owner))
             return Owner;
         return Page.Masters.empty() ? nullptr : Page.Masters.front();
@@ -377,9 +706,13 @@ private:
                         if (Node.Kind != TfrxExprKind::ekAggregate)
                             return;
                         const int index = int(FAggregates.size());
-                        FAggregates.push_back({&Node, QVariant(), 0});
+                        TAggregate aggregate;
+                        aggregate.Node = &Node;
+                        aggregate.Flags = Node.Value.toLongLong();
+                        FAggregates.push_back(aggregate);
                         FAggregateOf.insert(&Node, index);
-                        Band->Resets.push_back(index);
+                        if (!(aggregate.Flags & afRunningTotal))
+                            Band->Resets.push_back(index);
                         if (TBandCode *counted = CountedBand(Page, Band, Node.Field))
                             counted->Counted.push_back(index);
                         else
@@ -402,17 +735,34 @@ private:
         return dataSet;
     }
 
-    void Accumulate(const TBandCode &Band)
+    int CompareValues(const QVariant &A, const QVariant &B)
+    {
+        double x = 0, y = 0;
+        if ((ReportValues::ToNumber(A, x, FFormat) || ReportValues::ToDateTime(A, x)) &&
+            (ReportValues::ToNumber(B, y, FFormat) || ReportValues::ToDateTime(B, y)))
+            return x < y ? -1 : x > y ? 1 : 0;
+        return ReportValues::ToText(A, FFormat).compare(ReportValues::ToText(B, FFormat));
+    }
+
+    void Accumulate(const TBandCode &Band, bool Visible)
     {
         for (int index : Band.Counted) {
             TAggregate &aggregate = FAggregates.at(size_t(index));
+            if (!Visible && !(aggregate.Flags & afCountInvisible))
+                continue;
             ++aggregate.Count;
             if (aggregate.Node->Args.empty())
                 continue;
             try {
                 const QVariant value = TfrxExpression::Evaluate(*aggregate.Node->Args[0], *this);
-                if (value.isValid() && !value.isNull())
+                if (!value.isValid() || value.isNull())
+                    continue;
+                if (aggregate.Node->Name == u"SUM" || aggregate.Node->Name == u"AVG")
                     aggregate.Sum = Sum(aggregate.Sum, value);
+                if (!aggregate.Min.isValid() || CompareValues(value, aggregate.Min) < 0)
+                    aggregate.Min = value;
+                if (!aggregate.Max.isValid() || CompareValues(value, aggregate.Max) > 0)
+                    aggregate.Max = value;
             } catch (const Exception &error) {
                 Warn(error.Message());
             }
@@ -441,21 +791,31 @@ private:
     void ResetAggregates(const TBandCode &Band)
     {
         for (int index : Band.Resets) {
-            FAggregates.at(size_t(index)).Sum = QVariant();
-            FAggregates.at(size_t(index)).Count = 0;
+            TAggregate &aggregate = FAggregates.at(size_t(index));
+            aggregate.Sum = aggregate.Min = aggregate.Max = QVariant();
+            aggregate.Count = 0;
         }
     }
 
     // --- Texts and pictures
+
+    QVariant Value(const TfrxTextPart &Part)
+    {
+        try {
+            return TfrxExpression::Evaluate(*Part.Expression, *this);
+        } catch (const Exception &error) {
+            Warn(Part.Text + QStringLiteral(": ") + error.Message());
+            throw;
+        }
+    }
 
     QString Evaluate(const TfrxTextPart &Part)
     {
         if (!Part.Expression)
             return Part.Text;
         try {
-            return ReportValues::ToText(TfrxExpression::Evaluate(*Part.Expression, *this), FFormat);
-        } catch (const Exception &error) {
-            Warn(Part.Text + QStringLiteral(": ") + error.Message());
+            return ReportValues::ToText(Value(Part), FFormat);
+        } catch (const Exception &) {
             return Part.Text;
         }
     }
@@ -471,14 +831,105 @@ private:
         return text;
     }
 
+    // An expression's value in the memo's display format; FValue keeps the
+    // value of the memo's last expression for its highlights.
+    QString Shown(const TfrxView &View, const TfrxTextPart &Part)
+    {
+        if (!Part.Expression)
+            return Part.Text;
+        try {
+            const QVariant value = Value(Part);
+            FValue = value;
+            double number = 0;
+            if (View.HideZeros && ReportValues::ToNumber(value, number, FFormat) && number == 0)
+                return QString();
+            return ReportValues::FormatValue(
+                value, Part.HasFormat ? Part.Format : View.DisplayFormat, FFormat);
+        } catch (const Exception &error) {
+            Warn(Part.Text + QStringLiteral(": ") + error.Message());
+            return Part.Text;
+        }
+    }
+
     QString MemoText(const TViewCode &Code)
     {
         const TfrxView &view = *Code.View;
+        FValue = QVariant();
         if (!view.AllowExpressions)
             return view.Text;
-        if (view.Text.isEmpty() && !view.DataField.isEmpty())
-            return ReportValues::ToText(FieldValue(view.DataSetName, view.DataField), FFormat);
-        return Evaluate(Code.Text);
+        if (view.Text.isEmpty() && !view.DataField.isEmpty()) {
+            FValue = FieldValue(view.DataSetName, view.DataField);
+            return ReportValues::FormatValue(FValue, view.DisplayFormat, FFormat);
+        }
+        QString text;
+        for (const TfrxTextPart &part : Code.Text)
+            text += Shown(view, part);
+        return text;
+    }
+
+    // Each code is made once per preparation.
+    int BarcodeImage(const TViewCode &Code)
+    {
+        const TfrxView &view = *Code.View;
+        if (!TfrxBarcode::IsKnownType(view.BarType))
+            return -1;
+        QString text;
+        if (Code.Condition) {
+            try {
+                text =
+                    ReportValues::ToText(TfrxExpression::Evaluate(*Code.Condition, *this), FFormat);
+            } catch (const Exception &error) {
+                Warn(view.Expression + QStringLiteral(": ") + error.Message());
+                return -1;
+            }
+        } else {
+            text = Evaluate(Code.Text);
+        }
+        const QString key = view.BarType + u'\n' + QString::number(view.ShowText) + u'\n' +
+                            QString::number(view.Rotation) + u'\n' + text;
+        const auto it = FImageOfBarcode.constFind(key);
+        if (it != FImageOfBarcode.constEnd())
+            return *it;
+        QString error;
+        QImage image = TfrxBarcode::Render(view.BarType, text, view.ShowText, error);
+        int index = -1;
+        if (image.isNull()) {
+            Warn(view.Name + QStringLiteral(": ") + error);
+        } else {
+            if (view.Rotation != 0)
+                image = image.transformed(QTransform().rotate(-view.Rotation));
+            FImages.push_back(image);
+            index = int(FImages.size()) - 1;
+        }
+        FImageOfBarcode.insert(key, index);
+        return index;
+    }
+
+    bool Checked(const TViewCode &Code)
+    {
+        if (!Code.Condition)
+            return Code.View->Checked;
+        try {
+            return TfrxExpression::ToBoolean(TfrxExpression::Evaluate(*Code.Condition, *this));
+        } catch (const Exception &error) {
+            Warn(Code.View->Expression + QStringLiteral(": ") + error.Message());
+            return false;
+        }
+    }
+
+    // The style of the last highlight whose condition holds; -1: the memo is hidden.
+    int HighlightStyle(const TViewCode &Code)
+    {
+        int style = Code.Style;
+        for (const THighlightCode &highlight : Code.Highlights)
+            try {
+                if (TfrxExpression::ToBoolean(
+                        TfrxExpression::Evaluate(*highlight.Condition, *this)))
+                    style = highlight.Visible ? highlight.Style : -1;
+            } catch (const Exception &error) {
+                Warn(error.Message());
+            }
+        return style;
     }
 
     double TextHeight(const TViewCode &Code, const QString &Text) const
@@ -523,23 +974,43 @@ private:
     {
         TBandOutput out;
         out.Height = Band.Band->Height;
-        std::vector<QString> texts(Band.Views.size());
-        std::vector<double> heights(Band.Views.size());
-        for (size_t i = 0; i < Band.Views.size(); ++i) {
+        const size_t count = Band.Views.size();
+        std::vector<QString> texts(count);
+        std::vector<double> heights(count);
+        std::vector<int> styles(count);
+        for (size_t i = 0; i < count; ++i) {
             const TViewCode &code = Band.Views[i];
             const QRectF &bounds = code.View->Bounds;
             heights[i] = bounds.height();
-            if (code.View->Type == TfrxViewType::vtMemo && (FDrawing || code.Grows))
-                texts[i] = MemoText(code);
-            if (code.Grows && !texts[i].isEmpty())
+            styles[i] = code.Style;
+            if (code.View->Type != TfrxViewType::vtMemo || !(FDrawing || code.Grows))
+                continue;
+            texts[i] = MemoText(code);
+            if (!code.Highlights.empty())
+                styles[i] = HighlightStyle(code);
+            if (code.Grows && Band.Band->Stretched && !texts[i].isEmpty())
                 heights[i] = std::max(heights[i], TextHeight(code, texts[i]));
             out.Height = std::max(out.Height, bounds.top() + heights[i]);
         }
         if (!FDrawing)
             return out;
-        out.Items.reserve(Band.Views.size());
-        for (size_t i = 0; i < Band.Views.size(); ++i)
-            out.Items.push_back(Item(Band.Views[i], heights[i], out.Height, std::move(texts[i])));
+        out.Items.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const TViewCode &code = Band.Views[i];
+            if (styles[i] < 0 || code.View->Type == TfrxViewType::vtSubreport)
+                continue;
+            if (code.Repeat >= 0) {
+                QString &last = FLastTexts.at(size_t(code.Repeat));
+                const bool repeated = texts[i] == last;
+                last = texts[i];
+                if (repeated && code.View->HideDuplicates)
+                    continue;
+                if (repeated)
+                    texts[i].clear();
+            }
+            out.Items.push_back(Item(code, heights[i], out.Height, std::move(texts[i])));
+            out.Items.back().Style = styles[i];
+        }
         return out;
     }
 
@@ -568,17 +1039,32 @@ private:
                      ? item.Rect.setHeight(0)
                      : item.Rect.setWidth(0));
             break;
+        case TfrxViewType::vtShape:
+        case TfrxViewType::vtGradient:
+            item.Kind = TfrxDrawKind::dkShape;
+            break;
+        case TfrxViewType::vtCheckBox:
+            item.Kind = TfrxDrawKind::dkCheckBox;
+            item.Text = Checked(Code) ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        case TfrxViewType::vtBarcode:
+            item.Kind = TfrxDrawKind::dkPicture;
+            item.Image = BarcodeImage(Code);
+            break;
+        case TfrxViewType::vtSubreport:
+            break;
         }
         return item;
     }
 
-    // Items of a band at Y on the page; what reaches below Limit is cut there.
-    void Emit(TBandOutput &Out, double Y, double Limit)
+    // Items of a band at Y (and the current column) on the page; what reaches
+    // below Limit is cut there.
+    void Emit(TBandOutput &Out, double Y, double Limit, double X)
     {
         if (!FDrawing)
             return;
         const TfrxPage &page = *FPage->Page;
-        const QPointF origin(page.LeftMargin * PixelsPerMm, page.TopMargin * PixelsPerMm + Y);
+        const QPointF origin(page.LeftMargin * PixelsPerMm + X, page.TopMargin * PixelsPerMm + Y);
         const double bottom = page.TopMargin * PixelsPerMm + Limit;
         std::vector<TfrxDrawItem> &items = FResult->LastPage().Items;
         const int row = FRowNo++;
@@ -593,51 +1079,252 @@ private:
                 item.Rect.setTop(bottom);
             items.push_back(std::move(item));
         }
+        FItemCount += qint64(Out.Items.size());
+        if (FItemCount > MaxItems)
+            throw EReportError(
+                Hooks::GetVarFormat(QStringLiteral("Report.Error.TooLarge"), {MaxItems}));
+    }
+
+    // A band outside the flow (page header and footer, overlay) at Y.
+    void EmitAt(const TBandCode &Band, double Y, double X = 0)
+    {
+        TBandOutput out = Render(Band);
+        Emit(out, Y, FUsable, X);
+        ResetAggregates(Band);
+    }
+
+    double ColumnX(int Column) const
+    {
+        const TfrxPage &page = *FPage->Page;
+        return page.Columns > 1 ? page.ColumnPositions.at(size_t(Column)) * PixelsPerMm : 0;
     }
 
     void StartPage(bool First)
     {
+        if (FResult->Count() >= FReport.MaxPages)
+            throw EReportError(
+                Hooks::GetVarFormat(QStringLiteral("Report.Error.PageLimit"), {FReport.MaxPages}));
         const TfrxPage &page = *FPage->Page;
         FResult->AddPage(page.PaperWidth, page.PaperHeight, page.Landscape);
         ++FPageNo;
         FRowNo = 0;
         FCurY = 0;
+        FColumn = 0;
+        FOffsetX = 0;
         FHasContent = false;
+        std::fill(FLastTexts.begin(), FLastTexts.end(), QString());
+        if (FPage->Overlay && FPage->Overlay->Band->Visible && !FPage->Overlay->Band->PrintOnTop)
+            EmitAt(*FPage->Overlay, FPage->Overlay->Band->Top);
         if (First && FPage->Title)
             Place(*FPage->Title);
-        if (FPage->Header) {
-            TBandOutput out = Render(*FPage->Header);
-            Emit(out, FCurY, FLimit);
+        const TBandCode *header = FPage->Header;
+        if (header && header->Band->Visible && (!First || header->Band->PrintOnFirstPage)) {
+            TBandOutput out = Render(*header);
+            Emit(out, FCurY, FLimit, 0);
             FCurY += out.Height;
-            ResetAggregates(*FPage->Header);
+            ResetAggregates(*header);
+        }
+        if (FPage->ColumnHeader && FPage->ColumnHeader->Band->Visible) {
+            for (int column = 0; column < page.Columns; ++column)
+                EmitAt(*FPage->ColumnHeader, FCurY, ColumnX(column));
+            FCurY += FPage->ColumnHeader->Band->Height;
+        }
+        FColumnTop = FCurY;
+        Reprint();
+    }
+
+    void EndPage(bool Last = false)
+    {
+        const TfrxPage &page = *FPage->Page;
+        if (FPage->ColumnFooter && FPage->ColumnFooter->Band->Visible)
+            for (int column = 0; column < page.Columns; ++column)
+                EmitAt(*FPage->ColumnFooter, FLimit, ColumnX(column));
+        const TBandCode *footer = FPage->PageFooter;
+        if (footer && footer->Band->Visible && (!Last || footer->Band->PrintOnLastPage)) {
+            TBandOutput out = Render(*footer);
+            Emit(out, std::max(0.0, FUsable - out.Height), FUsable, 0);
+            ResetAggregates(*footer);
+        }
+        if (FPage->Overlay && FPage->Overlay->Band->Visible && FPage->Overlay->Band->PrintOnTop)
+            EmitAt(*FPage->Overlay, FPage->Overlay->Band->Top);
+    }
+
+    // Headers of the open data bands and groups that ask for it, at the top
+    // of a new page or column.
+    void Reprint()
+    {
+        for (const TBandCode *band : FReprint) {
+            TBandOutput out = Render(*band);
+            Emit(out, FCurY, FLimit, FOffsetX);
+            FCurY += out.Height;
         }
     }
 
-    void EndPage()
+    void NextColumnOrPage()
     {
-        if (!FPage->PageFooter)
+        if (FColumn + 1 < FPage->Page->Columns) {
+            ++FColumn;
+            FOffsetX = ColumnX(FColumn);
+            FCurY = FColumnTop;
+            FHasContent = false;
+            Reprint();
             return;
-        TBandOutput out = Render(*FPage->PageFooter);
-        Emit(out, std::max(0.0, FUsable - out.Height), FUsable);
-        ResetAggregates(*FPage->PageFooter);
+        }
+        EndPage();
+        StartPage(false);
+    }
+
+    void BeginKeep()
+    {
+        if (FKeep.Depth++ > 0)
+            return;
+        FKeep.Page = FResult->Count() - 1;
+        FKeep.Column = FColumn;
+        FKeep.Item = FDrawing ? FResult->LastPage().Items.size() : 0;
+        FKeep.Y = FCurY;
+        FKeep.Row = FRowNo;
+        FKeep.Reprints = FReprint.size();
+        FKeep.Movable = FHasContent;
+    }
+
+    void EndKeep() { --FKeep.Depth; }
+
+    // A new column or page; output kept together since it began on this one
+    // moves along when something stands above it.
+    void Break()
+    {
+        const bool move = FKeep.Depth > 0 && FKeep.Movable && FKeep.Page == FResult->Count() - 1 &&
+                          FKeep.Column == FColumn;
+        if (!move) {
+            NextColumnOrPage();
+            return;
+        }
+        std::vector<TfrxDrawItem> moved;
+        if (FDrawing) {
+            std::vector<TfrxDrawItem> &items = FResult->LastPage().Items;
+            moved.assign(std::make_move_iterator(items.begin() + qsizetype(FKeep.Item)),
+                         std::make_move_iterator(items.end()));
+            items.resize(FKeep.Item);
+        }
+        const double height = FCurY - FKeep.Y;
+        const double oldX = FOffsetX;
+        const int rows = FRowNo - FKeep.Row;
+        FRowNo = FKeep.Row;
+        std::vector<const TBandCode *> reprint = FReprint;
+        FReprint.resize(std::min(FReprint.size(), FKeep.Reprints));
+        NextColumnOrPage();
+        FReprint = std::move(reprint);
+        const QPointF shift(FOffsetX - oldX, FCurY - FKeep.Y);
+        FKeep.Page = FResult->Count() - 1;
+        FKeep.Column = FColumn;
+        FKeep.Y = FCurY;
+        FKeep.Movable = false;
+        if (FDrawing) {
+            std::vector<TfrxDrawItem> &items = FResult->LastPage().Items;
+            FKeep.Item = items.size();
+            const int firstRow = moved.empty() ? 0 : moved.front().Row;
+            for (TfrxDrawItem &item : moved) {
+                item.Rect.translate(shift);
+                item.Row = item.Row - firstRow + FRowNo;
+                items.push_back(std::move(item));
+            }
+        }
+        FRowNo += rows;
+        FCurY += height;
+        FHasContent = true;
     }
 
     // A data record (Counted) joins its aggregates once its page is known, so
     // that the footer of a page it does not fit on leaves it out.
     void Place(const TBandCode &Band, bool Counted = false)
     {
+        const TfrxBand &band = *Band.Band;
+        if (!band.Visible) {
+            if (Counted)
+                Accumulate(Band, false);
+            return;
+        }
+        if (band.StartNewPage && FHasContent)
+            Break();
+        const bool keep = band.KeepChild && Band.Child;
+        if (keep)
+            BeginKeep();
         TBandOutput out = Render(Band);
-        if (FCurY + out.Height > FLimit && FHasContent) {
-            EndPage();
-            StartPage(false);
+        for (int tries = 0; tries < 2 && FCurY + out.Height > FLimit && FHasContent; ++tries) {
+            Break();
             out = Render(Band);
         }
         if (Counted)
-            Accumulate(Band);
-        Emit(out, FCurY, FLimit);
+            Accumulate(Band, true);
+        const double top = FCurY;
+        Emit(out, FCurY, FLimit, FOffsetX);
         FCurY += out.Height;
         FHasContent = true;
         ResetAggregates(Band);
+        PlaceSubreports(Band, top, out.Height);
+        if (Band.Child)
+            PlaceChild(*Band.Child);
+        if (keep)
+            EndKeep();
+    }
+
+    // One more record or band print: bounded in number, and cancellable.
+    void Step()
+    {
+        if (++FSteps > MaxSteps)
+            throw EReportError(
+                Hooks::GetVarFormat(QStringLiteral("Report.Error.TooManySteps"), {MaxSteps}));
+        if (FSteps % 256 == 0 && FReport.OnProgress && !FReport.OnProgress(FResult->Count()))
+            throw TCancelled();
+    }
+
+    void PlaceChild(const TBandCode &Child)
+    {
+        if (FNesting >= MaxNesting || !Child.Band->Visible)
+            return;
+        ++FNesting;
+        const TfrxBand &band = *Child.Band;
+        if (band.ToNRowsMode == TfrxToNRowsMode::rmTillPageEnds && band.Height > 0) {
+            const int page = FResult->Count();
+            for (int n = 0; n < TfrxLayoutReader::MaxRowCount && page == FResult->Count() &&
+                            FCurY + band.Height <= FLimit;
+                 ++n) {
+                Step();
+                Place(Child);
+            }
+        } else {
+            for (int n = 0; n < std::max(1, band.ToNRows); ++n) {
+                Step();
+                Place(Child);
+            }
+        }
+        --FNesting;
+    }
+
+    // A sub-report's page flows from the object's place in its band; the
+    // flow below goes on after the taller of the band and the sub-report.
+    void PlaceSubreports(const TBandCode &Band, double Top, double Height)
+    {
+        double bottom = Top + Height;
+        const int page = FResult->Count();
+        for (const TViewCode &view : Band.Views) {
+            if (view.View->Type != TfrxViewType::vtSubreport)
+                continue;
+            if (!view.Subreport || FSubreports >= MaxSubreportNesting) {
+                NotDrawn(QStringLiteral("TfrxSubreport ") + view.View->Name);
+                continue;
+            }
+            ++FSubreports;
+            const double oldX = FOffsetX;
+            if (page == FResult->Count())
+                FCurY = Top + view.View->Bounds.top();
+            FOffsetX += view.View->Bounds.left();
+            PrintBody(*view.Subreport);
+            FOffsetX = oldX;
+            bottom = page == FResult->Count() ? std::max(bottom, FCurY) : FCurY;
+            --FSubreports;
+        }
+        FCurY = bottom;
     }
 
     bool DetailsEmpty(const TBandCode &Band)
@@ -659,6 +1346,68 @@ private:
         return true;
     }
 
+    QString GroupKey(const TBandCode &Group)
+    {
+        if (!Group.Condition)
+            return QString();
+        try {
+            return ReportValues::ToText(TfrxExpression::Evaluate(*Group.Condition, *this), FFormat);
+        } catch (const Exception &error) {
+            Warn(Group.Band->Condition + QStringLiteral(": ") + error.Message());
+            return QString();
+        }
+    }
+
+    void OpenGroups(const TBandCode &Band, size_t From)
+    {
+        for (size_t i = From; i < Band.Groups.size(); ++i) {
+            const TBandCode &group = *Band.Groups[i];
+            if (group.Band->StartNewPage && FHasContent)
+                Break();
+            if (group.Band->KeepTogether)
+                BeginKeep();
+            Place(group);
+            if (group.Band->ReprintOnNewPage && group.Band->Visible)
+                FReprint.push_back(&group);
+        }
+        if (From < Band.Groups.size())
+            FLine = 0;
+    }
+
+    // Footers of the groups from the innermost to From, on the last record of
+    // the groups.
+    void CloseGroups(const TBandCode &Band, size_t From, TfrxUserDataSet *DataSet)
+    {
+        if (From >= Band.Groups.size())
+            return;
+        if (DataSet)
+            DataSet->Prior();
+        for (size_t i = Band.Groups.size(); i-- > From;) {
+            const TBandCode &group = *Band.Groups[i];
+            std::erase(FReprint, &group);
+            if (group.Footer)
+                Place(*group.Footer);
+            if (group.Band->KeepTogether)
+                EndKeep();
+        }
+        if (DataSet)
+            DataSet->Next();
+    }
+
+    bool PrintRecord(const TBandCode &Band)
+    {
+        if (Band.Band->KeepTogether)
+            BeginKeep();
+        Place(Band, true);
+        bool done = true;
+        for (const TBandCode *detail : Band.Details)
+            if (!(done = PrintDataBand(*detail)))
+                break;
+        if (Band.Band->KeepTogether)
+            EndKeep();
+        return done;
+    }
+
     bool PrintDataBand(const TBandCode &Band)
     {
         const TfrxBand &band = *Band.Band;
@@ -668,25 +1417,61 @@ private:
             return true;
         if (dataSet)
             dataSet->First();
+        const size_t reprints = FReprint.size();
+        std::vector<QString> keys(Band.Groups.size());
         int line = 0;
+        bool any = false;
         for (int row = 0; dataSet ? !dataSet->Eof() : row < band.RowCount; ++row) {
             const bool skip =
                 !Band.Details.empty() && !band.PrintIfDetailEmpty && DetailsEmpty(Band);
             if (!skip) {
+                size_t changed = any ? keys.size() : 0;
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    const QString key = GroupKey(*Band.Groups[i]);
+                    if (key != keys[i] && changed > i)
+                        changed = i;
+                    keys[i] = key;
+                }
+                if (any)
+                    CloseGroups(Band, changed, dataSet);
+                if (!any && Band.Header) {
+                    Place(*Band.Header);
+                    if (Band.Header->Band->ReprintOnNewPage && Band.Header->Band->Visible)
+                        FReprint.push_back(Band.Header);
+                }
+                OpenGroups(Band, changed);
+                if (changed < keys.size())
+                    line = 0;
+                any = true;
                 FLine = ++line;
-                Place(Band, true);
-                for (const TBandCode *detail : Band.Details)
-                    if (!PrintDataBand(*detail))
-                        return false;
+                ++FLineThrough;
+                if (!PrintRecord(Band))
+                    return false;
                 FLine = line;
             }
             if (FReport.OnProgress && !FReport.OnProgress(FResult->Count()))
                 return false;
+            Step();
             if (dataSet)
                 dataSet->Next();
         }
-        if (line > 0 && Band.Footer)
+        if (any)
+            CloseGroups(Band, 0, dataSet);
+        FReprint.resize(reprints);
+        if (any && Band.Footer)
             Place(*Band.Footer);
+        return true;
+    }
+
+    // The data bands and summary of a design page, from the current place;
+    // pages break as the current design page says.
+    bool PrintBody(const TPageCode &Page)
+    {
+        for (const TBandCode *master : Page.Masters)
+            if (!PrintDataBand(*master))
+                return false;
+        if (Page.Summary)
+            Place(*Page.Summary);
         return true;
     }
 
@@ -696,14 +1481,13 @@ private:
         const TfrxPage &page = *Page.Page;
         FUsable =
             std::max(1.0, (page.PaperHeight - page.TopMargin - page.BottomMargin) * PixelsPerMm);
-        FLimit = FUsable - (Page.PageFooter ? Page.PageFooter->Band->Height : 0);
+        FFooterTop = FUsable - (Page.PageFooter ? Page.PageFooter->Band->Height : 0);
+        FLimit = FFooterTop - (Page.ColumnFooter ? Page.ColumnFooter->Band->Height : 0);
+        FReprint.clear();
         StartPage(true);
-        for (const TBandCode *master : Page.Masters)
-            if (!PrintDataBand(*master))
-                return false;
-        if (Page.Summary)
-            Place(*Page.Summary);
-        EndPage();
+        if (!PrintBody(Page))
+            return false;
+        EndPage(true);
         return true;
     }
 
@@ -725,13 +1509,19 @@ private:
         FTotalPages = TotalPages;
         FPageNo = 0;
         FLine = 0;
+        FLineThrough = 0;
+        FItemCount = 0;
+        FSteps = 0;
+        FKeep = TKeep();
+        FNotDrawn = FNotDrawnBefore;
+        FLastTexts.assign(size_t(FRepeatSlots), QString());
         for (TAggregate &aggregate : FAggregates) {
-            aggregate.Sum = QVariant();
+            aggregate.Sum = aggregate.Min = aggregate.Max = QVariant();
             aggregate.Count = 0;
         }
         OpenDataSets();
         for (const auto &page : FPages)
-            if (!RunPage(*page))
+            if (!page->Page->IsSubreport && !RunPage(*page))
                 return false;
         for (const TfrxDrawStyle &style : FStyles)
             Result.AddStyle(style);
@@ -748,7 +1538,7 @@ namespace TfrxEngine {
 bool Prepare(TfrxReport &Report, const TfrxLayout &Layout, TfrxPreparedReport &Result,
              QStringList &Warnings)
 {
-    return TEngine(Report, Layout, Warnings).Prepare(Result);
+    return TEngine(Report, Layout, Warnings).Guarded(Result);
 }
 
 } // namespace TfrxEngine

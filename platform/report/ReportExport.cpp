@@ -5,6 +5,7 @@
 #include "core/IniFiles32.h"
 #include "platform/report/PDFExport.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportExportFiles.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QBuffer>
@@ -25,62 +26,53 @@
 
 namespace {
 
-// Thrown when the progress callback or the overwrite question stops an export.
-struct TExportStopped
-{
-};
-
-[[noreturn]] void RaiseWrite(const QString &FileName, const QString &Reason)
-{
-    throw EFileError(
-        Hooks::GetVarFormat(QStringLiteral("Report.Error.ExportWrite"), {FileName, Reason}));
-}
-
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QString CrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-// The files of one export, each written beside its place; they replace their
-// places together, and none does when the export fails or stops.
-class TExportFiles
+double FontPoints(const QFont &Font)
 {
-public:
-    explicit TExportFiles(std::function<bool(const QString &)> MayOverwrite)
-        : FMayOverwrite(std::move(MayOverwrite))
-    {}
+    return Font.pixelSize() > 0 ? Font.pixelSize() * 72.0 / 96.0 : Font.pointSizeF();
+}
 
-    QIODevice &Open(const QString &FileName)
-    {
-        if (QFileInfo::exists(FileName) && FMayOverwrite && !FMayOverwrite(FileName))
-            throw TExportStopped();
-        TFileUtil::CreateFolder(FileName);
-        auto file = std::make_unique<QSaveFile>(FileName);
-        if (!file->open(QIODevice::WriteOnly))
-            RaiseWrite(FileName, file->errorString());
-        FFiles.push_back(std::move(file));
-        return *FFiles.back();
-    }
+void RaiseExportWrite(const QString &FileName, const QString &Reason)
+{
+    throw EFileError(
+        Hooks::GetVarFormat(QStringLiteral("Report.Error.ExportWrite"), {FileName, Reason}));
+}
 
-    void Write(QIODevice &Device, const QByteArray &Bytes)
-    {
-        if (Device.write(Bytes) != Bytes.size())
-            RaiseWrite(static_cast<QSaveFile &>(Device).fileName(), Device.errorString());
-    }
+TExportFiles::TExportFiles(std::function<bool(const QString &)> MayOverwrite)
+    : FMayOverwrite(std::move(MayOverwrite))
+{}
 
-    // Every file was written: they take their places.
-    void Commit()
-    {
-        for (const auto &file : FFiles)
-            if (!file->commit())
-                RaiseWrite(file->fileName(), file->errorString());
-        FFiles.clear();
-    }
+TExportFiles::~TExportFiles() = default;
 
-private:
-    std::function<bool(const QString &)> FMayOverwrite;
-    std::vector<std::unique_ptr<QSaveFile>> FFiles;
-};
+QIODevice &TExportFiles::Open(const QString &FileName)
+{
+    if (QFileInfo::exists(FileName) && FMayOverwrite && !FMayOverwrite(FileName))
+        throw TExportStopped();
+    TFileUtil::CreateFolder(FileName);
+    auto file = std::make_unique<QSaveFile>(FileName);
+    if (!file->open(QIODevice::WriteOnly))
+        RaiseExportWrite(FileName, file->errorString());
+    FFiles.push_back(std::move(file));
+    return *FFiles.back();
+}
+
+void TExportFiles::Write(QIODevice &Device, const QByteArray &Bytes)
+{
+    if (Device.write(Bytes) != Bytes.size())
+        RaiseExportWrite(static_cast<QSaveFile &>(Device).fileName(), Device.errorString());
+}
+
+void TExportFiles::Commit()
+{
+    for (const auto &file : FFiles)
+        if (!file->commit())
+            RaiseExportWrite(file->fileName(), file->errorString());
+    FFiles.clear();
+}
 
 // --- TfrxCustomExport ------------------------------------------------------------------
 
@@ -97,7 +89,9 @@ constexpr TFormatInfo FormatInfos[] = {
     {TfrxExportFormat::efPDF, "PDF", ".pdf"},   {TfrxExportFormat::efHTML, "HTML", ".html"},
     {TfrxExportFormat::efCSV, "CSV", ".csv"},   {TfrxExportFormat::efText, "Text", ".txt"},
     {TfrxExportFormat::efJPEG, "JPEG", ".jpg"}, {TfrxExportFormat::efBMP, "BMP", ".bmp"},
-    {TfrxExportFormat::efTIFF, "TIFF", ".tif"}, {TfrxExportFormat::efODT, "ODT", ".odt"}};
+    {TfrxExportFormat::efTIFF, "TIFF", ".tif"}, {TfrxExportFormat::efODT, "ODT", ".odt"},
+    {TfrxExportFormat::efXML, "XML", ".xml"},   {TfrxExportFormat::efRTF, "RTF", ".rtf"},
+    {TfrxExportFormat::efGIF, "GIF", ".gif"},   {TfrxExportFormat::efODS, "ODS", ".ods"}};
 
 const TFormatInfo &InfoOf(TfrxExportFormat Format)
 {
@@ -205,16 +199,21 @@ std::vector<std::vector<const TfrxDrawItem *>> TfrxExports::Rows(const TfrxPrepa
 
 // --- PDF -------------------------------------------------------------------------------
 
+TfrxPDFFileExport::TfrxPDFFileExport()
+    : TfrxCustomExport(TfrxExportFormat::efPDF), Creator(TfrxPDFInfo::DefaultCreator())
+{}
+
 void TfrxPDFFileExport::Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
                               TExportFiles &Files)
 {
     QIODevice &device = Files.Open(FileName);
-    const bool done = TfrxPDFExport::Write(device, Report, Pages, Title, Creator, [this](int) {
-        PageDone();
-        return true;
-    });
+    const bool done =
+        TfrxPDFExport::Write(device, Report, Pages, {Title, Author, Creator}, [this](int) {
+            PageDone();
+            return true;
+        });
     if (!done)
-        RaiseWrite(FileName, device.errorString());
+        RaiseExportWrite(FileName, device.errorString());
 }
 
 // --- CSV -------------------------------------------------------------------------------
@@ -371,7 +370,7 @@ QString TextStyle(const TfrxDrawStyle &Style)
 {
     const QFont &font = Style.Font;
     QString css = QStringLiteral("font-family:'%1';font-size:%2;color:%3;padding:%4 %5;")
-                      .arg(font.family(), QString::number(font.pointSizeF(), 'f', 1) + "pt",
+                      .arg(font.family(), QString::number(FontPoints(font), 'f', 1) + "pt",
                            CssColor(Style.TextColor), Px(Style.GapY), Px(Style.GapX));
     if (font.bold())
         css += QStringLiteral("font-weight:bold;");
@@ -498,143 +497,6 @@ void TfrxHTMLExport::SaveSettings(TIniFile32Common &Ini) const
     Ini.BoolWrite(FormatName(), QStringLiteral("EmbedPictures"), EmbedPictures);
 }
 
-// --- Pictures --------------------------------------------------------------------------
-
-namespace {
-
-// The smallest rectangle holding every pixel that is not white; the whole
-// picture when all are.
-QRect ContentRect(const QImage &Image)
-{
-    const QRgb white = qRgb(255, 255, 255);
-    int left = Image.width(), right = -1, top = Image.height(), bottom = -1;
-    for (int y = 0; y < Image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(Image.constScanLine(y));
-        for (int x = 0; x < Image.width(); ++x)
-            if ((line[x] | 0xFF000000u) != white) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-    return right < 0 ? Image.rect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-QImage StackImages(const std::vector<QImage> &Images)
-{
-    int width = 0, height = 0;
-    for (const QImage &image : Images) {
-        width = std::max(width, image.width());
-        height += image.height();
-    }
-    QImage result(width, height, QImage::Format_RGB32);
-    result.fill(Qt::white);
-    QPainter painter(&result);
-    int y = 0;
-    for (const QImage &image : Images) {
-        painter.drawImage(0, y, image);
-        y += image.height();
-    }
-    return result;
-}
-
-const char *WriterFormat(TfrxExportFormat Format)
-{
-    switch (Format) {
-    case TfrxExportFormat::efBMP:
-        return "bmp";
-    case TfrxExportFormat::efTIFF:
-        return "tiff";
-    default:
-        return "jpeg";
-    }
-}
-
-} // namespace
-
-QImage TfrxImageExport::RenderPage(const TfrxPreparedReport &Report, int Index) const
-{
-    const double scale = std::max(1, Resolution) / 96.0;
-    const QSizeF size = Report.Page(Index).SizePx() * scale;
-    QImage image(std::max(1, int(std::lround(size.width()))),
-                 std::max(1, int(std::lround(size.height()))), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(scale, scale);
-        Report.PaintPage(painter, Index);
-    }
-    const int dotsPerMeter = int(std::lround(std::max(1, Resolution) / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    return CropImages ? image.copy(ContentRect(image)) : image;
-}
-
-void TfrxImageExport::WriteImage(QIODevice &Device, const QImage &Image,
-                                 const QString &FileName) const
-{
-    // Writers may close their device, which a file written beside its place refuses.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, WriterFormat(Format()));
-    if (Format() == TfrxExportFormat::efJPEG)
-        writer.setQuality(std::clamp(JPEGQuality, 1, 100));
-    if (!writer.write(Image))
-        RaiseWrite(FileName, writer.errorString());
-    if (Device.write(bytes) != bytes.size())
-        RaiseWrite(FileName, Device.errorString());
-}
-
-void TfrxImageExport::Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
-                            TExportFiles &Files)
-{
-    if (SeparateFiles && Pages.size() > 1) {
-        const QFileInfo info(FileName);
-        for (int index : Pages) {
-            const QString name = info.absolutePath() + u'/' + info.completeBaseName() + u'.' +
-                                 QString::number(index + 1) + DefaultExt();
-            WriteImage(Files.Open(name), RenderPage(Report, index), name);
-            PageDone();
-        }
-        return;
-    }
-    std::vector<QImage> images;
-    for (int index : Pages) {
-        images.push_back(RenderPage(Report, index));
-        PageDone();
-    }
-    QImage image = images.size() == 1 ? images.front() : StackImages(images);
-    image.setDotsPerMeterX(images.front().dotsPerMeterX());
-    image.setDotsPerMeterY(images.front().dotsPerMeterY());
-    WriteImage(Files.Open(FileName), image, FileName);
-}
-
-void TfrxImageExport::LoadSettings(const TIniFile32Common &Ini)
-{
-    TfrxCustomExport::LoadSettings(Ini);
-    const QString section = FormatName();
-    JPEGQuality =
-        std::clamp(Ini.IntegerRead(section, QStringLiteral("Quality"), JPEGQuality), 1, 100);
-    Resolution =
-        std::clamp(Ini.IntegerRead(section, QStringLiteral("Resolution"), Resolution), 24, 1200);
-    SeparateFiles = Ini.BoolRead(section, QStringLiteral("SeparateFiles"), SeparateFiles);
-    CropImages = Ini.BoolRead(section, QStringLiteral("CropImages"), CropImages);
-}
-
-void TfrxImageExport::SaveSettings(TIniFile32Common &Ini) const
-{
-    TfrxCustomExport::SaveSettings(Ini);
-    const QString section = FormatName();
-    Ini.IntegerWrite(section, QStringLiteral("Quality"), JPEGQuality);
-    Ini.IntegerWrite(section, QStringLiteral("Resolution"), Resolution);
-    Ini.BoolWrite(section, QStringLiteral("SeparateFiles"), SeparateFiles);
-    Ini.BoolWrite(section, QStringLiteral("CropImages"), CropImages);
-}
-
 // --- ODT -------------------------------------------------------------------------------
 
 void TfrxODTExport::Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
@@ -672,7 +534,7 @@ void TfrxODTExport::Write(const TfrxPreparedReport &Report, const std::vector<in
     buffer.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&buffer, "ODF");
     if (!writer.write(&document))
-        RaiseWrite(FileName, QStringLiteral("ODF"));
+        RaiseExportWrite(FileName, QStringLiteral("ODF"));
     Files.Write(device, bytes);
 }
 
@@ -702,6 +564,12 @@ std::unique_ptr<TfrxCustomExport> TfrxExports::Create(TfrxExportFormat Format)
         return std::make_unique<TfrxSimpleTextExport>();
     case TfrxExportFormat::efODT:
         return std::make_unique<TfrxODTExport>();
+    case TfrxExportFormat::efXML:
+        return std::make_unique<TfrxXMLExport>();
+    case TfrxExportFormat::efRTF:
+        return std::make_unique<TfrxRTFExport>();
+    case TfrxExportFormat::efODS:
+        return std::make_unique<TfrxODSExport>();
     default:
         return std::make_unique<TfrxImageExport>(Format);
     }

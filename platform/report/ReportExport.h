@@ -1,9 +1,9 @@
 #pragma once
 // The exports of a prepared report: PDF, HTML, CSV, plain text, pictures
-// (JPEG, BMP, TIFF) and ODT. Each writes its files beside their places and
-// renames them in only when everything was written, so a failed or cancelled
-// export leaves the old files (or none) behind. The options of each export are
-// kept in the engine's settings file, one section per format.
+// (JPEG, BMP, TIFF, GIF), ODT, the spreadsheet XML, RTF and ODS. Each writes its files beside their
+// places and renames them in only when everything was written, so a failed or cancelled export
+// leaves the old files (or none) behind. The options of each export are kept in the engine's
+// settings file, one section per format.
 #include "platform/report/PreparedReport.h"
 
 #include <QString>
@@ -25,7 +25,12 @@ enum class TfrxExportFormat
     efJPEG,
     efBMP,
     efTIFF,
-    efODT
+    efODT,
+    // Stored settings keep formats by their place in this list: new ones go last.
+    efXML,
+    efRTF,
+    efGIF,
+    efODS
 };
 
 class TfrxCustomExport
@@ -47,6 +52,10 @@ public:
     bool ShowDialog = true;
     bool OverwritePrompt = true;
     bool ShowProgress = true;
+    // The document's information, where the format carries it: the report's
+    // name and who made it.
+    QString Title;
+    QString Author;
 
     // Asked for each existing file when OverwritePrompt; false stops the export.
     std::function<bool(const QString &FileName)> OnOverwrite;
@@ -82,8 +91,8 @@ private:
 class TfrxPDFFileExport : public TfrxCustomExport
 {
 public:
-    TfrxPDFFileExport() : TfrxCustomExport(TfrxExportFormat::efPDF) {}
-    QString Title;
+    TfrxPDFFileExport();
+    // The program and its version.
     QString Creator;
 
 protected:
@@ -98,7 +107,6 @@ public:
     // Pictures as data inside the page; otherwise PNG files in the folder
     // "<name>_files" beside it.
     bool EmbedPictures = true;
-    QString Title;
 
     void LoadSettings(const TIniFile32Common &Ini) override;
     void SaveSettings(TIniFile32Common &Ini) const override;
@@ -141,11 +149,12 @@ protected:
 
 // Pictures of pages. Without SeparateFiles the pages stand one below the
 // other in one picture; with it each page gets "<name>.<page><ext>" (a single
-// page keeps the file name).
+// page keeps the file name). Pages are rendered and written one at a time,
+// a picture of many pages in strips, so memory does not grow with the pages.
 class TfrxImageExport : public TfrxCustomExport
 {
 public:
-    // efJPEG, efBMP or efTIFF.
+    // efJPEG, efBMP, efTIFF or efGIF.
     explicit TfrxImageExport(TfrxExportFormat Format) : TfrxCustomExport(Format) {}
     int JPEGQuality = 90;
     int Resolution = 96;
@@ -158,13 +167,22 @@ public:
 
     // A page at Resolution on white, cropped when CropImages.
     QImage RenderPage(const TfrxPreparedReport &Report, int Index) const;
+    // Why the pages cannot stand in one picture of this format (too many
+    // pixels or bytes), or empty. Without CropImages it is known before
+    // anything is rendered; with it the export finds out before it writes.
+    QString OnePictureProblem(const TfrxPreparedReport &Report,
+                              const std::vector<int> &Pages) const;
 
 protected:
     void Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
                TExportFiles &Files) override;
 
 private:
-    void WriteImage(QIODevice &Device, const QImage &Image, const QString &FileName) const;
+    QRect PageRect(const TfrxPreparedReport &Report, int Index) const;
+    QImage RenderFull(const TfrxPreparedReport &Report, int Index) const;
+    QString SizeProblem(QSize Size, int PageCount) const;
+    void WritePictures(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
+                       const std::vector<QRect> &Rects, QIODevice &Device, const QString &FileName);
 };
 
 // An OpenDocument text: one table for each band print.
@@ -172,6 +190,49 @@ class TfrxODTExport : public TfrxCustomExport
 {
 public:
     TfrxODTExport() : TfrxCustomExport(TfrxExportFormat::efODT) {}
+
+protected:
+    void Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
+               TExportFiles &Files) override;
+};
+
+// An Excel 2003 XML workbook: one row per band print, each memo in the
+// column of its left edge, numbers as numbers, fonts, fills and frames as
+// styles.
+class TfrxXMLExport : public TfrxCustomExport
+{
+public:
+    TfrxXMLExport() : TfrxCustomExport(TfrxExportFormat::efXML) {}
+    // Each page on a worksheet of its own; otherwise one worksheet.
+    bool SeparateSheets = false;
+    // The runner opens the file with the desktop's program when done.
+    bool OpenAfterExport = false;
+
+    void LoadSettings(const TIniFile32Common &Ini) override;
+    void SaveSettings(TIniFile32Common &Ini) const override;
+
+protected:
+    void Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
+               TExportFiles &Files) override;
+};
+
+// An OpenDocument spreadsheet: one row per band print, numbers as numbers.
+class TfrxODSExport : public TfrxCustomExport
+{
+public:
+    TfrxODSExport() : TfrxCustomExport(TfrxExportFormat::efODS) {}
+
+protected:
+    void Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,
+               TExportFiles &Files) override;
+};
+
+// Rich text: each page a section of the paper's size, each memo a frame at
+// its place, pictures and lines too.
+class TfrxRTFExport : public TfrxCustomExport
+{
+public:
+    TfrxRTFExport() : TfrxCustomExport(TfrxExportFormat::efRTF) {}
 
 protected:
     void Write(const TfrxPreparedReport &Report, const std::vector<int> &Pages,

@@ -9,6 +9,7 @@
 #include "platform/report/ReportProgressWidgets.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,6 +136,10 @@ void TfrxExportDialog::AddOptions(QVBoxLayout *Layout)
         form->addRow(Text("Report.Export.Separator"), FSeparator);
     } else if (auto *text = dynamic_cast<TfrxSimpleTextExport *>(&FExport)) {
         FPageBreaks = check("Check_PageBreaks", "Report.Export.PageBreaks", text->PageBreaks);
+    } else if (auto *xml = dynamic_cast<TfrxXMLExport *>(&FExport)) {
+        FSeparateSheets =
+            check("Check_SeparateSheets", "Report.Export.SeparateSheets", xml->SeparateSheets);
+        FOpenAfter = check("Check_OpenAfter", "Report.Export.OpenAfter", xml->OpenAfterExport);
     } else if (auto *image = dynamic_cast<TfrxImageExport *>(&FExport)) {
         if (image->Format() == TfrxExportFormat::efJPEG) {
             FQuality = new QSpinBox(group);
@@ -202,6 +208,10 @@ bool TfrxExportDialog::Apply()
         csv->Separator = FSeparator->text();
     if (auto *text = dynamic_cast<TfrxSimpleTextExport *>(&FExport))
         text->PageBreaks = FPageBreaks->isChecked();
+    if (auto *xml = dynamic_cast<TfrxXMLExport *>(&FExport)) {
+        xml->SeparateSheets = FSeparateSheets->isChecked();
+        xml->OpenAfterExport = FOpenAfter->isChecked();
+    }
     if (auto *image = dynamic_cast<TfrxImageExport *>(&FExport)) {
         if (FQuality)
             image->JPEGQuality = FQuality->value();
@@ -220,6 +230,46 @@ void TfrxExportDialog::accept()
 }
 
 // --- TfrxExportRunner --------------------------------------------------------------------
+
+bool TfrxExportRunner::MayWriteOnePicture(TfrxCustomExport &Export) const
+{
+    auto *image = dynamic_cast<TfrxImageExport *>(&Export);
+    if (!image || image->CropImages)
+        return true;
+    const TfrxPreparedReport &pages = FReport.PreviewPages();
+    QString problem;
+    try {
+        problem = image->OnePictureProblem(
+            pages, TfrxCustomExport::ParsePageNumbers(image->PageNumbers, pages.Count()));
+    } catch (const Exception &) {
+        // The export itself names bad page numbers.
+        return true;
+    }
+    if (problem.isEmpty())
+        return true;
+    const bool separate =
+        OnAskSeparateFiles
+            ? OnAskSeparateFiles(problem)
+            : TMessageBox::YesNo(
+                  FOwner,
+                  Hooks::GetVarFormat(QStringLiteral("Report.Export.AskSeparateFiles"), {problem}));
+    image->SeparateFiles = separate;
+    return separate;
+}
+
+void TfrxExportRunner::OpenAfterExport(const TfrxCustomExport &Export) const
+{
+    const auto *xml = dynamic_cast<const TfrxXMLExport *>(&Export);
+    if (!xml || !xml->OpenAfterExport)
+        return;
+    const bool opened = OnOpenFile
+                            ? OnOpenFile(Export.FileName)
+                            : QDesktopServices::openUrl(QUrl::fromLocalFile(Export.FileName));
+    if (!opened)
+        TMessageBox::Error(FOwner,
+                           Hooks::GetVarFormat(QStringLiteral("Report.Export.OpenFailed"),
+                                               {QDir::toNativeSeparators(Export.FileName)}));
+}
 
 bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
 {
@@ -240,6 +290,9 @@ bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
                                  : QFileInfo(FReport.FileName()).completeBaseName();
         Export.FileName = folder + u'/' + base + Export.DefaultExt();
     }
+    Export.Title =
+        FReport.Title.isEmpty() ? QFileInfo(FReport.FileName()).completeBaseName() : FReport.Title;
+    Export.Author = FReport.Author;
     if (Export.ShowDialog) {
         if (OnDialog) {
             if (!OnDialog(Export))
@@ -250,6 +303,8 @@ bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
                 return false;
         }
     }
+    if (!MayWriteOnePicture(Export))
+        return false;
     Export.OnOverwrite = [this](const QString &FileName) {
         return TMessageBox::YesNo(FOwner,
                                   Hooks::GetVarFormat(QStringLiteral("Report.Export.Overwrite"),
@@ -276,6 +331,7 @@ bool TfrxExportRunner::Run(TfrxCustomExport &Export, int CurrentPage)
     if (!done)
         return false;
     Export.DefaultPath = QFileInfo(Export.FileName).absolutePath();
+    OpenAfterExport(Export);
     if (ini) {
         try {
             Export.SaveSettings(*ini);

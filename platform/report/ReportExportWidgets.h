@@ -47,6 +47,8 @@ private:
     QSpinBox *FResolution = nullptr;
     QCheckBox *FSeparateFiles = nullptr;
     QCheckBox *FCrop = nullptr;
+    QCheckBox *FSeparateSheets = nullptr;
+    QCheckBox *FOpenAfter = nullptr;
 };
 
 class TfrxExportRunner
@@ -56,6 +58,10 @@ public:
 
     // Replaces the options dialog (tests): answers whether to go on.
     std::function<bool(TfrxCustomExport &Export)> OnDialog;
+    // Replace the question whether to write pages that do not fit in one
+    // picture as separate files, and the opening of an exported file (tests).
+    std::function<bool(const QString &Problem)> OnAskSeparateFiles;
+    std::function<bool(const QString &FileName)> OnOpenFile;
 
     // Loads the export's settings, shows its dialog (when its ShowDialog),
     // exports with progress and keeps the settings. False when cancelled or
@@ -63,6 +69,11 @@ public:
     bool Run(TfrxCustomExport &Export, int CurrentPage);
 
 private:
+    // Pages too many for one picture: asks to write them as separate files.
+    // False when the user declines.
+    bool MayWriteOnePicture(TfrxCustomExport &Export) const;
+    void OpenAfterExport(const TfrxCustomExport &Export) const;
+
     QWidget *FOwner;
     TfrxReport &FReport;
 };

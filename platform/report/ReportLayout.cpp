@@ -2,6 +2,8 @@
 
 #include "platform/report/XMLDocument.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -22,7 +24,15 @@ const TBandTag kBandTags[] = {
     {"TfrxPageHeader", TfrxBandType::btPageHeader},
     {"TfrxMasterData", TfrxBandType::btMasterData},
     {"TfrxDetailData", TfrxBandType::btDetailData},
+    {"TfrxSubdetailData", TfrxBandType::btSubdetailData},
+    {"TfrxHeader", TfrxBandType::btHeader},
     {"TfrxFooter", TfrxBandType::btFooter},
+    {"TfrxGroupHeader", TfrxBandType::btGroupHeader},
+    {"TfrxGroupFooter", TfrxBandType::btGroupFooter},
+    {"TfrxChild", TfrxBandType::btChild},
+    {"TfrxColumnHeader", TfrxBandType::btColumnHeader},
+    {"TfrxColumnFooter", TfrxBandType::btColumnFooter},
+    {"TfrxOverlay", TfrxBandType::btOverlay},
     {"TfrxPageFooter", TfrxBandType::btPageFooter},
     {"TfrxReportSummary", TfrxBandType::btReportSummary},
 };
@@ -34,10 +44,11 @@ struct TViewTag
 };
 
 const TViewTag kViewTags[] = {
-    {"TfrxMemoView", TfrxViewType::vtMemo},
-    {"TfrxSysMemoView", TfrxViewType::vtMemo},
-    {"TfrxPictureView", TfrxViewType::vtPicture},
-    {"TfrxLineView", TfrxViewType::vtLine},
+    {"TfrxMemoView", TfrxViewType::vtMemo},         {"TfrxSysMemoView", TfrxViewType::vtMemo},
+    {"TfrxPictureView", TfrxViewType::vtPicture},   {"TfrxLineView", TfrxViewType::vtLine},
+    {"TfrxSubreport", TfrxViewType::vtSubreport},   {"TfrxShapeView", TfrxViewType::vtShape},
+    {"TfrxCheckBoxView", TfrxViewType::vtCheckBox}, {"TfrxGradientView", TfrxViewType::vtGradient},
+    {"TfrxBarCodeView", TfrxViewType::vtBarcode},   {"TfrxBarcode2DView", TfrxViewType::vtBarcode},
 };
 
 template <typename T> struct TNamed
@@ -57,6 +68,31 @@ const TNamed<TfrxStretchMode> kStretchModes[] = {
     {"smDontStretch", TfrxStretchMode::smDontStretch},
     {"smActualHeight", TfrxStretchMode::smActualHeight},
     {"smMaxHeight", TfrxStretchMode::smMaxHeight}};
+const TNamed<TfrxShapeKind> kShapes[] = {{"skRectangle", TfrxShapeKind::skRectangle},
+                                         {"skRoundRectangle", TfrxShapeKind::skRoundRectangle},
+                                         {"skEllipse", TfrxShapeKind::skEllipse},
+                                         {"skTriangle", TfrxShapeKind::skTriangle},
+                                         {"skDiamond", TfrxShapeKind::skDiamond},
+                                         {"skDiagonal1", TfrxShapeKind::skDiagonal1},
+                                         {"skDiagonal2", TfrxShapeKind::skDiagonal2}};
+const TNamed<TfrxCheckStyle> kCheckStyles[] = {{"csCross", TfrxCheckStyle::csCross},
+                                               {"csCheck", TfrxCheckStyle::csCheck},
+                                               {"csLineCross", TfrxCheckStyle::csLineCross},
+                                               {"csPlus", TfrxCheckStyle::csPlus}};
+const TNamed<TfrxFrameStyle> kFrameStyles[] = {{"fsSolid", TfrxFrameStyle::fsSolid},
+                                               {"fsDash", TfrxFrameStyle::fsDash},
+                                               {"fsDot", TfrxFrameStyle::fsDot},
+                                               {"fsDashDot", TfrxFrameStyle::fsDashDot},
+                                               {"fsDashDotDot", TfrxFrameStyle::fsDashDotDot},
+                                               {"fsDouble", TfrxFrameStyle::fsDouble}};
+const TNamed<TfrxFormatKind> kFormatKinds[] = {{"fkText", TfrxFormatKind::fkText},
+                                               {"fkNumeric", TfrxFormatKind::fkNumeric},
+                                               {"fkDateTime", TfrxFormatKind::fkDateTime},
+                                               {"fkBoolean", TfrxFormatKind::fkBoolean}};
+const TNamed<TfrxToNRowsMode> kToNRowsModes[] = {
+    {"rmCount", TfrxToNRowsMode::rmCount},
+    {"rmAddToCount", TfrxToNRowsMode::rmAddToCount},
+    {"rmTillPageEnds", TfrxToNRowsMode::rmTillPageEnds}};
 
 // Positions and sizes beyond this many pixels (about 26 m) are cut to it.
 constexpr double MaxCoordinate = 1e5;
@@ -76,9 +112,9 @@ double Coordinate(const TfrxXMLItem &Item, const char *Name, double Default = 0)
                       MaxCoordinate);
 }
 
-bool Flag(const TfrxXMLItem &Item, const char *Name, bool Default)
+bool Flag(const TfrxXMLItem &Item, const QByteArray &Name, bool Default)
 {
-    return ToBool(Item.Prop(QLatin1String(Name)), Default);
+    return ToBool(Item.Prop(QString::fromLatin1(Name)), Default);
 }
 
 QRectF Bounds(const TfrxXMLItem &Item)
@@ -94,33 +130,81 @@ TfrxFrame ReadFrame(const TfrxXMLItem &Item)
     frame.Typ = ToSet(Item.Prop(QStringLiteral("Frame.Typ")), sides, 0);
     frame.Width = std::clamp(ToNumber(Item.Prop(QStringLiteral("Frame.Width")), 1), 0.0, 100.0);
     frame.Color = ToColor(Item.Prop(QStringLiteral("Frame.Color")), clBlack);
+    frame.Style =
+        ToEnum(Item.Prop(QStringLiteral("Frame.Style")), kFrameStyles, TfrxFrameStyle::fsSolid);
+    frame.DropShadow = Flag(Item, "Frame.DropShadow", false);
+    frame.ShadowWidth =
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("Frame.ShadowWidth")), 4), 0.0, 100.0);
+    frame.ShadowColor = ToColor(Item.Prop(QStringLiteral("Frame.ShadowColor")), clBlack);
     return frame;
 }
 
-TfrxFont ReadFont(const TfrxXMLItem &Item)
+// Prefix: "" for the memo's own font, "Highlight." for the older highlight.
+TfrxFont ReadFont(const TfrxXMLItem &Item, const QString &Prefix = QString(),
+                  const TfrxFont &Default = TfrxFont())
 {
     static const QStringList styles{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
-    TfrxFont font;
-    const QString name = Item.Prop(QStringLiteral("Font.Name"));
+    const auto prop = [&](const char *Name) { return Item.Prop(Prefix + QLatin1String(Name)); };
+    TfrxFont font = Default;
+    const QString name = prop("Font.Name");
     if (!name.isEmpty())
         font.Name = name;
-    const double height = ToNumber(Item.Prop(QStringLiteral("Font.Height")), -13);
+    const double height = ToNumber(prop("Font.Height"), Default.Height);
     font.Height = int(std::clamp(height, -2000.0, 2000.0));
     if (font.Height == 0)
         font.Height = -13;
-    font.Color = ToColor(Item.Prop(QStringLiteral("Font.Color")), clBlack);
-    const int bits = ToSet(Item.Prop(QStringLiteral("Font.Style")), styles, 0);
-    for (int i = 0; i < 4; ++i)
-        if (bits & (1 << i))
-            font.Style.Include(TFontStyle(i));
+    font.Color = ToColor(prop("Font.Color"), Default.Color);
+    const QString style = prop("Font.Style");
+    if (!style.isEmpty()) {
+        const int bits = ToSet(style, styles, 0);
+        font.Style = TFontStyles();
+        for (int i = 0; i < 4; ++i)
+            if (bits & (1 << i))
+                font.Style.Include(TFontStyle(i));
+    }
     return font;
 }
 
 // Older layouts keep the fill in "Color", newer ones in "Fill.BackColor".
-TColor ReadFill(const TfrxXMLItem &Item)
+TColor ReadFill(const TfrxXMLItem &Item, const QString &Prefix = QString(), TColor Default = clNone)
 {
-    const QString fill = Item.Prop(QStringLiteral("Fill.BackColor"));
-    return ToColor(fill.isEmpty() ? Item.Prop(QStringLiteral("Color")) : fill, clNone);
+    const QString fill = Item.Prop(Prefix + QStringLiteral("Fill.BackColor"));
+    return ToColor(fill.isEmpty() ? Item.Prop(Prefix + QStringLiteral("Color")) : fill, Default);
+}
+
+TfrxDisplayFormat ReadDisplayFormat(const TfrxXMLItem &Item)
+{
+    TfrxDisplayFormat format;
+    format.Kind = ToEnum(Item.Prop(QStringLiteral("DisplayFormat.Kind")), kFormatKinds,
+                         TfrxFormatKind::fkText);
+    format.FormatStr = Item.Prop(QStringLiteral("DisplayFormat.FormatStr"));
+    format.DecimalSeparator = Item.Prop(QStringLiteral("DisplayFormat.DecimalSeparator"));
+    format.ThousandSeparator = Item.Prop(QStringLiteral("DisplayFormat.ThousandSeparator"));
+    return format;
+}
+
+// One highlight from attributes under Prefix (the older single "Highlight."
+// form) or from an item of the "Highlights" list.
+TfrxHighlight ReadHighlight(const TfrxXMLItem &Item, const QString &Prefix, const TfrxView &View)
+{
+    TfrxHighlight highlight;
+    highlight.Condition = Item.Prop(Prefix + QStringLiteral("Condition"));
+    highlight.ApplyFont = Flag(Item, (Prefix + QStringLiteral("ApplyFont")).toLatin1(), true);
+    highlight.ApplyFill = Flag(Item, (Prefix + QStringLiteral("ApplyFill")).toLatin1(), true);
+    highlight.Visible = Flag(Item, (Prefix + QStringLiteral("Visible")).toLatin1(), true);
+    highlight.Font = ReadFont(Item, Prefix, View.Font);
+    highlight.FillColor = ReadFill(Item, Prefix, clNone);
+    return highlight;
+}
+
+void ReadHighlights(const TfrxXMLItem &Item, TfrxView &View)
+{
+    if (!Item.Prop(QStringLiteral("Highlight.Condition")).trimmed().isEmpty())
+        View.Highlights.push_back(ReadHighlight(Item, QStringLiteral("Highlight."), View));
+    const TfrxXMLItem *list = Item.FindItem(QStringLiteral("Highlights"));
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (!list->Items(i)->Prop(QStringLiteral("Condition")).trimmed().isEmpty())
+            View.Highlights.push_back(ReadHighlight(*list->Items(i), QString(), View));
 }
 
 void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
@@ -137,6 +221,15 @@ void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
     View.GapY = std::clamp(ToNumber(Item.Prop(QStringLiteral("GapY")), 1), 0.0, 1000.0);
     View.DataSetName = Item.Prop(QStringLiteral("DataSetName"));
     View.DataField = Item.Prop(QStringLiteral("DataField"));
+    View.DisplayFormat = ReadDisplayFormat(Item);
+    View.HideZeros = Flag(Item, "HideZeros", false);
+    const QString duplicates = Item.Prop(QStringLiteral("Duplicates"));
+    View.SuppressRepeated = Flag(Item, "SuppressRepeated", false) || duplicates == u"dmClear" ||
+                            duplicates == u"dmMerge" || duplicates == u"dmHide";
+    View.HideDuplicates = duplicates == u"dmHide";
+    const int rotation = int(ToNumber(Item.Prop(QStringLiteral("Rotation")), 0));
+    View.Rotation = rotation % 90 == 0 ? ((rotation % 360) + 360) % 360 : 0;
+    ReadHighlights(Item, View);
 }
 
 void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
@@ -146,6 +239,28 @@ void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
     View.KeepAspectRatio = Flag(Item, "KeepAspectRatio", true);
     View.Center = Flag(Item, "Center", false);
     View.Stretched = Flag(Item, "Stretched", true);
+}
+
+// Shapes, check boxes and gradients.
+void ReadGraphic(const TfrxXMLItem &Item, TfrxView &View)
+{
+    View.Shape = ToEnum(Item.Prop(QStringLiteral("Shape")), kShapes, TfrxShapeKind::skRectangle);
+    View.Curve = std::clamp(ToNumber(Item.Prop(QStringLiteral("Curve")), 0), 0.0, 1000.0);
+    View.Expression = Item.Prop(QStringLiteral("Expression"));
+    View.Checked = Flag(Item, "Checked", true);
+    View.CheckStyle =
+        ToEnum(Item.Prop(QStringLiteral("CheckStyle")), kCheckStyles, TfrxCheckStyle::csCheck);
+    View.UncheckStyle =
+        ToEnum(Item.Prop(QStringLiteral("UncheckStyle")), kCheckStyles, TfrxCheckStyle::csCross);
+    View.CheckColor = ToColor(Item.Prop(QStringLiteral("CheckColor")), clBlack);
+    View.BeginColor = ToColor(Item.Prop(QStringLiteral("BeginColor")), clWhite);
+    View.EndColor = ToColor(Item.Prop(QStringLiteral("EndColor")), clBlack);
+    View.Vertical = Item.Prop(QStringLiteral("Style")) == u"gsVertical";
+    View.BarType = Item.Prop(QStringLiteral("BarType"));
+    View.ShowText = Flag(Item, "ShowText", true);
+    View.Text = Item.Prop(QStringLiteral("Text"));
+    const int rotation = int(ToNumber(Item.Prop(QStringLiteral("Rotation")), 0));
+    View.Rotation = rotation % 90 == 0 ? ((rotation % 360) + 360) % 360 : 0;
 }
 
 bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
@@ -164,8 +279,12 @@ bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
         ReadMemo(Item, View);
     else if (View.Type == TfrxViewType::vtPicture)
         ReadPicture(Item, View);
-    else
+    else if (View.Type == TfrxViewType::vtSubreport)
+        View.PageName = Item.Prop(QStringLiteral("Page"));
+    else if (View.Type == TfrxViewType::vtLine)
         View.Diagonal = Flag(Item, "Diagonal", false);
+    else
+        ReadGraphic(Item, View);
     return true;
 }
 
@@ -187,14 +306,52 @@ bool ReadBand(const TfrxXMLItem &Item, TfrxBand &Band)
     Band.Top = Coordinate(Item, "Top");
     Band.Height = std::max(0.0, Coordinate(Item, "Height"));
     Band.DataSetName = DataSetNameOf(Item);
-    Band.RowCount = int(std::clamp(ToNumber(Item.Prop(QStringLiteral("RowCount")), 1), 0.0, 1e6));
+    Band.RowCount = int(
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("RowCount")), 1), 0.0, double(MaxRowCount)));
     Band.PrintIfDetailEmpty = Flag(Item, "PrintIfDetailEmpty", false);
+    Band.Visible = Flag(Item, "Visible", true);
+    Band.StartNewPage = Flag(Item, "StartNewPage", false);
+    Band.PrintOnFirstPage = Flag(Item, "PrintOnFirstPage", true);
+    Band.PrintOnLastPage = Flag(Item, "PrintOnLastPage", true);
+    Band.Stretched = Flag(Item, "Stretched", false);
+    Band.ChildName = Item.Prop(QStringLiteral("Child"));
+    Band.KeepChild = Flag(Item, "KeepChild", false);
+    Band.Condition = Item.Prop(QStringLiteral("Condition"));
+    Band.KeepTogether = Flag(Item, "KeepTogether", false);
+    Band.ReprintOnNewPage = Flag(Item, "ReprintOnNewPage", false);
+    Band.ToNRows = int(
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("ToNRows")), 0), 0.0, double(MaxRowCount)));
+    Band.ToNRowsMode =
+        ToEnum(Item.Prop(QStringLiteral("ToNRowsMode")), kToNRowsModes, TfrxToNRowsMode::rmCount);
+    Band.PrintOnTop = Flag(Item, "PrintOnTop", false);
+    Band.OutlineText = Item.Prop(QStringLiteral("OutlineText"));
     for (int i = 0; i < Item.Count(); ++i) {
         TfrxView view;
         if (ReadView(*Item.Items(i), view))
             Band.Views.push_back(std::move(view));
     }
     return true;
+}
+
+// "ColumnPositions" is a list of lines (the layout's string-list form).
+void ReadColumns(const TfrxXMLItem &Item, TfrxPage &Page)
+{
+    constexpr int MaxColumns = 100;
+    Page.Columns =
+        int(std::clamp(ToNumber(Item.Prop(QStringLiteral("Columns")), 1), 1.0, double(MaxColumns)));
+    if (Page.Columns < 2)
+        return;
+    const double usable = Page.PaperWidth - Page.LeftMargin - Page.RightMargin;
+    Page.ColumnWidth = std::clamp(
+        ToNumber(Item.Prop(QStringLiteral("ColumnWidth")), usable / Page.Columns), 0.0, 10000.0);
+    QString text = Item.Prop(QStringLiteral("ColumnPositions.Text"));
+    if (text.isEmpty())
+        text = Item.Prop(QStringLiteral("ColumnPositions"));
+    const QStringList positions = text.split(QRegularExpression("[\\r\\n]+"), Qt::SkipEmptyParts);
+    for (int i = 0; i < Page.Columns; ++i)
+        Page.ColumnPositions.push_back(i < positions.size()
+                                           ? std::clamp(ToNumber(positions[i], 0), 0.0, 10000.0)
+                                           : i * Page.ColumnWidth);
 }
 
 TfrxPage ReadPage(const TfrxXMLItem &Item)
@@ -215,6 +372,7 @@ TfrxPage ReadPage(const TfrxXMLItem &Item)
     if (landscape && page.PaperWidth < page.PaperHeight)
         std::swap(page.PaperWidth, page.PaperHeight);
     page.Landscape = page.PaperWidth > page.PaperHeight;
+    ReadColumns(Item, page);
     for (int i = 0; i < Item.Count(); ++i) {
         TfrxBand band;
         if (ReadBand(*Item.Items(i), band))
@@ -268,6 +426,130 @@ void MergeInto(TfrxXMLItem &Target, const TfrxXMLItem &Source)
         else
             MergeInto(*Target.Items(match), child);
     }
+}
+
+// ---------------------------------------------------------------------------
+// What is not drawn
+
+void Count(std::vector<std::pair<QString, int>> &Counts, const QString &Key)
+{
+    for (auto &entry : Counts)
+        if (entry.first == Key) {
+            ++entry.second;
+            return;
+        }
+    Counts.emplace_back(Key, 1);
+}
+
+// Attributes whose drawing is not built, and the values that need none.
+struct TUndrawnAttribute
+{
+    const char *Name;
+    const char *Harmless[4];
+    // Of a band rather than of an object.
+    bool Band = false;
+};
+
+const TUndrawnAttribute kUndrawnAttributes[] = {
+    {"Rotation", {"0", "90", "180", "270"}},
+    {"AllowHTMLTags", {"False"}},
+    {"CharSpacing", {"0"}},
+    {"LineSpacing", {"2", "0"}},
+    {"ParagraphGap", {"0"}},
+    {"Underlines", {"False"}},
+    {"Fill.GradientStyle", {""}},
+    {"Fill.Style", {"bsSolid", "bsClear"}},
+    {"AutoWidth", {"False"}},
+    {"Columns", {"0", "1"}, true},
+    {"AllowSplit", {"False"}, true},
+};
+
+bool IsEvent(const QString &Name)
+{
+    return Name.size() > 2 && Name.startsWith(QLatin1String("On")) && Name.at(2).isUpper();
+}
+
+enum class TScope
+{
+    sOther,
+    sBand,
+    sObject
+};
+
+void ScanAttributes(const TfrxXMLItem &Item, TScope Scope, TfrxNotDrawn &Result)
+{
+    for (int p = 0; p < Item.PropCount(); ++p) {
+        const QString name = Item.PropName(p);
+        const QString value = Item.PropValue(p).trimmed();
+        if (IsEvent(name) && !value.isEmpty()) {
+            Result.Events << Item.Prop(QStringLiteral("Name")) + u'.' + name;
+            continue;
+        }
+        for (const TUndrawnAttribute &undrawn : kUndrawnAttributes)
+            if (name == QLatin1String(undrawn.Name) &&
+                std::none_of(std::begin(undrawn.Harmless), std::end(undrawn.Harmless),
+                             [&](const char *harmless) {
+                                 return value.compare(QLatin1String(harmless),
+                                                      Qt::CaseInsensitive) == 0;
+                             }) &&
+                Scope == (undrawn.Band ? TScope::sBand : TScope::sObject))
+                Count(Result.Attributes, name);
+    }
+}
+
+bool IsKnownView(const QString &Tag)
+{
+    return std::any_of(std::begin(kViewTags), std::end(kViewTags),
+                       [&](const TViewTag &t) { return Tag == QLatin1String(t.Tag); });
+}
+
+bool IsKnownBand(const QString &Tag)
+{
+    return std::any_of(std::begin(kBandTags), std::end(kBandTags),
+                       [&](const TBandTag &t) { return Tag == QLatin1String(t.Tag); });
+}
+
+void ScanBand(const TfrxXMLItem &Band, TfrxNotDrawn &Result)
+{
+    ScanAttributes(Band, TScope::sBand, Result);
+    for (int i = 0; i < Band.Count(); ++i) {
+        const TfrxXMLItem &item = *Band.Items(i);
+        if (IsKnownView(item.Name))
+            ScanAttributes(item, TScope::sObject, Result);
+        else if (item.Name.startsWith(QLatin1String("Tfrx")))
+            Count(Result.Elements, item.Name);
+    }
+}
+
+// A script of nothing but "begin end." runs nothing.
+bool IsEmptyScript(const QString &Script)
+{
+    QString text = Script.simplified().toLower();
+    text.remove(u' ');
+    return text.isEmpty() || text == u"beginend.";
+}
+
+TfrxNotDrawn ScanNotDrawn(const TfrxXMLItem &Root)
+{
+    TfrxNotDrawn result;
+    result.Script = !IsEmptyScript(Root.Prop(QStringLiteral("ScriptText.Text")));
+    ScanAttributes(Root, TScope::sOther, result);
+    for (int i = 0; i < Root.Count(); ++i) {
+        const TfrxXMLItem &page = *Root.Items(i);
+        if (page.Name == u"TfrxDialogPage")
+            result.DialogPages << page.Prop(QStringLiteral("Name"));
+        if (page.Name != u"TfrxReportPage")
+            continue;
+        ScanAttributes(page, TScope::sOther, result);
+        for (int b = 0; b < page.Count(); ++b) {
+            const TfrxXMLItem &band = *page.Items(b);
+            if (IsKnownBand(band.Name))
+                ScanBand(band, result);
+            else if (band.Name.startsWith(QLatin1String("Tfrx")))
+                Count(result.Elements, band.Name);
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -354,6 +636,14 @@ TfrxLayout Read(const TfrxXMLItem &Root)
                     layout.DataSetNames << name;
             }
     }
+    layout.NotDrawn = ScanNotDrawn(Root);
+    for (const TfrxPage &page : layout.Pages)
+        for (const TfrxBand &band : page.Bands)
+            for (const TfrxView &view : band.Views)
+                if (view.Type == TfrxViewType::vtSubreport)
+                    for (TfrxPage &target : layout.Pages)
+                        if (target.Name.compare(view.PageName, Qt::CaseInsensitive) == 0)
+                            target.IsSubreport = true;
     return layout;
 }
 

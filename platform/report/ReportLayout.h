@@ -5,6 +5,7 @@
 // integers). Elements and attributes this engine does not draw stay in the
 // document and are skipped here.
 #include "core/Type_Functions.h"
+#include "platform/report/ReportValues.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -23,7 +24,15 @@ enum class TfrxBandType
     btPageHeader,
     btMasterData,
     btDetailData,
+    btSubdetailData,
+    btHeader,
     btFooter,
+    btGroupHeader,
+    btGroupFooter,
+    btChild,
+    btColumnHeader,
+    btColumnFooter,
+    btOverlay,
     btPageFooter,
     btReportSummary
 };
@@ -32,7 +41,31 @@ enum class TfrxViewType
 {
     vtMemo,
     vtPicture,
-    vtLine
+    vtLine,
+    vtSubreport,
+    vtShape,
+    vtCheckBox,
+    vtGradient,
+    vtBarcode
+};
+
+enum class TfrxShapeKind
+{
+    skRectangle,
+    skRoundRectangle,
+    skEllipse,
+    skTriangle,
+    skDiamond,
+    skDiagonal1,
+    skDiagonal2
+};
+
+enum class TfrxCheckStyle
+{
+    csCross,
+    csCheck,
+    csLineCross,
+    csPlus
 };
 
 enum class TfrxHAlign
@@ -75,11 +108,37 @@ struct TfrxFont
     TFontStyles Style;
 };
 
+enum class TfrxFrameStyle
+{
+    fsSolid,
+    fsDash,
+    fsDot,
+    fsDashDot,
+    fsDashDotDot,
+    fsDouble
+};
+
 struct TfrxFrame
 {
     int Typ = 0;
     double Width = 1;
     TColor Color = clBlack;
+    TfrxFrameStyle Style = TfrxFrameStyle::fsSolid;
+    bool DropShadow = false;
+    double ShadowWidth = 4;
+    TColor ShadowColor = clBlack;
+};
+
+// A look a memo takes while its condition holds; the last true one wins.
+struct TfrxHighlight
+{
+    QString Condition;
+    bool ApplyFont = true;
+    bool ApplyFill = true;
+    TfrxFont Font;
+    TColor FillColor = clNone;
+    // False: the memo is hidden while the condition holds.
+    bool Visible = true;
 };
 
 // A memo, picture or line; each kind reads the fields it needs.
@@ -104,6 +163,13 @@ struct TfrxView
     double GapY = 1;
     QString DataSetName;
     QString DataField;
+    TfrxDisplayFormat DisplayFormat;
+    std::vector<TfrxHighlight> Highlights;
+    bool HideZeros = false;
+    bool SuppressRepeated = false;
+    // A memo whose text repeats the one above: "dmShow", or hidden whole
+    // ("dmHide"), or drawn empty ("dmClear", "dmMerge").
+    bool HideDuplicates = false;
 
     // Picture: the embedded bytes of an image file, or a file named by an
     // expression ("[MyFirm."Logo"]") or plainly.
@@ -115,6 +181,40 @@ struct TfrxView
 
     // Line: from the top-left to the bottom-right corner of Bounds.
     bool Diagonal = false;
+
+    // Sub-report: the design page drawn inside the band at Bounds.
+    QString PageName;
+
+    // Memo: the text turned by 0, 90, 180 or 270 degrees (counter-clockwise).
+    int Rotation = 0;
+
+    // Shape: its outline; Curve rounds the corners of a rounded rectangle.
+    TfrxShapeKind Shape = TfrxShapeKind::skRectangle;
+    double Curve = 0;
+
+    // Check box: checked while Expression (or Checked without one) holds.
+    QString Expression;
+    bool Checked = true;
+    TfrxCheckStyle CheckStyle = TfrxCheckStyle::csCheck;
+    TfrxCheckStyle UncheckStyle = TfrxCheckStyle::csCross;
+    TColor CheckColor = clBlack;
+
+    // Bar code: its kind ("bcCode128"), its data (Expression, else the
+    // bracketed Text) and the text under it.
+    QString BarType;
+    bool ShowText = true;
+
+    // Gradient: from BeginColor to EndColor across (horizontal) or down.
+    TColor BeginColor = clWhite;
+    TColor EndColor = clBlack;
+    bool Vertical = false;
+};
+
+enum class TfrxToNRowsMode
+{
+    rmCount,
+    rmAddToCount,
+    rmTillPageEnds
 };
 
 struct TfrxBand
@@ -127,6 +227,29 @@ struct TfrxBand
     // Records of a data band without data set.
     int RowCount = 1;
     bool PrintIfDetailEmpty = false;
+    bool Visible = true;
+    bool StartNewPage = false;
+    // Page header and footer: whether they print on the first and last page.
+    bool PrintOnFirstPage = true;
+    bool PrintOnLastPage = true;
+    // Memos that stretch make the band taller only in a stretched band.
+    bool Stretched = false;
+    // The band's child band, by name; with KeepChild they share a page.
+    QString ChildName;
+    bool KeepChild = false;
+    // A group header: the expression whose value changes start a group.
+    QString Condition;
+    // Group header: its group shares a page; data band: each record with its details.
+    bool KeepTogether = false;
+    // Data header and group header: printed again at the top of each new page.
+    bool ReprintOnNewPage = false;
+    // A child band: printed this many times (or until the page ends).
+    int ToNRows = 0;
+    TfrxToNRowsMode ToNRowsMode = TfrxToNRowsMode::rmCount;
+    // Overlay: drawn over the page instead of under it.
+    bool PrintOnTop = false;
+    // Kept for the preview's outline.
+    QString OutlineText;
     std::vector<TfrxView> Views;
 };
 
@@ -141,8 +264,28 @@ struct TfrxPage
     double TopMargin = 10;
     double BottomMargin = 10;
     bool Landscape = false;
+    // Page columns: their count, width and left edges (millimetres from the margin).
+    int Columns = 1;
+    double ColumnWidth = 0;
+    std::vector<double> ColumnPositions;
     // In their order from top to bottom.
     std::vector<TfrxBand> Bands;
+    // Drawn only inside the sub-report objects that name it.
+    bool IsSubreport = false;
+};
+
+// What a layout holds that this engine does not draw or run, for the one
+// warning of a preparation.
+struct TfrxNotDrawn
+{
+    // Element tags of objects and bands, each with its count, in the order met.
+    std::vector<std::pair<QString, int>> Elements;
+    // Attributes the engine reads but cannot draw ("Rotation"), with counts.
+    std::vector<std::pair<QString, int>> Attributes;
+    // "MasterData1.OnBeforePrint".
+    QStringList Events;
+    QStringList DialogPages;
+    bool Script = false;
 };
 
 struct TfrxLayout
@@ -150,6 +293,7 @@ struct TfrxLayout
     std::vector<TfrxPage> Pages;
     // The data sets the layout's own list names.
     QStringList DataSetNames;
+    TfrxNotDrawn NotDrawn;
 };
 
 namespace TfrxLayoutReader {
@@ -163,6 +307,9 @@ TfrxLayout Read(const TfrxXMLItem &Root);
 std::unique_ptr<TfrxXMLItem> Merge(const TfrxXMLItem &Parent, const TfrxXMLItem &Child);
 
 // Attribute texts as layouts write them.
+// The most records of a data band without data set.
+inline constexpr int MaxRowCount = 1000000;
+
 double ToNumber(const QString &Text, double Default);
 bool ToBool(const QString &Text, bool Default);
 // A BGR integer (a system colour may be written negative).

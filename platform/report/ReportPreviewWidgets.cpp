@@ -3,7 +3,11 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/MessageBox_Functions.h"
+#include "platform/report/PreparedReportFile.h"
+#include "framework/ToolImages.h"
+#include "framework/VCL_FunctionsWidgets.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDesignerWidgets.h"
 #include "platform/report/ReportExportWidgets.h"
 #include "platform/report/ReportProgressWidgets.h"
 
@@ -11,6 +15,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +27,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -263,10 +270,12 @@ void TfrxPreviewPages::paintEvent(QPaintEvent *)
 
 TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     : QDialog(Parent), FReport(Report), FPages(new TfrxPreviewPages(this)),
-      FToolBar(new QToolBar(this)), FExportMenu(new QMenu(this)), FPageNumber(new QSpinBox(this)),
-      FPageCount(new QLabel(this)), FFindEdit(new QLineEdit(this)), FStatus(new QLabel(this))
+      FToolBar(new QToolBar(this)), FFindBar(new QToolBar(this)), FExportMenu(new QMenu(this)),
+      FPageNumber(new QSpinBox(this)), FPageCount(new QLabel(this)), FFindEdit(new QLineEdit(this)),
+      FStatus(new QLabel(this))
 {
     setObjectName(QStringLiteral("frxPreviewForm"));
+    FStatus->setObjectName(QStringLiteral("Label_Status"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     CreateActions();
     CreateToolBar();
@@ -276,7 +285,13 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FToolBar);
+    // Find keeps its place at the right: what the window is too narrow for goes
+    // into the main bar's extension menu.
+    auto *bars = new QHBoxLayout;
+    bars->setSpacing(0);
+    bars->addWidget(FToolBar, 1);
+    bars->addWidget(FFindBar);
+    layout->addLayout(bars);
     layout->addWidget(FPages, 1);
     layout->addWidget(status);
 
@@ -288,7 +303,7 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
 
     LoadSettings();
     RetranslateTexts();
-    resize(900, 700);
+    resize(1100, 760);
     FPages->SetReport(&FReport.PreviewPages());
     UpdateNavigator();
 }
@@ -321,6 +336,13 @@ void TfrxPreviewForm::CreateActions()
         std::function<void()> Run;
     } actions[] = {
         {"Print", QStyle::SP_DialogSaveButton, QKeySequence::Print, [this] { Print(); }},
+        {"Open", QStyle::SP_DialogOpenButton, QKeySequence::Open, [this] { Open(); }},
+        {"Save", QStyle::SP_DialogSaveButton, QKeySequence::Save, [this] { Save(); }},
+        {"Edit", QStyle::SP_FileDialogInfoView, {}, [this] { EditLayout(); }},
+        {"AddPage", QStyle::SP_FileIcon, {}, [this] { AddPage(); }},
+        {"DeletePage", QStyle::SP_TrashIcon, {}, [this] { DeletePage(); }},
+        {"MovePageUp", QStyle::SP_ArrowUp, {}, [this] { MovePage(-1); }},
+        {"MovePageDown", QStyle::SP_ArrowDown, {}, [this] { MovePage(1); }},
         {"QuickExport", QStyle::SP_DriveFDIcon, {}, [this] { QuickExport(); }},
         {"PageSetup", QStyle::SP_FileDialogDetailedView, {}, [this] { PageSetup(); }},
         {"WholePage",
@@ -356,18 +378,28 @@ void TfrxPreviewForm::CreateActions()
         action->setObjectName(QLatin1String(a.Name));
         if (a.Icon != QStyle::SP_CustomBase)
             action->setIcon(style()->standardIcon(a.Icon));
-        // The style has no printer; the desktop's theme may.
+        // The style has no printer and one picture for saving: these are our own drawings.
         if (action->objectName() == u"Print")
-            action->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+            action->setIcon(ToolIcon(QStringLiteral("print")));
+        else if (action->objectName() == u"QuickExport")
+            action->setIcon(ToolIcon(QStringLiteral("quick_export")));
         if (!a.Keys.isEmpty())
             action->setShortcut(a.Keys);
         connect(action, &QAction::triggered, this, a.Run);
         addAction(action);
         FActions[action->objectName()] = action;
     }
+    auto *tools = new QMenu(this);
+    for (const char *name : {"AddPage", "DeletePage", "MovePageUp", "MovePageDown"})
+        tools->addAction(Action(QLatin1String(name)));
+    auto *toolsAction = new QAction(this);
+    toolsAction->setObjectName(QStringLiteral("Tools"));
+    toolsAction->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    toolsAction->setMenu(tools);
+    FActions[toolsAction->objectName()] = toolsAction;
     auto *exportAction = new QAction(this);
     exportAction->setObjectName(QStringLiteral("Export"));
-    exportAction->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    exportAction->setIcon(ToolIcon(QStringLiteral("export")));
     exportAction->setMenu(FExportMenu);
     FActions[exportAction->objectName()] = exportAction;
     for (const TfrxExportFormat format : TfrxExports::Formats()) {
@@ -382,14 +414,19 @@ void TfrxPreviewForm::CreateToolBar()
 {
     FToolBar->setObjectName(QStringLiteral("ToolBar"));
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FToolBar->setIconSize(QSize(16, 16));
+    FToolBar->setIconSize(QSize(ScaleByDPI(this, 16), ScaleByDPI(this, 16)));
     const auto add = [this](const char *Name) { FToolBar->addAction(Action(QLatin1String(Name))); };
     add("Print");
+    add("Open");
+    add("Save");
     add("Export");
-    if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action("Export"))))
-        button->setPopupMode(QToolButton::InstantPopup);
     add("QuickExport");
     add("PageSetup");
+    add("Tools");
+    add("Edit");
+    for (const char *name : {"Export", "Tools"})
+        if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
+            button->setPopupMode(QToolButton::InstantPopup);
     FToolBar->addSeparator();
     add("WholePage");
     add("PageWidth");
@@ -399,8 +436,8 @@ void TfrxPreviewForm::CreateToolBar()
     for (const char *name : {"WholePage", "PageWidth", "Zoom100", "ZoomIn", "ZoomOut"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // Room for the navigator and find: these show their icons, their names are tips.
-    for (const char *name : {"QuickExport", "PageSetup", "FindNext"})
+    // Room for the navigator: these show their icons, their names are tips.
+    for (const char *name : {"Open", "Save", "QuickExport", "PageSetup", "Tools", "Edit"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FToolBar->addSeparator();
@@ -419,12 +456,14 @@ void TfrxPreviewForm::CreateToolBar()
     for (const char *name : {"First", "Prior", "Next", "Last"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FToolBar->addSeparator();
+    FFindBar->setObjectName(QStringLiteral("ToolBar_Find"));
+    FFindBar->setIconSize(FToolBar->iconSize());
     FFindEdit->setObjectName(QStringLiteral("Edit_Find"));
     FFindEdit->setClearButtonEnabled(true);
-    FFindEdit->setMaximumWidth(160);
-    FToolBar->addWidget(FFindEdit);
-    add("FindNext");
+    FFindEdit->setMinimumWidth(ScaleByDPI(this, 100));
+    FFindEdit->setMaximumWidth(ScaleByDPI(this, 160));
+    FFindBar->addWidget(FFindEdit);
+    FFindBar->addAction(Action(QStringLiteral("FindNext")));
     // Closing is the window's own button and Esc.
 }
 
@@ -469,14 +508,25 @@ void TfrxPreviewForm::UpdateNavigator()
     Action("Next")->setEnabled(current + 1 < count);
     Action("Last")->setEnabled(current + 1 < count);
     const bool pages = count > 0;
-    for (const char *name : {"Print", "Export", "QuickExport", "FindNext"})
+    for (const char *name : {"Print", "Save", "Export", "QuickExport", "FindNext", "DeletePage"})
         Action(QLatin1String(name))->setEnabled(pages);
+    Action("MovePageUp")->setEnabled(current > 0);
+    Action("MovePageDown")->setEnabled(current + 1 < count);
+    Action("Edit")->setEnabled(FReport.Document().HasRoot());
     Action("QuickExport")
         ->setToolTip(Hooks::GetVarFormat(QStringLiteral("Report.Preview.QuickExportHint"),
                                          {TfrxExports::Create(FLastExport)->FormatName()}));
-    FStatus->setText(
+    // What the preparation could not draw stands beside the page count; the
+    // whole list is the tool tip.
+    QString status =
         Hooks::GetVarFormat(QStringLiteral("Report.Preview.Status"),
-                            {current + 1, count, int(std::lround(FPages->Zoom() * 100))}));
+                            {current + 1, count, int(std::lround(FPages->Zoom() * 100))});
+    if (!FReport.Warnings.isEmpty()) {
+        const QString last = FReport.Warnings.last();
+        status += QStringLiteral("   ") + (last.size() > 160 ? last.left(159) + u'\u2026' : last);
+    }
+    FStatus->setText(status);
+    FStatus->setToolTip(FReport.Warnings.join(u'\n'));
 }
 
 // --- Commands ----------------------------------------------------------------------------
@@ -532,6 +582,93 @@ bool TfrxPreviewForm::ExportTo(TfrxExportFormat Format)
     TfrxExportRunner runner(this, FReport);
     runner.OnDialog = OnExportDialog;
     return runner.Run(*out, FPages->CurrentPage());
+}
+
+QString TfrxPreviewForm::FileFilter()
+{
+    return Text("Report.Preview.FileFilter") + QStringLiteral(" (*.fp3)");
+}
+
+bool TfrxPreviewForm::SaveTo(const QString &FileName)
+{
+    try {
+        TfrxPreparedReportFile::Save(FReport.PreviewPages(), FileName);
+    } catch (const Exception &error) {
+        TMessageBox::Error(this, error.Message());
+        return false;
+    }
+    return true;
+}
+
+bool TfrxPreviewForm::LoadFrom(const QString &FileName)
+{
+    try {
+        TfrxPreparedReportFile::Load(FReport.PreviewPages(), FileName);
+    } catch (const Exception &error) {
+        TMessageBox::Error(this, error.Message());
+        return false;
+    }
+    FPages->Reload();
+    FPages->SetCurrentPage(0);
+    UpdateNavigator();
+    return true;
+}
+
+void TfrxPreviewForm::Save()
+{
+    QString name = QFileDialog::getSaveFileName(this, Text("Report.Preview.Save").remove(u'&'),
+                                                QString(), FileFilter());
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".fp3");
+    SaveTo(name);
+}
+
+void TfrxPreviewForm::Open()
+{
+    const QString name = QFileDialog::getOpenFileName(
+        this, Text("Report.Preview.Open").remove(u'&'), QString(), FileFilter());
+    if (!name.isEmpty())
+        LoadFrom(name);
+}
+
+void TfrxPreviewForm::PagesChanged(int Current)
+{
+    FPages->Reload();
+    FPages->SetCurrentPage(Current);
+    UpdateNavigator();
+}
+
+void TfrxPreviewForm::AddPage()
+{
+    const int at = FReport.PreviewPages().Count() == 0 ? 0 : FPages->CurrentPage() + 1;
+    FReport.PreviewPages().InsertPage(at);
+    PagesChanged(at);
+}
+
+void TfrxPreviewForm::DeletePage()
+{
+    const int current = FPages->CurrentPage();
+    FReport.PreviewPages().DeletePage(current);
+    PagesChanged(std::min(current, FReport.PreviewPages().Count() - 1));
+}
+
+void TfrxPreviewForm::MovePage(int By)
+{
+    const int current = FPages->CurrentPage();
+    FReport.PreviewPages().MovePage(current, current + By);
+    PagesChanged(std::clamp(current + By, 0, FReport.PreviewPages().Count() - 1));
+}
+
+void TfrxPreviewForm::EditLayout()
+{
+    if (OnEditLayout)
+        OnEditLayout(FReport);
+    else
+        TfrxDesignerForm::Design(FReport, QFileInfo(FReport.FileName()).absolutePath(), this);
+    TfrxProgress::Prepare(this, FReport);
+    PagesChanged(0);
 }
 
 void TfrxPreviewForm::QuickExport()
@@ -652,6 +789,8 @@ TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxPreview::TPageSetup &Setup, Q
         marginGrid->addWidget(FMargins[i], i / 2, (i % 2) * 2 + 1);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);

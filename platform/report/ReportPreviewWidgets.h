@@ -110,8 +110,22 @@ public:
     // Writes the page setup into the layout and prepares the report again.
     bool ApplyPageSetup(const TfrxPreview::TPageSetup &Setup);
 
+    // Saves the prepared pages as a ".fp3" file, or replaces them with those of
+    // one; false (the error shown) when that fails, and nothing changes then.
+    bool SaveTo(const QString &FileName);
+    bool LoadFrom(const QString &FileName);
+    // The page tools on the current page.
+    void AddPage();
+    void DeletePage();
+    // By -1 moves the current page up, by 1 down.
+    void MovePage(int By);
+    // Opens the layout editor on the report's layout, then prepares it again.
+    void EditLayout();
+
     // Replaces the export's dialog in tests: answers whether to go on.
     std::function<bool(TfrxCustomExport &Export)> OnExportDialog;
+    // Replaces the layout editor in tests.
+    std::function<void(TfrxReport &Report)> OnEditLayout;
 
 protected:
     void changeEvent(QEvent *Event) override;
@@ -124,6 +138,10 @@ private:
     void Print();
     void PageSetup();
     void QuickExport();
+    void Save();
+    void Open();
+    void PagesChanged(int Current);
+    static QString FileFilter();
     void FindFromEdit();
     void LoadSettings();
     void SaveSettings() const;
@@ -131,6 +149,7 @@ private:
     TfrxReport &FReport;
     TfrxPreviewPages *FPages;
     QToolBar *FToolBar;
+    QToolBar *FFindBar;
     QMenu *FExportMenu;
     QSpinBox *FPageNumber;
     QLabel *FPageCount;

@@ -1,5 +1,6 @@
 #include "platform/report/ReportValues.h"
 
+#include "core/Format_Functions.h"
 #include "core/Type_Functions.h"
 
 #include <QDate>
@@ -297,6 +298,92 @@ QString FormatFloat(const QString &Picture, double Value, const TFormatSettings 
                                      [](QChar ch) { return !ch.isDigit() || ch == u'0'; });
     return (sign && !allZero ? QStringLiteral("-") : QString()) + picture.Prefix + digits +
            picture.Suffix;
+}
+
+namespace {
+
+// The layout's separators in place of the user's.
+TFormatSettings WithSeparators(const TFormatSettings &Settings, const TfrxDisplayFormat &Format)
+{
+    TFormatSettings result = Settings;
+    if (!Format.DecimalSeparator.isEmpty())
+        result.DecimalSeparator = Format.DecimalSeparator.at(0);
+    if (Format.ThousandSeparator.size() == 1)
+        result.ThousandSeparator = Format.ThousandSeparator.at(0);
+    return result;
+}
+
+// "%" formats follow the user's separators; the layout's take their place.
+QString MapSeparators(const QString &Text, const TFormatSettings &From, const TFormatSettings &To)
+{
+    QString result = Text;
+    for (QChar &ch : result)
+        if (ch == From.DecimalSeparator)
+            ch = To.DecimalSeparator;
+        else if (!From.ThousandSeparator.isNull() && ch == From.ThousandSeparator)
+            ch = To.ThousandSeparator.isNull() ? QChar(u' ') : To.ThousandSeparator;
+    return result;
+}
+
+// The conversion letter of a "%" format, lower case.
+QChar FormatType(const QString &Format)
+{
+    const qsizetype percent = Format.indexOf(u'%');
+    for (qsizetype i = percent + 1; percent >= 0 && i < Format.size(); ++i)
+        if (Format.at(i).isLetter())
+            return Format.at(i).toLower();
+    return QChar();
+}
+
+QString FormatNumber(double Number, const TfrxDisplayFormat &Format,
+                     const TFormatSettings &Settings)
+{
+    const TFormatSettings layout = WithSeparators(Settings, Format);
+    if (!Format.FormatStr.contains(u'%'))
+        return FormatFloat(Format.FormatStr, Number, layout);
+    const QChar type = FormatType(Format.FormatStr);
+    const bool integral = type == u'd' || type == u'u' || type == u'x';
+    if (integral && !(std::abs(Number) < 9.2e18))
+        return NumberText(Number, layout);
+    const QVariant argument = integral ? QVariant(qint64(std::llround(Number))) : QVariant(Number);
+    return MapSeparators(::Format(Format.FormatStr, {argument}), Settings, layout);
+}
+
+} // namespace
+
+QString FormatValue(const QVariant &Value, const TfrxDisplayFormat &Format,
+                    const TFormatSettings &Settings)
+{
+    if (!Value.isValid() || Value.isNull())
+        return QString();
+    double number = 0;
+    switch (Format.Kind) {
+    case TfrxFormatKind::fkNumeric:
+        if (!Format.FormatStr.isEmpty() && ToNumber(Value, number, Settings))
+            return FormatNumber(number, Format, Settings);
+        break;
+    case TfrxFormatKind::fkDateTime:
+        if (!Format.FormatStr.isEmpty() &&
+            (ToDateTime(Value, number) || TryStrToDateTime(Value.toString(), number, Settings)))
+            return FormatDateTime(Format.FormatStr, number, Settings);
+        break;
+    case TfrxFormatKind::fkBoolean: {
+        const QStringList names = Format.FormatStr.split(u',');
+        if (names.size() < 2)
+            break;
+        bool truth = false;
+        if (Value.typeId() == QMetaType::Bool)
+            truth = Value.toBool();
+        else if (ToNumber(Value, number, Settings))
+            truth = number != 0;
+        else
+            truth = Value.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        return names.at(truth ? 1 : 0);
+    }
+    case TfrxFormatKind::fkText:
+        break;
+    }
+    return ToText(Value, Settings);
 }
 
 } // namespace ReportValues

@@ -7,6 +7,26 @@
 #include <QString>
 #include <QVariant>
 
+// How a memo shows the values of its expressions.
+enum class TfrxFormatKind
+{
+    fkText,
+    fkNumeric,
+    fkDateTime,
+    fkBoolean
+};
+
+struct TfrxDisplayFormat
+{
+    TfrxFormatKind Kind = TfrxFormatKind::fkText;
+    // fkNumeric: a format such as "%2.2n" or a picture such as "#,##0.00";
+    // fkDateTime: a date-time picture; fkBoolean: "no,yes".
+    QString FormatStr;
+    // Empty: the user's.
+    QString DecimalSeparator;
+    QString ThousandSeparator;
+};
+
 namespace ReportValues {
 
 // A number type (integers, floating point, Booleans excluded) or a text that
@@ -29,5 +49,13 @@ QString ToText(const QVariant &Value, const TFormatSettings &Settings);
 // other characters and quoted texts before and after the digits are copied.
 // An empty picture gives the general form of ToText.
 QString FormatFloat(const QString &Picture, double Value, const TFormatSettings &Settings);
+
+// The text of a value in a memo's display format: fkNumeric through a
+// "%" format ("%2.2n", "%g", "%d") or a FormatFloat picture, fkDateTime
+// through a FormatDateTime picture, fkBoolean as the first or second of
+// "no,yes". A value the format does not fit, or an empty value, keeps its
+// plain text (a wrong "%" format raises EConvertError).
+QString FormatValue(const QVariant &Value, const TfrxDisplayFormat &Format,
+                    const TFormatSettings &Settings);
 
 } // namespace ReportValues

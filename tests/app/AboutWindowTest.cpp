@@ -8,6 +8,7 @@
 #include "core/IniFiles32.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Language_Functions.h"
+#include "framework/ToolImages.h"
 #include "framework/VCL_FunctionsWidgets.h"
 
 #include "AppTestUtil.h"
@@ -291,6 +292,9 @@ TEST(UpdateAnnouncement, OffersOnlySecureAddressesAndComesBackAfterTheChanges)
 
 TEST(WindowLook, AboutBoxWhatsNewAndAnnouncementInBothLanguages)
 {
+    // As the program's application object gives it.
+    const QIcon IconBefore = QApplication::windowIcon();
+    QApplication::setWindowIcon(ProgramIcon());
     for (const char *Locale : {"ENG", "RUS"}) {
         SCOPED_TRACE(Locale);
         TTestSettings Settings;
@@ -305,6 +309,10 @@ TEST(WindowLook, AboutBoxWhatsNewAndAnnouncementInBothLanguages)
             apptest::OnModal<TAboutForm>([&](TAboutForm &Form) {
                 testutil::Look(Form, "about-" + Suffix);
                 EXPECT_GE(ValueLabels(Form).size(), 4);
+                const auto *Image = Form.findChild<QLabel *>("Image");
+                ASSERT_NE(Image, nullptr);
+                EXPECT_TRUE(Image->isVisible());
+                EXPECT_FALSE(Image->pixmap().isNull());
                 Form.Button_Ok->click();
             });
             About.Execute();
@@ -332,6 +340,7 @@ TEST(WindowLook, AboutBoxWhatsNewAndAnnouncementInBothLanguages)
                                [](const QString &) { return QString(); });
         LanguageManager().Reset();
     }
+    QApplication::setWindowIcon(IconBefore);
 }
 
 TEST(UpdateBinding, KeepsTheCheckersStateAndFollowsTheSettingsBox)

@@ -230,6 +230,10 @@ TEST_F(DataConfigBackup, SameDayBackupsLeaveOneCompleteArchive)
     EXPECT_EQ(ArchiveEntries(first), QStringList({"Ini/Second.ini", "Ini/Tallyvox.ini",
                                                   "Reports/Day.frf", "Version.ini"}));
     EXPECT_FALSE(Config.BackupInProgress.Busy());
+    // It holds the settings files with their scrambled passwords: for its owner only.
+    EXPECT_EQ(QFileInfo(first).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
 }
 
 TEST_F(DataConfigBackup, UpgradeBackupHoldsUntickedGroupsAndPrunesNothing)

@@ -2,7 +2,17 @@
 #include "app/Form_FirmWidgets.h"
 #include "framework/Dialog_Message.h"
 #include "framework/Shape.h"
+#include "media/Class_MediaList.h"
+#include "media/Period.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/Report.h"
 #include "reports/Class_Firm.h"
+#include "reports/Class_ReportProp.h"
+#include "reports/DataSet_Common.h"
+#include "reports/DataSet_Firm.h"
+#include "reports/DataSet_Media.h"
+#include "reports/DataSet_Period.h"
+#include "reports/DataSet_Report.h"
 
 #include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
@@ -11,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,10 +40,7 @@ class FirmLogo : public ::testing::Test
 {
 protected:
     QString Path(const QString &Name) const { return FDir.filePath(Name); }
-    QStringList LogoFiles() const
-    {
-        return QDir(Path("Logo")).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList LogoFiles() const { return QDir(Path("Logo")).entryList(QDir::Files, QDir::Name); }
 
 private:
     QTemporaryDir FDir;
@@ -103,7 +110,7 @@ protected:
         Firm.Account = "40702810000000000001";
         Firm.BIK = "044525225";
         Firm.BankAccount = "30101810400000000225";
-        Firm.Accountant = "kept as it is";
+        Firm.Accountant = "D. Accountant";
         Firm.Info = QStringList{"first line", "", "third line"};
     }
 };
@@ -115,7 +122,6 @@ TEST_F(FirmDialog, EveryFieldGoesBackUnchanged)
     TFormFirm Form(nullptr);
     Form.LoadFrom(Firm);
     TFirm Back;
-    Back.Accountant = Firm.Accountant;
     Form.SaveTo(Back);
     QStringList Expected, Got;
     Firm.Write(Expected, true);
@@ -126,6 +132,49 @@ TEST_F(FirmDialog, EveryFieldGoesBackUnchanged)
     for (int I = 0; I < Form.PageControl->count(); ++I)
         Pages << Form.PageControl->widget(I)->objectName();
     EXPECT_EQ(Pages, (QStringList{"Firm_Main", "Firm_Logo", "Firm_Bank", "Firm_Info"}));
+}
+
+// The chief accountant and the cashier are two fields: the factory
+// certificate signs with the chief accountant.
+TEST_F(FirmDialog, TheChiefAccountantTypedInTheDialogIsPrintedOnTheFactoryCertificate)
+{
+    TFirm Firm;
+    FillSample(Firm);
+    TFormFirm Form(nullptr);
+    Form.LoadFrom(Firm);
+    auto *Accountant = Form.findChild<QLineEdit *>("Edit_Accountant");
+    auto *Cashier = Form.findChild<QLineEdit *>("Edit_Cashier");
+    ASSERT_TRUE(Accountant && Cashier);
+    EXPECT_EQ(Accountant->text(), "D. Accountant");
+    EXPECT_EQ(Cashier->text(), "B. Cashier");
+    Accountant->setText(QStringLiteral("Петрова П. П."));
+    Cashier->setText(QStringLiteral("Сидорова С. С."));
+    Form.SaveTo(Firm);
+    EXPECT_EQ(Firm.Accountant, QStringLiteral("Петрова П. П."));
+    EXPECT_EQ(Firm.Cashier, QStringLiteral("Сидорова С. С."));
+
+    TfrxReport Report;
+    TCommonDataSets DataSets{&Report};
+    const auto FirmData = TCommonDataSet::Create<TFirmDataSet>(&DataSets, "MyFirm");
+    FirmData->SetData(&Firm);
+    TReportProp Template;
+    const auto TemplateData = TCommonDataSet::Create<TReportDataSet>(&DataSets, "Report");
+    TemplateData->SetData(&Template);
+    const auto PeriodData = TCommonDataSet::Create<TPeriodDataSet>(&DataSets, "Period");
+    PeriodData->SetPeriod(TPeriod(TPeriodType::ptDate, 45355, 0, 1));
+    TMediaList Medias;
+    const auto MediaData = TCommonDataSet::Create<TMediaDataSet>(&DataSets, "File");
+    MediaData->SetData(Medias);
+    ASSERT_TRUE(Report.LoadFromFile(QStringLiteral(
+        TALLYVOX_SOURCE_DIR "/resources/RUS/Default/Reports/Report_Certificate.fr3")));
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
+    QString Printed;
+    const TfrxPreparedReport &Pages = Report.PreviewPages();
+    for (int Page = 0; Page < Pages.Count(); ++Page)
+        for (const TfrxDrawItem &Item : Pages.Page(Page).Items)
+            Printed += Item.Text + '\n';
+    EXPECT_TRUE(Printed.contains(QStringLiteral("Петрова П. П."))) << Printed.toStdString();
+    EXPECT_FALSE(Printed.contains(QStringLiteral("Сидорова"))) << Printed.toStdString();
 }
 
 TEST_F(FirmDialog, OkWithAnEmptyIDWarnsAndTheDialogStays)

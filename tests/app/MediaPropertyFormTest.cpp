@@ -182,11 +182,11 @@ TEST_F(MediaPropertyForm, AnUnreadableID3v2TagShowsTheErrorAndTheFileStays)
     EXPECT_EQ(ReadBytes(File), Original);
 }
 
-TEST_F(MediaPropertyForm, AWavFileShowsNoTagEditors)
+TEST_F(MediaPropertyForm, AWavFileOffersItsId3v2TagAndShowsItsFormat)
 {
     const auto Media = ItemOf(mediaproptest::Wav());
     Frame->SetMedia(*Media);
-    EXPECT_TRUE(Frame->Button_Tag_Save->isHidden()) << "nothing writes tags into WAV files";
+    EXPECT_FALSE(Frame->Button_Tag_Save->isHidden()) << "a WAV file's ID3v2 tag is written";
     EXPECT_TRUE(Frame->Edit("Edit_Info_MP3_Type")->text().isEmpty());
     EXPECT_EQ(Frame->Edit("Edit_Info_ALL_SampleRate")->text(), QStringLiteral("22050 Hz"));
 }

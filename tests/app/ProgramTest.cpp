@@ -18,17 +18,24 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
-#include <QPushButton>
-#include <QTimer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +94,7 @@ TEST_F(BackupRunTest, WithoutAnArchiveTheRunFailsAndLogsWhy)
     const TCase Cases[] = {
         {"no backup step", {}, "This build makes no configuration backups"},
         {"nothing written", [] { return false; }, "No backup archive was written"},
-        {"raised", [] () -> bool { throw Exception("The disk is full"); }, "The disk is full"},
+        {"raised", []() -> bool { throw Exception("The disk is full"); }, "The disk is full"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -173,8 +180,8 @@ TEST(ProgramRun, AnOpenErrorWindowDoesNotOutliveTheMainWindow)
     QObject::connect(&Poll, &QTimer::timeout, [&Poll] {
         if (QWidget *Main = ApplicationMainForm(); Main && Main->isVisible()) {
             if (TFormSmartException::OpenWindowCount() == 0) {
-                TFormSmartException::Execute(nullptr, QStringLiteral("No sound devices"),
-                                             QString(), false);
+                TFormSmartException::Execute(nullptr, QStringLiteral("No sound devices"), QString(),
+                                             false);
                 return;
             }
             Poll.stop();
@@ -199,6 +206,107 @@ TEST(ProgramRun, AnOpenErrorWindowDoesNotOutliveTheMainWindow)
     for (TFormSmartException *Window : TFormSmartException::OpenWindows())
         Window->close();
     QTRY_COMPARE(TFormSmartException::OpenWindowCount(), 0);
+}
+
+// Every file of the data folder with its bytes, leaving out what a start
+// writes before anything else (the error log, the emptied temporary folder).
+QMap<QString, QByteArray> DataFiles(const QString &Folder)
+{
+    QMap<QString, QByteArray> Files;
+    QDirIterator It(Folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString Path = It.next();
+        const QString Relative = QDir(Folder).relativeFilePath(Path);
+        if (Relative.endsWith("-error.log") || Relative.startsWith("Temp"))
+            continue;
+        Files.insert(Relative, It.fileInfo().isDir() ? QByteArray("<folder>") : ReadAll(Path));
+    }
+    return Files;
+}
+
+// A start-up step that raises ends the start: its error reaches the error
+// window and the error log, the run answers a non-zero exit code once the
+// window is closed, and nothing in the data folder has changed.
+TEST(ProgramRun, AStartUpStepThatRaisesEndsTheRunWithTheErrorAndNothingWritten)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray DataVersion;
+        std::function<void(const QString &DataFolder)> Spoil;
+    } Cases[] = {
+        // The 1.4.0 step rewrites the report settings: a folder stands in
+        // the way of its new file.
+        {"an upgrade step raises", "1.3.0",
+         [](const QString &DataFolder) {
+             ASSERT_TRUE(QDir().mkpath(DataFolder + "Ini/TallyvoxSettings.ini/inside"));
+         }},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTempHome Home;
+        const QString DataFolder = Home.Path("data/");
+        testutil::WriteBytes(DataFolder + "Version.ini",
+                             "[Version]\r\nData=" + Case.DataVersion + "\r\n");
+        testutil::WriteBytes(DataFolder + "Ini/Tallyvox.ini", "[Settings]\r\nKept=1\r\n");
+        Case.Spoil(DataFolder);
+        const QMap<QString, QByteArray> Before = DataFiles(DataFolder);
+        // "Update without a backup" at the upgrade question.
+        apptest::OnModal<TDialogMessage>(
+            [](TDialogMessage &Box) { Box.ButtonList().at(1)->click(); });
+        QString Shown;
+        bool MainShown = false;
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, [&] {
+            if (QWidget *Main = ApplicationMainForm(); Main && Main->isVisible()) {
+                MainShown = true;
+                Main->close();
+            }
+            for (TFormSmartException *Window : TFormSmartException::OpenWindows()) {
+                if (!Window->isVisible())
+                    continue;
+                Shown = Window->findChild<QLabel *>("Label_Error")->text();
+                Window->close();
+            }
+        });
+        Poll.start(20);
+        const int Result = RunProgram({"/Data=" + DataFolder});
+        Poll.stop();
+        EXPECT_NE(Result, 0);
+        EXPECT_FALSE(MainShown);
+        ASSERT_FALSE(Shown.isEmpty());
+        const QString Log = QString::fromUtf8(ReadAll(ExceptionUtil().GetLogFileName()));
+        EXPECT_TRUE(Log.contains(Shown)) << Shown.toStdString() << "\n" << Log.toStdString();
+        EXPECT_EQ(DataFiles(DataFolder), Before);
+        EXPECT_EQ(Settings, nullptr);
+        EXPECT_EQ(Data, nullptr);
+    }
+}
+
+// Once the main window has closed the shutdown has begun: what still runs
+// while the windows go (a list view painting) finds the settings not alive.
+TEST(ProgramRun, TheSettingsAreNotAliveWhileTheWindowsGo)
+{
+    TTempHome Home;
+    const QString DataFolder = Home.Path("data/");
+    bool AliveWhileShown = false;
+    bool AliveAsTheWindowWent = true;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        QWidget *Main = ApplicationMainForm();
+        if (!Main || !Main->isVisible())
+            return;
+        Poll.stop();
+        AliveWhileShown = Settings && Settings->IsAlive;
+        QObject::connect(Main, &QObject::destroyed,
+                         [&] { AliveAsTheWindowWent = Settings && Settings->IsAlive; });
+        Main->close();
+    });
+    Poll.start(20);
+    EXPECT_EQ(RunProgram({"/Data=" + DataFolder}), 0);
+    EXPECT_TRUE(AliveWhileShown);
+    EXPECT_FALSE(AliveAsTheWindowWent);
 }
 
 // ---- the program itself ----------------------------------------------------------
@@ -285,7 +393,8 @@ TEST(ProgramRun, TheBackupRunWritesOneArchiveAsCronRunsIt)
     List.start("7z", {"l", "-slt", "--", Archives.first().filePath()});
     ASSERT_TRUE(List.waitForFinished());
     const QString Listing = QString::fromUtf8(List.readAllStandardOutput());
-    for (const char *Entry : {"Path = Version.ini\n", "Path = Ini/Tallyvox.ini\n", "Path = Reports/Day.frf\n"})
+    for (const char *Entry :
+         {"Path = Version.ini\n", "Path = Ini/Tallyvox.ini\n", "Path = Reports/Day.frf\n"})
         EXPECT_TRUE(Listing.contains(Entry)) << Entry;
     EXPECT_EQ(ReadAll(DataFolder + "Ini/Tallyvox.ini"), Main);
 }

@@ -1,3 +1,4 @@
+#include "app/Form_MySQLSettingsWidgets.h"
 #include "app/Form_Settings.h"
 #include "app/Form_SettingsWidgets.h"
 #include "app/Frame_DebugWidgets.h"
@@ -36,11 +37,25 @@ TEST(SettingsMediaReadMode, LookupDecidesDatabaseTitleAndFade)
     const TCase Cases[] = {
         {"lookup off keeps the name out",
          {true, false, true, false, "main", true},
-         false, false, false, false, ""},
-        {"lookup on asks for title and fade", {false, true, false, true, "main", true},
-         true, true, true, true, "main"},
-        {"lookup on by file name", {false, false, false, true, "other", false},
-         true, true, true, false, "other"},
+         false,
+         false,
+         false,
+         false,
+         ""},
+        {"lookup on asks for title and fade",
+         {false, true, false, true, "main", true},
+         true,
+         true,
+         true,
+         true,
+         "main"},
+        {"lookup on by file name",
+         {false, false, false, true, "other", false},
+         true,
+         true,
+         true,
+         false,
+         "other"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -75,6 +90,40 @@ TEST(SettingsLogin, PortThatIsNoNumberIs3306)
     };
     for (const auto &[Text, Port] : Cases)
         EXPECT_EQ(PortFromText(QString::fromLatin1(Text)), Port) << Text;
+}
+
+// The database read and write time-outs are kept by hand in the main file:
+// seconds from 1 to an hour, anything else keeps what the login held; the
+// login window leaves them as they were.
+TEST(SettingsDBLogin, TimeOutsAreReadInRangeAndKeptByTheLoginWindow)
+{
+    const struct
+    {
+        const char *Text;
+        unsigned Read, Write;
+    } Cases[] = {
+        {"", 30, 30},
+        {"MySQL.ReadTimeout=5\r\nMySQL.WriteTimeout=3600\r\n", 5, 3600},
+        {"MySQL.ReadTimeout=0\r\nMySQL.WriteTimeout=3601\r\n", 30, 30},
+        {"MySQL.ReadTimeout=-4\r\nMySQL.WriteTimeout=soon\r\n", 30, 30},
+    };
+    for (const auto &Case : Cases) {
+        TIniFile32 Ini;
+        Ini.LoadFromString("[Settings]\r\n" + QString::fromLatin1(Case.Text));
+        TDBLogin Login;
+        Login.Clear();
+        ReadDBLogin(Ini, S, Login);
+        EXPECT_EQ(Login.ReadTimeout, Case.Read) << Case.Text;
+        EXPECT_EQ(Login.WriteTimeout, Case.Write) << Case.Text;
+    }
+    TDBLogin Login;
+    Login.Clear();
+    Login.ReadTimeout = 7;
+    TFormMySQLSettings Dialog(nullptr);
+    Dialog.LoadFrom(Login);
+    Dialog.Edit_MySQL_Server->setText("db.example");
+    EXPECT_EQ(Dialog.CurrentLogin().ReadTimeout, 7u);
+    EXPECT_EQ(Dialog.CurrentLogin().Host, "db.example");
 }
 
 TEST(SettingsDebugKeys, LiveInTheEmptyNamedSectionAndLoadOnlyWhenAsked)

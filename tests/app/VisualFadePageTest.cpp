@@ -4,6 +4,9 @@
 #include "app/Form_FadeWidgets.h"
 #include "app/Frame_VisualFadeWidgets.h"
 
+#include "app/Class_Settings.h"
+#include "audio/Audio_MixerDevice.h"
+
 #include "AppTestUtil.h"
 #include "SettingsWindowFixture.h"
 #include "common/TestUtil.h"
@@ -327,6 +330,69 @@ TEST_F(VisualFadePage, AnItemCopyGoesInAndComesBackWithTheEditedFade)
     EXPECT_EQ(Item.Fade.Simple.GetValue(wmOutLength), 6000);
     EXPECT_EQ(Item.GetMixDurationMs(), Item.Fade.GetMixDurationMs(60000));
     EXPECT_EQ(MixBefore, Presets.FindFade(QStringLiteral("Hard"), false)->GetMixDurationMs(60000));
+}
+
+// A settings object whose play devices are the test's own: the list's
+// default entry, then two devices.
+class TDeviceSettings : public TSettings
+{
+public:
+    TDeviceSettings() : TSettings(QStringList{})
+    {
+        FDevices.AddDefault();
+        for (const char *Name : {"Speakers", "Headphones"}) {
+            auto Device = std::make_unique<TMixerDevice>();
+            Device->ID = QString::fromLatin1(Name).toLower();
+            Device->Name = QLatin1String(Name);
+            FDevices.Add(std::move(Device), true, -1);
+        }
+    }
+    TMixerDevices &Devices_Play() const override { return FDevices; }
+
+private:
+    mutable TMixerDevices FDevices;
+};
+
+// The device list shows "Default" once; a fade keeps the number it stores
+// for its device (the place after "Default" in the device list), also one
+// that this computer lists no device for.
+TEST_F(VisualFadePage, TheDeviceListShowsDefaultOnceAndTheFadeKeepsItsDeviceNumber)
+{
+    TDeviceSettings Devices;
+    SetMediaSettings(&Devices);
+    struct TCase
+    {
+        int Stored;
+        const char *Shown;
+        const char *Picked;
+        int Saved;
+    } Cases[] = {
+        {0, "Default", nullptr, 0},      {1, "Default", nullptr, 1},
+        {3, "Speakers", nullptr, 3},     {7, "Default", nullptr, 7},
+        {0, "Default", "Speakers", 3},   {3, "Speakers", "Default", 0},
+        {7, "Default", "Headphones", 2},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Stored);
+        TMedia Item;
+        Item.SetFileName(Folder.filePath(QStringLiteral("item.mp3")));
+        Item.SetDurationMs(60000);
+        Item.Fade.AssignFadeID(QStringLiteral("Soft"));
+        Item.Fade.IsPersonal = true;
+        Item.Fade.Simple.DeviceIndex = Case.Stored;
+        TFrameVisualFade Page(nullptr);
+        Page.LoadFromMedia(Item);
+        QStringList Shown;
+        for (int I = 0; I < Page.Combo_Device->count(); ++I)
+            Shown << Page.Combo_Device->itemText(I);
+        EXPECT_EQ(Shown, (QStringList{"Default", "Headphones", "Speakers"}));
+        EXPECT_EQ(Page.Combo_Device->currentText(), Case.Shown);
+        if (Case.Picked)
+            Page.Combo_Device->setCurrentIndex(Page.Combo_Device->findText(Case.Picked));
+        Page.SaveToMedia(Item, false);
+        EXPECT_EQ(Item.Fade.Simple.DeviceIndex, Case.Saved);
+    }
+    SetMediaSettings(Own.get());
 }
 
 // --- the fade dialog --------------------------------------------------------------------------

@@ -166,7 +166,7 @@ TEST(InfoDataLoadOnce, DamagedFilesGiveOnlyTheSize)
     EXPECT_EQ(Info.Common, TInfoCommon{});
 }
 
-TEST(FileDuration, HeaderReadersFirstTheMediaProbeOnlyWhenAsked)
+TEST(FileDuration, HeaderReadersFirstThenTheMediaProbeWithoutTheLibrary)
 {
     const QString Flac = Ffmpeg("load.flac", Tone(4, 44100, 2), {"-c:a", "flac"});
     const QString Wav =
@@ -183,7 +183,7 @@ TEST(FileDuration, HeaderReadersFirstTheMediaProbeOnlyWhenAsked)
     EXPECT_NEAR(GetFileDurationSec(TaggedWav), 4.0, 0.001);
     EXPECT_NEAR(GetFileDurationSec(Mp3), 4.0, 0.1);
     EXPECT_NEAR(GetFileDuration(Mp3), GetFileDurationSec(Mp3) / 86400.0, 1e-12);
-    EXPECT_EQ(GetFileDurationSec(Flac), 0.0);
+    EXPECT_NEAR(GetFileDurationSec(Flac), 4.0, 0.01);
     EXPECT_NEAR(GetFileDurationSec(Flac, true), 4.0, 0.01);
     for (const QString &Nothing : {Empty, audiotest::NewPath("missing.mp3")})
         for (bool Probe : {false, true})
@@ -245,6 +245,13 @@ TEST(FileDuration, TheLoadedLibraryAnswersAfterTheWavReader)
     // A valid PCM header answers without the library.
     EXPECT_NEAR(GetFileDurationSec(Wav), 4.0, 0.001);
     EXPECT_EQ(Streams.Opened, 1);
+    // With the library loaded, a file it cannot open goes to the media probe
+    // only when the caller asks for it.
+    const QString Flac = Ffmpeg("load.flac", Tone(4, 44100, 2), {"-c:a", "flac"});
+    Api.Core.BASS_StreamCreateFile = [](Bass::BOOL, const void *, Bass::QWORD, Bass::QWORD,
+                                        Bass::DWORD) -> Bass::HSTREAM { return 0; };
+    EXPECT_EQ(GetFileDurationSec(Flac), 0.0);
+    EXPECT_NEAR(GetFileDurationSec(Flac, true), 4.0, 0.01);
     BassUseApi(nullptr);
 }
 

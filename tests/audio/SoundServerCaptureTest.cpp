@@ -4,8 +4,12 @@
 #include "audio/Audio_Capture.h"
 #include "audio/Audio_VolumeMixer.h"
 #include "audio/DirectShowAudioRelay.h"
-#include "common/TestUtil.h"
 #include "audio/TestSoundServer.h"
+#include "common/TestUtil.h"
+#include "core/SignalStack.h"
+#include "core/ThreadTimer.h"
+#include "core/Thread_Functions.h"
+#include "data/Class_ListFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,8 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -311,4 +320,67 @@ TEST_F(SoundServerCapture, VolumeMixerMetersTheCapturedLine)
     Mixer.Stop();
     EXPECT_EQ(Control->Volume, 0);
     EXPECT_TRUE(Control->Muted);
+}
+
+namespace {
+
+struct TStartedThread
+{
+    std::string Name;
+    bool OwnStack;
+};
+std::mutex StartedLock;
+std::vector<TStartedThread> Started;
+
+void RecordStart(const char *Name, const TSignalStack &Stack)
+{
+    stack_t Current{};
+    sigaltstack(nullptr, &Current);
+    const std::lock_guard Guard(StartedLock);
+    Started.push_back({Name, Stack.IsInstalled() && !(Current.ss_flags & SS_DISABLE) &&
+                                 Current.ss_sp == Stack.Base()});
+}
+
+} // namespace
+
+// Every thread the program starts runs on a signal stack of its own, so that
+// a stack overflow there still leaves a crash report.
+TEST_F(SoundServerCapture, EveryThreadOfTheProgramHasItsSignalStack)
+{
+    const struct
+    {
+        const char *Thread;
+        std::function<void()> Start;
+    } Threads[] = {
+        {"ThreadUtil.Worker", [] { TThreadUtil::RunWait([] {}); }},
+        {"ThreadTimer",
+         [] {
+             TThreadTimer Timer(QStringLiteral("ListedTimer"), false, 1000, [](QObject *) {});
+             Timer.Start();
+         }},
+        {"ListFiles.Reader", [] { ListFiles::ForEachIndex(4, 2, [](qsizetype) {}); }},
+        {"Capture",
+         [] {
+             TDSCapture Capture;
+             Capture.SetDevice("B.monitor/Monitor of B", "B.monitor", "Monitor of B");
+             ASSERT_TRUE(Capture.Start(false)) << Capture.LastError().toStdString();
+             Capture.Stop();
+         }},
+    };
+    for (const auto &Thread : Threads) {
+        {
+            const std::lock_guard Guard(StartedLock);
+            Started.clear();
+        }
+        SetThreadStartObserver(&RecordStart);
+        Thread.Start();
+        SetThreadStartObserver(nullptr);
+        const std::lock_guard Guard(StartedLock);
+        const auto Found = std::find_if(Started.begin(), Started.end(), [&](const auto &Seen) {
+            return Seen.Name == Thread.Thread;
+        });
+        ASSERT_NE(Found, Started.end()) << Thread.Thread << " was not started as a program thread";
+        for (const TStartedThread &Seen : Started)
+            EXPECT_TRUE(Seen.OwnStack) << Seen.Name;
+    }
 }

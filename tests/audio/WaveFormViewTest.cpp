@@ -612,6 +612,33 @@ TEST(WaveFormViewLifetime, ClosingDuringACurveReadIsSafe)
     EXPECT_TRUE(Work.expired());
 }
 
+// A read that must first wait for an earlier load of the analyser serves
+// events meanwhile; the view (and its analyser) closed during that wait is
+// never touched again.
+TEST(WaveFormViewLifetime, ClosingWhileAnEarlierLoadIsAwaitedIsSafe)
+{
+    const QString Earlier = Ffmpeg(QStringLiteral("await_earlier.wav"), Noise(60, 22050, 2), {});
+    const QString File = Ffmpeg(QStringLiteral("await_read.wav"), Tone(1, 8000, 1), {});
+    TFakeWorld World;
+    auto *View = new TWaveFormView(nullptr, World.Env());
+    View->resize(ViewWidth, ViewHeight);
+    const std::weak_ptr<const void> Work = View->Analyzer().WorkToken();
+    View->Analyzer().LoadFromFileAsync(Earlier);
+    ASSERT_TRUE(View->Analyzer().IsRunning());
+    bool Closed = false;
+    QTimer::singleShot(0, [&] {
+        delete View;
+        Closed = true;
+    });
+    View->LoadFromFile(File, 20);
+    EXPECT_TRUE(Closed) << "the read did not wait";
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Work.expired() && Timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(Work.expired());
+}
+
 TEST(WaveFormViewLifetime, AFinishedReadShowsTheCurve)
 {
     const QString File = Ffmpeg(QStringLiteral("read_view_short.wav"), Tone(2, 8000, 2), {});

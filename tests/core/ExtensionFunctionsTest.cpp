@@ -185,6 +185,8 @@ TEST(Extension, AssociateWritesTheMimePackageAndDesktopEntry)
     const QString entry = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(entry.contains("Exec=\"/opt/tally vox/Tallyvox\" %f\n"));
     EXPECT_TRUE(entry.contains("MimeType=application/x-tallyvoxpro-tvx;\n"));
+    // No icon beside that program: the entry names none.
+    EXPECT_FALSE(entry.contains("Icon="));
     QFile defaults(home.path() + "/config/mimeapps.list");
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
@@ -195,6 +197,33 @@ TEST(Extension, AssociateWritesTheMimePackageAndDesktopEntry)
         QString());
     EXPECT_FALSE(QFile::exists(package.fileName()));
     EXPECT_FALSE(QFile::exists(desktop.fileName()));
+}
+
+// The program's icon beside it is installed into the user's icon theme with
+// the entry, and goes with it.
+TEST(Extension, AssociateInstallsTheProgramsIconWithTheDesktopEntry)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const testutil::ScopedEnv dataHome("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    const testutil::ScopedEnv configHome("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    const QString data = home.path() + "/data";
+    const QByteArray png("\x89PNG\r\n\x1a\nicon bytes");
+    testutil::WriteBytes(home.path() + "/bin/Images/Tallyvox.png", png);
+
+    EXPECT_EQ(TExtension::Associate(QStringLiteral("tvx"), QStringLiteral("Tallyvox Pro"),
+                                    home.path() + "/bin/Tallyvox", 0, true, false),
+              QString());
+    const QString icon = data + "/icons/hicolor/256x256/apps/TallyvoxPro.tvx.png";
+    EXPECT_EQ(testutil::ReadBytes(icon), png);
+    QFile desktop(data + "/applications/TallyvoxPro.tvx.desktop");
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(desktop.readAll().contains("\nIcon=TallyvoxPro.tvx\n"));
+
+    EXPECT_EQ(
+        TExtension::UnAssociate(QStringLiteral(".tvx"), QStringLiteral("Tallyvox Pro"), false),
+        QString());
+    EXPECT_FALSE(QFile::exists(icon));
 }
 
 TEST(Extension, AssociateRefusesAnEmptyExtensionAndShowsErrors)

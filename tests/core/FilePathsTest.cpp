@@ -173,6 +173,30 @@ TEST(FilePaths, KindsOfPaths)
     EXPECT_FALSE(TFileUtil::ExtInMask(".mp", "*.wav"));
 }
 
+TEST(FilePaths, StoredTextsTakeTheFormTheSuiteReads)
+{
+    struct TCase
+    {
+        const char *Path;
+        bool Backslashes;
+        const char *Stored;
+    } Cases[] = {
+        {"D:/Texts/news.txt", false, "D:\\Texts\\news.txt"},
+        {"d:\\Mixed/form.txt", false, "d:\\Mixed\\form.txt"},
+        {"//studio/share/a.mp3", false, "\\\\studio\\share\\a.mp3"},
+        {"/srv/music/a.mp3", false, "/srv/music/a.mp3"},
+        {"/srv/music/a.mp3", true, "/srv/music/a.mp3"},
+        {"Media/a.mp3", false, "Media/a.mp3"},
+        {"Media/a.mp3", true, "Media\\a.mp3"},
+        {"../List/b.pro", true, "..\\List\\b.pro"},
+        {"http://host/a/b.mp3", true, "http://host/a/b.mp3"},
+        {"", true, ""},
+    };
+    for (const TCase &Case : Cases)
+        EXPECT_EQ(TFileUtil::StoredPathText(Case.Path, Case.Backslashes), Case.Stored)
+            << Case.Path << " " << Case.Backslashes;
+}
+
 TEST(FilePaths, SizeToStringUsesBinaryPrefixesAndTheStorageSeparator)
 {
     const std::pair<qint64, const char *> cases[] = {

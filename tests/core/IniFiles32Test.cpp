@@ -178,6 +178,9 @@ TEST(IniFileWrite, RefusesWhatWouldNotLoadBackAsOneLine)
         {"S", "k=x", "v"},
         {"S", "=k", "v"},
         {"New", "a=b", ""},
+        // "|" separates the alternative names a key is read under.
+        {"S", "k|x", "v"},
+        {"New", "|", "v"},
     };
     for (const auto &c : cases) {
         TIniFile32 ini;
@@ -191,6 +194,7 @@ TEST(IniFileWrite, RefusesWhatWouldNotLoadBackAsOneLine)
     ini.LoadFromString("[S]\r\nk=old");
     EXPECT_THROW(ini.RenameKey("S", "k", "n", "a\nb"), EIniFileError);
     EXPECT_THROW(ini.RenameKey("S", "k", "n=x"), EIniFileError);
+    EXPECT_THROW(ini.RenameKey("S", "k", "n|x"), EIniFileError);
     EXPECT_THROW(ini.CopySection("S", "T "), EIniFileError);
     EXPECT_EQ(ini.Buffer(), Lines({"[S]", "k=old"}));
 }

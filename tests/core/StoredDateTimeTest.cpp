@@ -227,7 +227,7 @@ TEST(FormatSettings, StorageAndUserSettings)
         const char *Text;
     } cases[] = {
         {"dd.mm.yyyy hh:nn:ss.zzz", "05.03.2024 14:07:09.045"},
-        {"d/m/yy h:n:s z", "5/3/24 14:7:9 45"},
+        {"d/m/yy h:n:s z", "5.3.24 14:7:9 45"}, // "/" is the date separator
         {"ddd dddd mmm mmmm", "Tue Tuesday Mar March"},
         {"hh:mm", "14:07"}, // "m" after an hour is minutes
         {"\"dd\" 'mm' dd", "dd mm 05"},

@@ -1,5 +1,6 @@
 #include "core/TextLines.h"
 #include "common/TestUtil.h"
+#include "core/Hooks.h"
 #include "core/TextEncoding.h"
 #include "core/Type_Functions.h"
 
@@ -140,6 +141,67 @@ TEST_F(TextLinesFile, LinesAcrossBlockEdgesAreWhole)
     ASSERT_EQ(Lines.size(), 2);
     EXPECT_EQ(Lines.at(0).size(), 5 * Edge / 2 + 1);
     EXPECT_EQ(Lines.at(1), "z");
+}
+
+// A line longer than the limit ends the read of the file with an error that
+// names it, wherever the line lies and whatever the codec; one of exactly the
+// limit is read. The limit is never below a block.
+TEST_F(TextLinesFile, ALineOverTheLimitEndsTheRead)
+{
+    constexpr qsizetype Limit = 2 << 20;
+    struct TRestore
+    {
+        const Hooks::TTextLookup Before = Hooks::TextLookup();
+        TRestore()
+        {
+            Hooks::SetTextLookup([](const QString &Key) {
+                return Key == "TextLineTooLong" ? QStringLiteral("Not read: %s (%s)") : Key;
+            });
+        }
+        ~TRestore()
+        {
+            SetTextLineLimit(0);
+            Hooks::SetTextLookup(Before);
+        }
+    } Restore;
+    SetTextLineLimit(1);
+    EXPECT_EQ(TextLineLimit(), TextLinesBlock);
+    SetTextLineLimit(Limit);
+    const QByteArray AtLimit(Limit, 'x');
+    const QByteArray Over(Limit + 1, 'x');
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        TLineCodec Codec;
+        bool Read;
+    } Cases[] = {
+        {"at-limit", AtLimit + "\r\nz", TLineCodec::Utf8, true},
+        {"at-limit-last", "a\n" + AtLimit, TLineCodec::Utf8, true},
+        {"over-first", Over + "\nz", TLineCodec::Utf8, false},
+        {"over-last", "a\r\n" + Over, TLineCodec::Utf8, false},
+        {"over-after-cr", "a\r" + Over + "\r", TLineCodec::Utf8, false},
+        {"over-ansi", "\xC6\n" + Over + "\n\xC6", TLineCodec::Ansi, false},
+    };
+    for (const auto &c : Cases) {
+        const QString Path = Write(c.Name, c.Bytes);
+        QStringList Lines{"stale"};
+        if (c.Read) {
+            ASSERT_TRUE(Read(Path, c.Codec, Lines)) << c.Name;
+            EXPECT_EQ(Lines.size(), 2) << c.Name;
+            continue;
+        }
+        try {
+            Read(Path, c.Codec, Lines);
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const ELineTooLong &Error) {
+            EXPECT_TRUE(Error.Message().contains(Path)) << Error.Message().toStdString();
+        }
+        EXPECT_TRUE(Lines.isEmpty()) << c.Name;
+    }
+    // The general reader passes it on, without trying the file again as ANSI.
+    QStringList Lines;
+    EXPECT_THROW(TStringsTypeHelper::LoadFromFileUTF8(Lines, Write("general", Over)), ELineTooLong);
 }
 
 // The byte-order mark at the start is no text, nor is a second one right

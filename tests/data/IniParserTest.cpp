@@ -1,6 +1,8 @@
 #include "common/TestUtil.h"
+#include "core/Hooks.h"
 #include "data/DataTestTypes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -378,9 +380,39 @@ TEST(IniParserFiles, FailedSavesAndAppendsAreReported)
     // A folder that cannot be made: its parent is a file.
     testutil::WriteBytes(Dir.filePath("file"), "x");
     const QString Blocked = Dir.filePath("file/sub/a.ini");
+    // The message in the user's language, with the file and the system's reason.
+    struct TLookup
+    {
+        const Hooks::TTextLookup Before = Hooks::TextLookup();
+        TLookup()
+        {
+            Hooks::SetTextLookup([](const QString &Key) {
+                return Key == "CantWriteFile" ? QStringLiteral("Not written: %s (%s)") : Key;
+            });
+        }
+        ~TLookup() { Hooks::SetTextLookup(Before); }
+    } Lookup;
+    const QString Expected = "Not written: " + Blocked + " (Not a directory)";
     auto A = ColorItem("a");
-    EXPECT_THROW(A->SaveToFile(Blocked), EFCreateError);
-    EXPECT_THROW(A->AppendToFile(Blocked), EFCreateError);
+    for (const bool Append : {false, true}) {
+        try {
+            Append ? A->AppendToFile(Blocked) : A->SaveToFile(Blocked);
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError &Error) {
+            EXPECT_EQ(Error.Message(), Expected) << Append;
+        }
+    }
+    // An append to something that cannot be opened as a file.
+    const QString Folder = Dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    try {
+        A->AppendToFile(Folder);
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError &Error) {
+        EXPECT_TRUE(Error.Message().startsWith("Not written: " + Folder + " ("))
+            << Error.Message().toStdString();
+        EXPECT_FALSE(Error.Message().endsWith(" ()")) << Error.Message().toStdString();
+    }
     EXPECT_EQ(A->DataFile.FileCreateTime, 0);
 }
 

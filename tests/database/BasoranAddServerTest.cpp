@@ -2,6 +2,7 @@
 // with its folder, on the test server over a temporary folder of short WAV
 // files written here.
 #include "DBTestServer.h"
+#include "ServerRelay.h"
 
 #include "common/TestUtil.h"
 #include "core/Hooks.h"
@@ -407,4 +408,70 @@ TEST_F(BasoranAddOnServer, MatchingByNameAndSizeTakesOverAMovedFilesRow)
                                 .arg(Music)
                                 .arg(Path("music/"))),
               1);
+}
+
+namespace {
+
+// A progress that does nothing but run Act as the file of that number (from
+// 1) begins.
+class TActAtFile : public IBasoranProgress
+{
+public:
+    TActAtFile(int AAt, std::function<void()> AAct) : FAt(AAt), FAct(std::move(AAct)) {}
+    void ProcessCancel() override {}
+    void ProcessInc(int) override
+    {
+        if (++FFiles == FAt)
+            FAct();
+    }
+    bool ProcessIsCanceled() override { return false; }
+    bool ProcessIsFinished() override { return false; }
+    void ProcessMax(int) override {}
+    void ProcessName(const QString &) override {}
+    TProcessDisplayParams ProcessParams() override { return {}; }
+    void ProcessPosition(int) override {}
+    void ProcessStart() override {}
+    void ProcessStop() override {}
+    void ProcessUpdate() override {}
+    void ProcessTitle(const QString &) override {}
+
+private:
+    int FAt;
+    std::function<void()> FAct;
+    int FFiles = 0;
+};
+
+} // namespace
+
+// The server dies part way through "add folder" (killed as the eleventh of
+// thirty files begins): one error ends the run and says how many files were
+// stored; no file is reported on its own.
+TEST_F(BasoranAddOnServer, AServerLostPartWayEndsTheRunWithOneErrorAndTheCount)
+{
+    for (int N = 0; N < 27; ++N)
+        testutil::WriteBytes(Path(QString("music/more/%1.wav").arg(N, 2, 10, QChar('0'))),
+                             ShortWav());
+    TBasoranPartition &Target = Partition(Music);
+    dbtest::TServerRelay Server(dbtest::ServerPort());
+    ASSERT_NE(Server.Port(), 0);
+    Basoran.Disconnect();
+    Basoran.DBLogin.Port = Server.Port();
+    Basoran.Connect(Name);
+    Basoran.ProgressFactory = [&Server](const QString &, bool) {
+        return std::make_unique<TActAtFile>(11, [&Server] { Server.Kill(); });
+    };
+    try {
+        Basoran.AddFolder({I::bfiInfo, I::bfiRecurse}, Path("music/"), Target, true);
+        ADD_FAILURE() << "the run went on without its server";
+    } catch (const EMyError &Error) {
+        EXPECT_TRUE(MariaDB::IsLinkFailure(unsigned(Error.ErrorCode()))) << Error.ErrorCode();
+        EXPECT_TRUE(Error.Message().startsWith(
+            "The connection to the media database was lost while adding files: 10 of 30 files "
+            "were stored, the others were not added.\r\n"))
+            << Error.Message().toStdString();
+    }
+    EXPECT_EQ(Reports().Errors, 0) << ReportedDetails().join('\n').toStdString();
+    EXPECT_EQ(Count("File"), 10);
+    EXPECT_EQ(Basoran.LastAddedFiles, 10);
+    EXPECT_EQ(Basoran.ProcDisplay, nullptr);
 }

@@ -1,6 +1,7 @@
 // Looking media items up in a media database on the test server, with rows
 // the tests store themselves; searching files; storing file rows.
 #include "DBTestServer.h"
+#include "ServerRelay.h"
 
 #include "database/Class_Basoran_Connection.h"
 #include "database/Class_Basoran_File.h"
@@ -10,6 +11,8 @@
 #include "media/Class_Media.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <limits>
 
@@ -369,4 +372,95 @@ TEST_F(BasoranLookup, StoringFileRows)
     Read.FromFade();
     Basoran.SaveBasoranData(Read);
     EXPECT_TRUE(Column("Wave_Form", Curved).isNull());
+}
+
+// The tables are "utf8", three bytes a character: text beyond U+FFFF (an
+// emoji) is never stored, so a search for it finds nothing without an error,
+// and a store of it is refused naming the field, with nothing written.
+TEST_F(BasoranLookup, TextBeyondU_FFFF)
+{
+    using F = TBasoranSearchFieldType;
+    using O = TBasoranSearchOperator;
+    const QString Emoji = QStringLiteral("Song \U0001F3B5");
+    Store("D:\\M\\", "a.mp3", "Song ?");
+    Store("D:\\M\\", "b.mp3", "Other");
+    Store("D:\\M\\", "c.mp3", "Zeta");
+    const struct
+    {
+        O Operator;
+        QStringList Found;
+    } Cases[] = {
+        {O::opLike, {}},
+        {O::opEqual, {}},
+        {O::opNotLike, {"a.mp3", "b.mp3", "c.mp3"}},
+        {O::opNotEqual, {"a.mp3", "b.mp3", "c.mp3"}},
+        // Ordered as far as the tables' characters go.
+        {O::opGreater, {"c.mp3"}},
+        {O::opLess, {"a.mp3", "b.mp3"}},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(TBasoranSearchOperatorHelper::ToString(Case.Operator).toStdString());
+        EXPECT_EQ(FindNames({{F::prmFileTitle, Case.Operator, Emoji}}), Case.Found);
+    }
+    // One line of a group search of several.
+    EXPECT_EQ(FindNames({{F::prmFileTitle, O::opLike, Emoji + "\r\nOther"}}),
+              QStringList({"b.mp3"}));
+
+    Exec(QString("CHECKSUM TABLE `%1`.`File` EXTENDED").arg(Name));
+    const QString Sum = Admin.Query().Fields(1).AsString();
+    TBasoranFile Row;
+    Row.Folder = "D:\\M\\";
+    Row.Name = "d.mp3";
+    Row.Title = Emoji;
+    try {
+        Basoran.SaveBasoranData(Row);
+        ADD_FAILURE() << "stored";
+    } catch (const Exception &Error) {
+        EXPECT_EQ(Error.Message(),
+                  "The field File_Title holds characters that the database cannot store (beyond "
+                  "U+FFFF, such as emoji); nothing was stored.");
+    }
+    Exec(QString("CHECKSUM TABLE `%1`.`File` EXTENDED").arg(Name));
+    EXPECT_EQ(Admin.Query().Fields(1).AsString(), Sum);
+    EXPECT_TRUE(Basoran.Connected());
+    EXPECT_FALSE(Basoran.InTransaction());
+
+    // A lookup of a file so named finds nothing.
+    int FileID = 0, PartitionID = 0;
+    Basoran.FindFileID("\U0001F3B5.mp3", "D:\\M\\", false, FileID, PartitionID);
+    EXPECT_EQ(FileID, -1);
+}
+
+// A server that stops answering in the middle of the run (stopped with
+// SIGSTOP): a lookup ends with the connection's error once the read time-out
+// has passed, instead of holding the program.
+TEST_F(BasoranLookup, AServerThatStopsAnsweringEndsALookupWithinTheTimeOut)
+{
+    Store("D:\\M\\", "a.mp3", "Stored");
+    dbtest::TServerRelay Server(dbtest::ServerPort());
+    ASSERT_NE(Server.Port(), 0);
+    TBasoranConnection Link;
+    Link.DBLogin = dbtest::RootLogin();
+    Link.DBLogin.Port = Server.Port();
+    Link.DBLogin.ReadTimeout = 1;
+    Link.DBLogin.WriteTimeout = 1;
+    Link.SetConnectionTimeout(1);
+    Link.Connect(Name);
+    int FileID = 0, PartitionID = 0;
+    Link.FindFileID("a.mp3", "D:\\M\\", false, FileID, PartitionID);
+    ASSERT_GT(FileID, 0);
+
+    Server.Stop();
+    QElapsedTimer Clock;
+    Clock.start();
+    try {
+        Link.FindFileID("a.mp3", "D:\\M\\", false, FileID, PartitionID);
+        ADD_FAILURE() << "a stopped server answered";
+    } catch (const EMyError &Error) {
+        EXPECT_TRUE(MariaDB::IsLinkFailure(unsigned(Error.ErrorCode())))
+            << Error.ErrorCode() << " " << Error.Message().toStdString();
+    }
+    // The read's second, and the connect's of the one new link it may try.
+    EXPECT_LT(Clock.elapsed(), 10000);
+    EXPECT_GE(Clock.elapsed(), 900);
 }

@@ -360,6 +360,41 @@ TEST(BasoranFolderMove, ReplacesOnlyALeadingFolderUpToABoundary)
             << Case.Text << " from " << Case.From;
 }
 
+// A move that fails part way (the server refuses the second file's new
+// folder) leaves the whole tree where it was, on the server and in the rows.
+TEST_F(BasoranStoreOnServer, AMovedPartitionFolderMovesWholeOrNotAtAll)
+{
+    const int Music = StorePartition("Music", Primary, "D:\\Music\\");
+    const int Pop = StorePartition("Pop", Music, "D:\\Music\\Pop\\");
+    StoreFile("D:\\Music\\", "a.mp3", Music);
+    StoreFile("D:\\Music\\Pop\\", "refused.mp3", Pop);
+    Run("CREATE TRIGGER `$db`.`refuse` BEFORE UPDATE ON `$db`.`File` FOR EACH ROW IF "
+        "NEW.`File_Name` = 'refused.mp3' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+        "'refused'; END IF");
+    const auto Placement = [this] {
+        return Value("SELECT CONCAT((SELECT GROUP_CONCAT(`Partition_Folder` ORDER BY "
+                     "`Partition_Id`) FROM `$db`.`Partition`), ' / ', (SELECT "
+                     "GROUP_CONCAT(`File_Path` ORDER BY `File_Id`) FROM `$db`.`File`))")
+            .toString();
+    };
+    const QString Before = Placement();
+
+    TBasoranPartitions Partitions;
+    Basoran.LoadBasoranDataList(Partitions);
+    TBasoranPartition *Moved = Partitions.FindByDBID(Music);
+    ASSERT_NE(Moved, nullptr);
+    Moved->Folder = "E:\\Songs\\";
+    EXPECT_THROW(Basoran.UpdatePartitionFolder(*Moved, "D:\\Music\\"), EMyError);
+    EXPECT_EQ(Placement(), Before);
+    EXPECT_FALSE(Basoran.InTransaction());
+    EXPECT_EQ(Partitions.FindByDBID(Pop)->Folder.AsString(), "D:\\Music\\Pop\\");
+
+    Run("DROP TRIGGER `$db`.`refuse`");
+    Basoran.UpdatePartitionFolder(*Moved, "D:\\Music\\");
+    EXPECT_NE(Placement(), Before);
+    EXPECT_EQ(Count("File", "`File_Path` like 'E:%'"), 2);
+}
+
 TEST_F(BasoranStoreOnServer, PartitionsAreFoundByFolderDeletedWithTheirChildrenAndTheArchiveIsKept)
 {
     TBasoranPartition Found;

@@ -187,6 +187,45 @@ TEST(BasicSettingsTest, NormalEndWritesTheVersionRecordAndChangedFilesOnly)
                   "\r\nData=3\r\n");
 }
 
+// The settings files hold the scrambled media-database password: only their
+// owner may read them, after the first save and every later one, also when
+// they were written before with wider rights.
+TEST(BasicSettingsTest, SettingsFilesAreForTheirOwnerOnly)
+{
+    TTempHome Home;
+    const QString Data = Home.Path("data/");
+    const QString Main = Data + "Ini/Tallyvox.ini";
+    const QString User = Data + "Ini/Anna/Tallyvox.ini";
+    const auto Mode = [](const QString &Path) { return QFileInfo(Path).permissions() & 0x7777; };
+    const auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadUser | QFileDevice::WriteUser;
+    for (const char *Round : {"first", "changed", "unchanged"}) {
+        SCOPED_TRACE(Round);
+        {
+            auto S = Started({"/Data=" + Data});
+            S->SetUserName("Anna");
+            if (QByteArray(Round) != "unchanged") {
+                S->IniFile_Main->StringWrite("Settings", "Round", Round);
+                S->IniFile_User->StringWrite("Settings", "Round", Round);
+            }
+            S->SaveSettingsToFile();
+            EXPECT_EQ(Mode(Main), OwnerOnly);
+            EXPECT_EQ(Mode(User), OwnerOnly);
+        }
+        // Made readable for everyone in between, as an earlier version left them.
+        for (const QString &Path : {Main, User})
+            ASSERT_TRUE(QFile::setPermissions(Path, OwnerOnly | QFileDevice::ReadGroup |
+                                                        QFileDevice::ReadOther));
+    }
+    // And once more at the end of a run.
+    {
+        auto S = Started({"/Data=" + Data});
+        S->IniFile_Main->StringWrite("Settings", "Round", "last");
+    }
+    EXPECT_EQ(Mode(Main), OwnerOnly);
+    EXPECT_EQ(ReadBytes(Main), Bom + "[Settings]\r\nRound=last\r\n");
+}
+
 TEST(BasicSettingsTest, ExitWithoutSavingLeavesEveryFileByteIdentical)
 {
     TTempHome Home;

@@ -2,6 +2,7 @@
 #include "core/Exception.h"
 #include "core/ThreadTimer.h"
 #include "core/Thread_Functions.h"
+#include "data/Class_ListFiles.h"
 #include "framework/Exception_Functions.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,16 @@ TEST_F(ThreadCrashTest, StackOverflowOnAThreadOfTheProgramLeavesAReport)
                                 [](QObject *) { Overflow(0); });
              timer.Start();
              WaitForTheEnd();
+         }},
+        {"play-log reader",
+         [] {
+             // The calling thread reads too: only a reader of the pool overflows.
+             const std::thread::id Caller = std::this_thread::get_id();
+             ListFiles::ForEachIndex(2, 2, [Caller](qsizetype) {
+                 if (std::this_thread::get_id() == Caller)
+                     WaitForTheEnd();
+                 Overflow(0);
+             });
          }},
     };
     for (const auto &c : cases) {

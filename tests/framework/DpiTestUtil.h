@@ -31,8 +31,9 @@ inline ::testing::AssertionResult RunsAtTheDpiAskedFor()
            << "asked for " << wanted << " DPI, the screen has " << ScreenDpi();
 }
 
-// Runs the one test Name ("Suite.Test") of this program in a child at Dpi.
-inline ::testing::AssertionResult RunAtDpi(const QString &Name, int Dpi)
+// Runs the one test Name ("Suite.Test") of this program in a child at Dpi;
+// with Tests, the filter Name that picks that many tests.
+inline ::testing::AssertionResult RunAtDpi(const QString &Name, int Dpi, int Tests = 1)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -44,10 +45,13 @@ inline ::testing::AssertionResult RunAtDpi(const QString &Name, int Dpi)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + Name});
-    const bool finished = child.waitForFinished(120000);
+    const bool finished = child.waitForFinished(120000 * Tests);
     const QByteArray output = child.readAll();
+    const QByteArray passed =
+        Tests == 1 ? QByteArray("[  PASSED  ] 1 test.")
+                   : QByteArray("[  PASSED  ] ") + QByteArray::number(Tests) + " tests.";
     if (finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-        output.contains("[  PASSED  ] 1 test."))
+        output.contains(passed))
         return ::testing::AssertionSuccess();
     if (!finished)
         child.kill();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QMainWindow>
 #include <QMenu>
@@ -226,6 +227,27 @@ TEST(LanguageManager, TheNextStartUsesTheLanguageChosenInTheMenu)
     // A fresh start under Russian has no English layer.
     folder.WriteChoice(folder.Path("Russian"), "RUS");
     EXPECT_EQ(Start(folder, {"/Data=" + folder.Path("Russian")})->GetVar("RusOrEng"), "русский");
+}
+
+// Qt's own texts (standard buttons, its dialogs, the menus of edits) follow
+// the interface language from the start and on every switch, and go with
+// the manager.
+TEST(LanguageManager, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    const auto Cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    TLanguageFolder folder;
+    auto manager = Start(folder);
+    ASSERT_EQ(manager->Locale(), "RUS");
+    EXPECT_EQ(Cancel(), "Отмена");
+    QMenu languages;
+    manager->SetLanguageMenu(&languages);
+    EXPECT_FALSE(languages.icon().isNull());
+    MenuItem(languages, "English")->trigger();
+    EXPECT_EQ(Cancel(), "Cancel");
+    MenuItem(languages, "Deutsch")->trigger();
+    EXPECT_EQ(Cancel(), "Abbrechen");
+    manager.reset();
+    EXPECT_EQ(Cancel(), "Cancel");
 }
 
 TEST(LanguageManager, WithOneLanguageTheMenuIsHidden)

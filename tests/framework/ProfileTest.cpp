@@ -51,6 +51,20 @@ TEST(ProfileTest, ReadingTakesKeysInAnyCaseAndAddsTheFolderSlash)
     EXPECT_FALSE(News->IsDefault);
 }
 
+TEST(ProfileTest, ALineBreakInAFolderForgesNoProfile)
+{
+    TProfileList List;
+    List.FromString("[Profiles]\r\nID=Studio\r\nFolder=/srv/studio\r\n");
+    ASSERT_EQ(List.Count(), 1);
+    List.Items(0)->Folder = "/srv/a\r\nID=Forged\nDefault=True\r/";
+    TProfileList Back;
+    Back.FromString(List.ToString());
+    ASSERT_EQ(Back.Count(), 1);
+    EXPECT_EQ(Back.Items(0)->ID(), "Studio");
+    EXPECT_EQ(Back.Items(0)->Folder, "/srv/a ID=Forged Default=True /");
+    EXPECT_FALSE(Back.Items(0)->IsDefault);
+}
+
 TEST(ProfileTest, AValidProfileReplacesADefaultWithoutItsFolder)
 {
     TTempHome Home;

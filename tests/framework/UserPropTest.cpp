@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 using testutil::ReadBytes;
 using testutil::TTempHome;
 using testutil::WriteBytes;
@@ -155,4 +158,25 @@ TEST(UserPropTest, AssignCopiesPasswordAndRightsButReportsNoPassword)
     Copy.Clear();
     EXPECT_EQ(Copy.Password, "");
     EXPECT_TRUE(Copy.FAccess.IsEmpty());
+}
+
+// The users' file holds their scrambled passwords: only its owner may read
+// it, after every save, also when it was written before with wider rights.
+TEST(UserPropTest, UsersFileIsForItsOwnerOnly)
+{
+    TTempHome Home;
+    const QString File = Home.Path("data/Ini/Users.ini");
+    const auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadUser | QFileDevice::WriteUser;
+    for (int Round = 0; Round < 2; ++Round) {
+        TUserPropList List;
+        auto *Anna = new TUserProp;
+        Anna->SetID("Anna");
+        Anna->Password = "secret";
+        List.Add(Anna);
+        List.SaveToFile(File);
+        EXPECT_EQ(QFileInfo(File).permissions() & 0x7777, OwnerOnly) << Round;
+        ASSERT_TRUE(QFile::setPermissions(File, OwnerOnly | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/Hooks.h"
 #include "core/Time_Functions.h"
 #include "media/Class_MediaList.h"
 #include "media/Class_ProList.h"
@@ -333,4 +334,67 @@ TEST(MediaListImport, AskingAboutAListFileFollowsTheAnswer)
     EXPECT_TRUE(No.ImportFile(nullptr, M3U, TMediaImportMode::mimAsk));
     ASSERT_EQ(No.Count(), 1);
     EXPECT_EQ(No.Items(0)->FileName(), M3U);
+}
+
+// A list file that gives more items than the limit stops its import with an
+// error naming it; the items before the limit stay, after those the list
+// held already. A file of exactly the limit imports whole.
+TEST(MediaListImport, AListFilePastTheItemLimitStopsWithAnErrorAndKeepsWhatItRead)
+{
+    struct TRestore
+    {
+        const Hooks::TTextLookup Before = Hooks::TextLookup();
+        TRestore()
+        {
+            Hooks::SetTextLookup([](const QString &Key) {
+                return Key == "ListImportLimit" ? QStringLiteral("Stopped: %s (%s)") : Key;
+            });
+            SetListImportLimit(3);
+        }
+        ~TRestore()
+        {
+            SetListImportLimit(0);
+            Hooks::SetTextLookup(Before);
+        }
+    } Restore;
+    const auto Items = [](const char *Format, int Count) {
+        QByteArray Bytes;
+        for (int I = 1; I <= Count; ++I)
+            Bytes += QByteArray(Format).replace("%d", QByteArray::number(I));
+        return Bytes;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Over;
+        QByteArray AtLimit;
+    } Cases[] = {
+        {"list.pls", "[playlist]\r\n" + Items("File%d=%d.mp3\r\nTitle%d=T\r\n", 5),
+         "[playlist]\r\n" + Items("File%d=%d.mp3\r\n", 3)},
+        {"list.m3u", "#EXTM3U\r\n" + Items("#EXTINF:1,T\r\n%d.mp3\r\n", 5), Items("%d.mp3\r\n", 3)},
+        {"list.pro", "[Header]\r\n[Files]\r\n" + Items("Path=%d.mp3\r\n\r\n", 5),
+         "[Header]\r\n[Files]\r\n" + Items("Path=%d.mp3\r\n\r\n", 3)},
+    };
+    QTemporaryDir Dir;
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Path = Dir.filePath(Case.Name);
+        WriteFile(Path, Case.Over);
+        TMediaList List;
+        List.ImportFile(nullptr, Dir.filePath("before.mp3"), TMediaImportMode::mimExpand);
+        try {
+            List.ImportFile(nullptr, Path, TMediaImportMode::mimExpand);
+            ADD_FAILURE() << "no error";
+        } catch (const EListImportLimit &Error) {
+            EXPECT_EQ(Error.Message(), "Stopped: " + Path + " (3)");
+        }
+        ASSERT_EQ(List.Count(), 4);
+        for (int I = 1; I <= 3; ++I)
+            EXPECT_EQ(List.Items(I)->FileName(), Dir.filePath(QString::number(I) + ".mp3"));
+
+        WriteFile(Path, Case.AtLimit);
+        TMediaList Whole;
+        EXPECT_TRUE(Whole.ImportFile(nullptr, Path, TMediaImportMode::mimExpand));
+        EXPECT_EQ(Whole.Count(), 3);
+    }
 }

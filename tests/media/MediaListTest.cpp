@@ -36,19 +36,26 @@ QStringList Titles(const TMediaList &List)
 } // namespace
 
 // A play log of another program is read in its own order (a media list has
-// no default order) and written back byte for byte.
+// no default order) and written back byte for byte: its drive-letter and
+// server paths in their Windows form, a Linux path as it is, and relative
+// paths with the separator each was read with.
 TEST(MediaListFiles, PlayLogReadsInFileOrderAndWritesBackTheSameBytes)
 {
     const QString Golden = testutil::Fixture("media/playlog-three.log");
+    QTemporaryDir Dir;
+    const QString Read = Dir.filePath("playlog.log");
+    ASSERT_TRUE(QFile::copy(Golden, Read));
     TMediaList List;
-    ASSERT_TRUE(List.LoadFromFile(Golden));
+    ASSERT_TRUE(List.LoadFromFile(Read));
     ASSERT_EQ(List.Count(), 3);
     EXPECT_EQ(Titles(List), QStringList({QString::fromUtf8("Утро"), "Jingle", "Afternoon"}));
+    // Inside the program every path is native.
     EXPECT_EQ(List.Items(0)->FileName(), "D:/Music/Morning.mp3");
+    EXPECT_EQ(List.Items(0)->TextFileName, Dir.filePath("Texts/morning.txt"));
+    EXPECT_EQ(List.Items(1)->FileName(), "//studio/Jingles/Id.wav");
     EXPECT_EQ(List.Items(1)->PlayType, TPlayType::ptJingle);
     EXPECT_EQ(List.Items(2)->GetDurationMs(), 185000);
 
-    QTemporaryDir Dir;
     List.SaveToFile(Dir.filePath("again.log"));
     const QByteArray Written = testutil::ReadBytes(Dir.filePath("again.log"));
     EXPECT_EQ(Written, testutil::ReadBytes(Golden)) << Written.toStdString();

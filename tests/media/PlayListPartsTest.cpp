@@ -246,10 +246,20 @@ TEST(FolderListTest, PathsFollowTheListFolderAndBadNumbersReadZero)
     Folder.Clear();
     Folder.DataFile.SetFileName(QStringLiteral("/lists/a.mpl"));
     Folder.Read(QStringLiteral("FolderPath"), QStringLiteral("D:\\Music\\Rock"));
-    EXPECT_EQ(WrittenFolder(Folder).first(), QStringLiteral("FolderPath=D:/Music/Rock"));
+    // Written back in the form the suite's other programs read.
+    EXPECT_EQ(Folder.Path, QStringLiteral("D:/Music/Rock"));
+    EXPECT_EQ(WrittenFolder(Folder).first(), QStringLiteral("FolderPath=D:\\Music\\Rock"));
     Folder.Read(QStringLiteral("FolderPath"), QStringLiteral("../other/folder"));
     EXPECT_EQ(Folder.Path, QStringLiteral("/other/folder"));
     EXPECT_EQ(WrittenFolder(Folder).first(), QStringLiteral("FolderPath=../other/folder"));
+    // A relative path keeps the separator it was read with.
+    Folder.Read(QStringLiteral("FolderPath"), QStringLiteral("..\\other\\folder"));
+    EXPECT_EQ(Folder.Path, QStringLiteral("/other/folder"));
+    EXPECT_EQ(WrittenFolder(Folder).first(), QStringLiteral("FolderPath=..\\other\\folder"));
+    TFolderList Copy;
+    Copy.DataFile.SetFileName(QStringLiteral("/lists/b.mpl"));
+    Copy.Assign(Folder);
+    EXPECT_EQ(WrittenFolder(Copy).first(), QStringLiteral("FolderPath=..\\other\\folder"));
     // Not 24: a number that cannot be read is 0.
     EXPECT_TRUE(Folder.Read(QStringLiteral("FolderCheckHours"), QStringLiteral("many")));
     EXPECT_EQ(Folder.CheckHours, 0);

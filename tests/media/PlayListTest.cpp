@@ -212,6 +212,51 @@ TEST_F(PlayListFileTest, VersionOneWritesQuestionMarksForWhatTheCodePageLacks)
     EXPECT_TRUE(List.DataFile.FileName().isEmpty());
 }
 
+// Odd files: what is written of what was read reads back and writes the same
+// bytes again, in both forms, and a copy writes what its original writes.
+TEST_F(PlayListFileTest, OddFilesAreWrittenStablyAndCopiedAlike)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } Cases[] = {
+        // A type of technical information this program does not know.
+        {"unknown-info-type", "[Files]\r\nPath=a.mp3\r\nInfo_Type=flac\r\nInfo_Duration=3\r\n"},
+        {"unknown-info-type-first", "[Files]\r\nPath=b.ogg\r\nInfo_Type=zzz\r\nPath=c.mp3\r\n"},
+        // A line kind that is not the source type's own.
+        {"mixer-line-of-a-relay",
+         "[Header]\r\nListType=Src\r\n[Retransmit]\r\nTipe=Mixer\r\nMixerType=Mixer\r\n"
+         "[Retransmit]\r\nType=Stream\r\n"},
+        // A name that merely ends in ".", a control character before it.
+        {"path-ending-in-a-dot", QByteArray("\x00\nPath=\x00.", 9)},
+        {"path-ending-in-part-of-an-extension", "[Files]\r\nPath=a.t\r\n"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Input = Path(QStringLiteral("input.spl"));
+        testutil::WriteBytes(Input, Case.Bytes);
+        for (const bool VersionOne : {false, true}) {
+            const auto Save = [&](TPlayList &List, const QString &Name) {
+                VersionOne ? List.SaveVersion1(Path(Name)) : List.SaveToFile(Path(Name));
+                return testutil::ReadBytes(Path(Name));
+            };
+            TPlayList First;
+            First.LoadFromFile(Input);
+            const QByteArray Once = Save(First, "once.spl");
+            TPlayList Second;
+            Second.LoadFromFile(Path("once.spl"));
+            EXPECT_EQ(Save(Second, "twice.spl"), Once) << VersionOne;
+            TPlayList Copy;
+            Copy.Assign(Second);
+            QStringList Original, Copied;
+            Second.Write(Original, true);
+            Copy.Write(Copied, true);
+            EXPECT_EQ(Copied, Original) << VersionOne;
+        }
+    }
+}
+
 TEST(PlayListRetransmitTest, EachSourceTypeWritesItsBlock)
 {
     struct TCase

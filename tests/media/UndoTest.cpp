@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -175,6 +176,36 @@ TEST_F(UndoTest, AFailedCopyRaisesAndLeavesEveryFileInPlace)
         FSettings.Folder_Temp = Path("Temp/");
         EXPECT_TRUE(TempFiles().isEmpty());
     }
+}
+
+TEST_F(UndoTest, AFileThatCannotBeDeletedIsNamedAndNotRecorded)
+{
+    const QString A = Path("A.mpl");
+    const QString B = Path("B.mpl");
+    WriteBytes(A, "old A");
+    WriteBytes(B, "old B");
+    // Immutable: not even root may delete it.
+    if (QProcess::execute("chattr", {"+i", A}) != 0)
+        GTEST_SKIP() << "no immutable files here";
+    const std::unique_ptr<void, std::function<void(void *)>> Unlock(this, [&](void *) {
+        QProcess::execute("chattr", {"-i", A});
+    });
+    TUndo Undo(10);
+    try {
+        Undo.NewOperations().Save(A, B);
+        ADD_FAILURE() << "no error";
+    } catch (const EUndoError &Error) {
+        EXPECT_TRUE(Error.Message().contains(A)) << Error.Message().toStdString();
+        EXPECT_FALSE(Error.Message().contains(B)) << Error.Message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(A), "old A");
+    ASSERT_EQ(Undo.Current()->Operations.size(), 1U) << "only the deleted B";
+    EXPECT_EQ(Undo.Current()->Operations[0]->DataFile, B);
+    EXPECT_FALSE(QFileInfo::exists(B));
+    Undo.Restore();
+    EXPECT_EQ(ReadBytes(A), "old A");
+    EXPECT_EQ(ReadBytes(B), "old B");
+    EXPECT_TRUE(TempFiles().isEmpty());
 }
 
 TEST_F(UndoTest, AFailedMoveKeepsItsCopyRestoresTheOthersAndNamesTheCopy)

@@ -57,7 +57,7 @@ TEST_F(PDFExportTest, ThreePagesOfCyrillicReadBack)
     const QString file = Dir.filePath("Отчёт.pdf");
     TfrxPDFExport pdf;
     pdf.FileName = file;
-    pdf.Title = "Эфирная справка";
+    pdf.Info.Title = "Эфирная справка";
     pdf.Export(Report.PreviewPages());
 
     const QString info = RunReader("pdfinfo", {file});

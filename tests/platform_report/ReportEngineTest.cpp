@@ -2,6 +2,7 @@
 #include "ReportFixture.h"
 
 #include "common/TestUtil.h"
+#include "core/FormatSettings.h"
 #include "platform/report/ReportLayout.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,46 @@ TEST(ReportEngineTest, MasterAndDetailWithFootersSummingTheDetail)
     EXPECT_TRUE(report.Warnings.isEmpty()) << report.Warnings.join('\n').toStdString();
 }
 
+// Date letters that stand for the locale's own patterns, in a memo's
+// expression: the short date, and the short date with the long time.
+TEST(ReportEngineTest, LocaleDatePatternsInAMemo)
+{
+    struct TCase
+    {
+        QLocale Locale;
+        const char *Date;
+        const char *Stamp;
+        const char *Midnight;
+    } Cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Day 3/5/24", "At 3/5/24 2:07:09 PM",
+         "At 3/6/24"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "Day 05.03.2024", "At 05.03.2024 14:07:09",
+         "At 06.03.2024"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Locale.name().toStdString());
+        SetUserLocale(Case.Locale);
+        TTableDataSet log("Log", {"Start"},
+                          {{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))},
+                           {QDateTime(QDate(2024, 3, 6), QTime(0, 0))}});
+        TfrxReport report;
+        report.EnabledDataSets().Add(&log);
+        ASSERT_TRUE(report.LoadFromBytes(
+            Layout(Band("TfrxMasterData", "MasterData1", 10, 20,
+                        Memo("D", 0, 0, 300, 20, "Day [FormatDateTime('ddddd', <Log.\"Start\">)]") +
+                            Memo("C", 300, 0, 300, 20, "At [FormatDateTime('c', <Log.\"Start\">)]"),
+                        R"(DataSetName="Log")"))))
+            << report.Errors.join('\n').toStdString();
+        ASSERT_TRUE(report.PrepareReport()) << report.Errors.join('\n').toStdString();
+        const QStringList Texts = PageTexts(report, 0);
+        ASSERT_EQ(Texts.size(), 4);
+        EXPECT_EQ(Texts.at(0), QString::fromUtf8(Case.Date));
+        EXPECT_EQ(Texts.at(1), QString::fromUtf8(Case.Stamp));
+        EXPECT_EQ(Texts.at(3), QString::fromUtf8(Case.Midnight));
+        ResetUserLocale();
+    }
+}
+
 // A4 is too tall for quick arithmetic: 100 mm paper leaves 80 mm = 302.36 px.
 QByteArray PagedLayout(const QString &Footer)
 {
@@ -140,7 +181,7 @@ TEST(ReportEngineTest, StretchingMemosGrowTheirBand)
                          R"(StretchMode="smActualHeight")") +
                         Memo("Fill", 130, 0, 50, 20, "[Line#]", R"(StretchMode="smMaxHeight")") +
                         Memo("Fixed", 190, 0, 120, 20, "[" + Field("File", "Title") + "]"),
-                    R"(DataSetName="File")"))));
+                    R"(DataSetName="File" Stretched="True")"))));
     ASSERT_TRUE(report.PrepareReport());
 
     const TPlacedText grown = FindText(report, words);
@@ -415,6 +456,7 @@ TEST(ReportLoadTest, BadLayoutsGiveClearErrorsAndKeepTheLoadedOne)
 
 TEST(ReportLoadTest, UnknownElementsAndScriptsAreKeptForSaving)
 {
+    TEnglishMessages messages;
     QTemporaryDir dir;
     const QString script = "procedure Memo1OnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n"
                            "  Memo1.Text := '<' + \"Радио\";\r\nend;";
@@ -428,7 +470,11 @@ TEST(ReportLoadTest, UnknownElementsAndScriptsAreKeptForSaving)
                  R"(RowCount="1")"),
         210, 297, R"(ScriptLanguage="PascalScript" ScriptText.Text=")" + Escape(script) + "\"")));
     ASSERT_TRUE(report.PrepareReport());
-    EXPECT_EQ(PageTexts(report, 0), QStringList{"shown"});
+    EXPECT_EQ(PageTexts(report, 0), QStringList({"grouped", "shown"}));
+    // What is not drawn or run is named.
+    ASSERT_EQ(report.Warnings.size(), 1);
+    EXPECT_TRUE(report.Warnings[0].contains("TfrxShapeView")) << report.Warnings[0].toStdString();
+    EXPECT_TRUE(report.Warnings[0].contains("M.OnBeforePrint")) << report.Warnings[0].toStdString();
 
     const QString file = dir.filePath("Saved.fr3");
     report.SaveToFile(file);

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -46,6 +47,25 @@ inline void Screenshot(QWidget &Widget, const QString &Name)
         Widget.grab().save(folder + u'/' + Name + QStringLiteral(".png"));
 }
 
+// A prepared page painted at 96 dpi on white.
+inline QImage PaintedPage(const TfrxPreparedReport &Pages, int Page)
+{
+    QImage image(Pages.Page(Page).SizePx().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Pages.PaintPage(painter, Page);
+    painter.end();
+    return image;
+}
+
+// Saves a prepared page into $TALLYVOX_SCREENSHOT_DIR when it is set, to look at.
+inline void SavePage(const TfrxPreparedReport &Pages, int Page, const QString &Name)
+{
+    const QString folder = qEnvironmentVariable("TALLYVOX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        PaintedPage(Pages, Page).save(folder + u'/' + Name + QStringLiteral(".png"));
+}
+
 // The standard output of a reader program (xmllint, pdftotext, odt2txt...);
 // its exit code in ExitCode, or a failure when it is not 0 and ExitCode is null.
 inline QString RunReader(const QString &Program, const QStringList &Args, int *ExitCode = nullptr,
@@ -67,30 +87,52 @@ inline QString RunReader(const QString &Program, const QStringList &Args, int *E
 
 // The program's English message texts answer the language lookup while the
 // object lives, so that messages show their arguments.
-class TEnglishMessages
+// The interface texts of one language file, for as long as the object lives;
+// the lookup installed before comes back after it.
+class TLanguageMessages
 {
 public:
-    TEnglishMessages() { Hooks::SetTextLookup(&Lookup); }
-    ~TEnglishMessages() { Hooks::SetTextLookup(nullptr); }
-    TEnglishMessages(const TEnglishMessages &) = delete;
-    TEnglishMessages &operator=(const TEnglishMessages &) = delete;
+    explicit TLanguageMessages(const QString &File) : FBefore(Hooks::TextLookup())
+    {
+        Texts() = Read(File);
+        Hooks::SetTextLookup(&Lookup);
+    }
+    ~TLanguageMessages()
+    {
+        Texts() = FBeforeTexts;
+        Hooks::SetTextLookup(FBefore);
+    }
+    TLanguageMessages(const TLanguageMessages &) = delete;
+    TLanguageMessages &operator=(const TLanguageMessages &) = delete;
 
 private:
-    static QString Lookup(const QString &Key)
+    static QHash<QString, QString> &Texts()
     {
-        static const QHash<QString, QString> texts = [] {
-            QHash<QString, QString> result;
-            const QString file = QStringLiteral(TALLYVOX_SOURCE_DIR) +
-                                 QStringLiteral("/resources/Language/CommonENG.lng");
-            for (const QString &line : QString::fromUtf8(testutil::ReadBytes(file)).split(u'\n')) {
-                const qsizetype equals = line.indexOf(u'=');
-                if (equals > 0)
-                    result.insert(line.left(equals), line.mid(equals + 1).trimmed());
-            }
-            return result;
-        }();
-        return texts.value(Key, Key);
+        static QHash<QString, QString> texts;
+        return texts;
     }
+    static QHash<QString, QString> Read(const QString &File)
+    {
+        QHash<QString, QString> result;
+        const QString file =
+            QStringLiteral(TALLYVOX_SOURCE_DIR) + QStringLiteral("/resources/Language/") + File;
+        for (const QString &line : QString::fromUtf8(testutil::ReadBytes(file)).split(u'\n')) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals > 0)
+                result.insert(line.left(equals), line.mid(equals + 1).trimmed());
+        }
+        return result;
+    }
+    static QString Lookup(const QString &Key) { return Texts().value(Key, Key); }
+
+    Hooks::TTextLookup FBefore;
+    QHash<QString, QString> FBeforeTexts = Texts();
+};
+
+class TEnglishMessages : public TLanguageMessages
+{
+public:
+    TEnglishMessages() : TLanguageMessages(QStringLiteral("CommonENG.lng")) {}
 };
 
 // An attribute value as the layout's writer escapes it.

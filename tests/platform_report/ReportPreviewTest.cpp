@@ -2,8 +2,10 @@
 // to a PDF printer, exports with their settings and Cancel, page setup.
 #include "ThreePageReport.h"
 
+#include "core/File_Functions.h"
 #include "core/IniFiles32.h"
 #include "framework/Form_ProcessDisplay.h"
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/ReportExportWidgets.h"
 #include "platform/report/ReportPreviewWidgets.h"
 #include "platform/report/ReportProgressWidgets.h"
@@ -344,6 +346,248 @@ TEST_F(ReportPreviewTest, ExportDialogTakesItsOptions)
     dialog.findChild<QLineEdit *>("Edit_PageNumbers")->setText("1-2");
     dialog.findChild<QLineEdit *>("Edit_FileName")->clear();
     EXPECT_FALSE(dialog.Apply());
+}
+
+} // namespace
+
+namespace {
+
+// Two prepared reports hold the same pages, styles and pictures.
+void ExpectSamePages(const TfrxPreparedReport &A, const TfrxPreparedReport &B)
+{
+    ASSERT_EQ(A.Count(), B.Count());
+    ASSERT_EQ(A.StyleCount(), B.StyleCount());
+    ASSERT_EQ(A.ImageCount(), B.ImageCount());
+    for (int i = 0; i < A.StyleCount(); ++i) {
+        const TfrxDrawStyle &a = A.Style(i), &b = B.Style(i);
+        EXPECT_EQ(a.Font.family(), b.Font.family());
+        EXPECT_EQ(a.Font.pixelSize(), b.Font.pixelSize());
+        EXPECT_EQ(a.Font.pointSizeF(), b.Font.pointSizeF());
+        EXPECT_EQ(a.Font.bold(), b.Font.bold());
+        EXPECT_EQ(a.Font.italic(), b.Font.italic());
+        EXPECT_EQ(a.Font.underline(), b.Font.underline());
+        EXPECT_EQ(a.TextColor, b.TextColor);
+        EXPECT_EQ(a.FillColor.isValid(), b.FillColor.isValid());
+        if (a.FillColor.isValid()) {
+            EXPECT_EQ(a.FillColor, b.FillColor);
+        }
+        EXPECT_EQ(a.TextFlags, b.TextFlags);
+        EXPECT_EQ(a.GapX, b.GapX);
+        EXPECT_EQ(a.FrameSides, b.FrameSides);
+        EXPECT_EQ(a.FrameWidth, b.FrameWidth);
+        EXPECT_EQ(a.FrameColor, b.FrameColor);
+        EXPECT_EQ(a.KeepAspectRatio, b.KeepAspectRatio);
+        EXPECT_EQ(a.Center, b.Center);
+        EXPECT_EQ(a.Stretched, b.Stretched);
+    }
+    for (int i = 0; i < A.ImageCount(); ++i)
+        EXPECT_EQ(A.Image(i).convertToFormat(QImage::Format_ARGB32),
+                  B.Image(i).convertToFormat(QImage::Format_ARGB32));
+    for (int p = 0; p < A.Count(); ++p) {
+        const TfrxPreparedPage &a = A.Page(p), &b = B.Page(p);
+        EXPECT_EQ(a.PaperWidth, b.PaperWidth);
+        EXPECT_EQ(a.PaperHeight, b.PaperHeight);
+        EXPECT_EQ(a.Landscape, b.Landscape);
+        ASSERT_EQ(a.Items.size(), b.Items.size());
+        for (size_t i = 0; i < a.Items.size(); ++i) {
+            const TfrxDrawItem &x = a.Items[i], &y = b.Items[i];
+            EXPECT_EQ(x.Kind, y.Kind);
+            EXPECT_EQ(x.Style, y.Style);
+            EXPECT_EQ(x.Image, y.Image);
+            EXPECT_EQ(x.Rect, y.Rect);
+            EXPECT_EQ(x.Text, y.Text);
+            EXPECT_EQ(x.Row, y.Row);
+        }
+    }
+}
+
+TEST_F(ReportPreviewTest, SavedPreparedReportLoadsBackTheSamePages)
+{
+    // What a layout seldom makes: line breaks, markup characters, a font in
+    // points, no fill, a line drawn upwards, a landscape page.
+    TfrxPreparedReport odd;
+    TfrxDrawStyle style;
+    style.Font.setFamily("DejaVu Serif");
+    style.Font.setPointSizeF(11.5);
+    style.Font.setItalic(true);
+    style.TextColor = QColor(1, 2, 3, 200);
+    odd.AddStyle(style);
+    odd.AddPage(297, 210, true);
+    TfrxDrawItem memo;
+    memo.Rect = QRectF(10.125, 20.0625, 300.5, 40);
+    memo.Text = "Строка\r\nвторая\t\"<&>\" ]]>";
+    memo.Row = 4;
+    odd.LastPage().Items.push_back(memo);
+    TfrxDrawItem line;
+    line.Kind = TfrxDrawKind::dkLine;
+    line.Rect = QRectF(QPointF(10, 90), QPointF(200, 30));
+    odd.LastPage().Items.push_back(line);
+
+    for (TfrxPreparedReport *pages : {&Report.PreviewPages(), &odd}) {
+        const QString file = Dir.filePath("saved.fp3");
+        TfrxReport shown;
+        shown.PreviewPages().Append(TfrxPreparedReport(*pages));
+        TfrxPreviewForm form(shown);
+        ASSERT_TRUE(form.SaveTo(file));
+        TfrxReport other;
+        TfrxPreviewForm back(other);
+        ASSERT_TRUE(back.LoadFrom(file));
+        ExpectSamePages(other.PreviewPages(), *pages);
+        EXPECT_EQ(back.Pages()->PageCount(), pages->Count());
+    }
+}
+
+TEST_F(ReportPreviewTest, DamagedPreparedReportsAreRefused)
+{
+    const QString good = Dir.filePath("good.fp3");
+    TfrxPreparedReportFile::Save(Report.PreviewPages(), good);
+    const QByteArray bytes = testutil::ReadBytes(good);
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Message;
+    } cases[] = {
+        {"cut", bytes.left(bytes.size() / 2), "is damaged"},
+        {"text", "these are notes", "is damaged"},
+        {"other root", "<?xml version=\"1.0\"?><TfrxReport/>", "is damaged"},
+        {"newer", QByteArray(bytes).replace("Version=\"1\"", "Version=\"7\""), "newer version"},
+        {"no style",
+         QString::fromUtf8(bytes)
+             .replace(QRegularExpression(R"(<Memo Style="\d+")"), R"(<Memo Style="9999")")
+             .toUtf8(),
+         "no style 9999"},
+        {"no number", QByteArray(bytes).replace("PaperWidth=\"210\"", "PaperWidth=\"wide\""),
+         "PaperWidth is no number"},
+        {"paper", QByteArray(bytes).replace("PaperWidth=\"210\"", "PaperWidth=\"-3\""),
+         "paper size"},
+        {"picture", QByteArray(bytes).replace("<Image>iVBOR", "<Image>AAAA"), "picture"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Dir.filePath("bad.fp3");
+        testutil::WriteBytes(file, c.Bytes);
+        TfrxPreparedReport kept;
+        kept.AddPage(100, 100, false);
+        try {
+            TfrxPreparedReportFile::Load(kept, file);
+            ADD_FAILURE() << "loaded";
+        } catch (const EReportError &error) {
+            EXPECT_TRUE(error.Message().contains(c.Message)) << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(file)) << error.Message().toStdString();
+        }
+        // Nothing of the damaged file is taken.
+        EXPECT_EQ(kept.Count(), 1);
+        EXPECT_EQ(kept.Page(0).PaperWidth, 100);
+    }
+    TfrxPreparedReport none;
+    EXPECT_THROW(TfrxPreparedReportFile::Load(none, Dir.filePath("missing.fp3")), EFileError);
+}
+
+QString FirstText(const TfrxPreparedPage &Page)
+{
+    for (const TfrxDrawItem &item : Page.Items)
+        if (item.Text.startsWith("Страница"))
+            return item.Text;
+    return Page.Items.empty() ? "blank" : "";
+}
+
+TEST_F(ReportPreviewTest, PageToolsAddDeleteAndMovePages)
+{
+    TfrxPreviewForm form(Report);
+    const TfrxPreparedReport &pages = Report.PreviewPages();
+    const auto order = [&pages] {
+        QStringList texts;
+        for (int i = 0; i < pages.Count(); ++i)
+            texts << FirstText(pages.Page(i)).remove("Страница ").remove(" из 3");
+        return texts;
+    };
+    form.Pages()->SetCurrentPage(0);
+    form.AddPage();
+    EXPECT_EQ(order(), (QStringList{"1", "blank", "2", "3"}));
+    EXPECT_EQ(form.Pages()->CurrentPage(), 1);
+    EXPECT_EQ(pages.Page(1).PaperWidth, 210);
+    form.MovePage(1);
+    EXPECT_EQ(order(), (QStringList{"1", "2", "blank", "3"}));
+    form.Action("MovePageDown")->trigger();
+    EXPECT_EQ(order(), (QStringList{"1", "2", "3", "blank"}));
+    EXPECT_FALSE(form.Action("MovePageDown")->isEnabled());
+    form.DeletePage();
+    EXPECT_EQ(order(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(form.Pages()->CurrentPage(), 2);
+    form.Pages()->SetCurrentPage(0);
+    form.Action("MovePageUp")->trigger();
+    EXPECT_EQ(order(), (QStringList{"1", "2", "3"}));
+    for (int i = 0; i < 3; ++i)
+        form.DeletePage();
+    EXPECT_EQ(pages.Count(), 0);
+    EXPECT_FALSE(form.Action("DeletePage")->isEnabled());
+    form.AddPage();
+    EXPECT_EQ(order(), QStringList{"blank"});
+}
+
+TfrxXMLItem *Named(TfrxXMLItem *Item, const QString &Name)
+{
+    if (Item->Prop("Name") == Name)
+        return Item;
+    for (int i = 0; i < Item->Count(); ++i)
+        if (TfrxXMLItem *found = Named(Item->Items(i), Name))
+            return found;
+    return nullptr;
+}
+
+TEST_F(ReportPreviewTest, EditLayoutPreparesAgain)
+{
+    TfrxPreviewForm form(Report);
+    EXPECT_TRUE(form.Action("Edit")->isEnabled());
+    form.Pages()->SetCurrentPage(2);
+    form.OnEditLayout = [](TfrxReport &Edited) {
+        TfrxXMLItem *memo = Named(Edited.Document().Root(), "H1");
+        ASSERT_NE(memo, nullptr);
+        memo->SetProp("Text", "Изменённая справка");
+    };
+    form.EditLayout();
+    EXPECT_EQ(PageTexts(Report, 0).at(0), "Изменённая справка");
+    EXPECT_EQ(form.Pages()->CurrentPage(), 0);
+}
+
+// Every button, menu entry and the page setup dialog speak the interface's language.
+TEST(ReportPreviewLanguage, EveryTextIsTranslated)
+{
+    for (const char *file : {"CommonENG.lng", "CommonRUS.lng"}) {
+        SCOPED_TRACE(file);
+        TLanguageMessages language{QString::fromLatin1(file)};
+        TThreePageReport three;
+        TfrxPreviewForm form(three.Report);
+        for (QAction *action : form.findChildren<QAction *>())
+            // Qt's own actions (the find field's clear button) have names of their own.
+            if (!action->objectName().isEmpty() && !action->objectName().startsWith("_q_")) {
+                EXPECT_FALSE(action->text().isEmpty() || action->text().startsWith("Report."))
+                    << action->objectName().toStdString();
+            }
+        TfrxPageSetupDialog setup(TfrxPreview::ReadPageSetup(three.Report.Document()));
+        const QStringList buttons = [&setup] {
+            QStringList texts;
+            for (QPushButton *button : setup.findChildren<QPushButton *>())
+                texts << button->text();
+            return texts;
+        }();
+        EXPECT_EQ(buttons, QString(file) == "CommonRUS.lng" ? QStringList({"ОК", "Отмена"})
+                                                            : QStringList({"OK", "Cancel"}));
+        const QString suffix = QString(file) == "CommonRUS.lng" ? "-ru" : "-en";
+        form.Pages()->SetCurrentPage(0);
+        form.show();
+        Screenshot(form, "preview" + suffix);
+        setup.show();
+        Screenshot(setup, "page-setup" + suffix);
+        for (const TfrxExportFormat format : TfrxExports::Formats()) {
+            auto out = TfrxExports::Create(format);
+            out->FileName = "/srv/Отчёты/report" + out->DefaultExt();
+            TfrxExportDialog dialog(*out, 0, 3);
+            dialog.show();
+            Screenshot(dialog, "export-" + out->FormatName() + suffix);
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "core/Hooks.h"
 #include "core/Text_Functions.h"
 #include "core/Time_Functions.h"
+#include "framework/Language_Functions.h"
 #include "media/Class_MediaList.h"
 #include "media/Class_PlayType.h"
 #include "platform/report/Report.h"
@@ -9,6 +11,8 @@
 #include "reports/ReportTestFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -67,6 +71,51 @@ TEST_F(ReportFunctionsTest, MoneyInWords)
         EXPECT_EQ(Call("MoneyToString", {Case.Money, Case.Capitalize}).toString(), Expected)
             << Case.Money << (Case.Names ? " with names" : " without names");
     }
+}
+
+// A debt in words: the language's "minus" first, then the amount's words.
+TEST_F(ReportFunctionsTest, NegativeMoneyNamesItsSignFirstInBothLanguages)
+{
+    struct TCase
+    {
+        const char *Language;
+        const char *Locale;
+        const char *Name;
+        const char *DecName;
+        const char *Expected;
+    } Cases[] = {
+        {"ENG", "en_US", "dollars", "cents",
+         "Minus one thousand two hundred thirty four dollars 50 cents"},
+        {"RUS", "ru_RU", "руб.", "коп.", "Минус одна тысяча двести тридцать четыре руб. 50 коп."},
+    };
+    const Hooks::TTextLookup Before = Hooks::TextLookup();
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Language);
+        QTemporaryDir DataFolder;
+        QFile Choice(DataFolder.filePath("Language.ini"));
+        ASSERT_TRUE(Choice.open(QIODevice::WriteOnly));
+        Choice.write(QByteArray("[Language]\r\nLanguage=") + Case.Language + "\r\n");
+        Choice.close();
+        LanguageManager().Reset();
+        LanguageManager().SetArguments({});
+        LanguageManager().InitLanguage(QStringLiteral(TALLYVOX_SOURCE_DIR) + "/resources/Language",
+                                       "Tallyvox", DataFolder.path(), nullptr);
+        SetUserLocale(QLocale(QString::fromLatin1(Case.Locale)));
+        Settings.Name = QString::fromUtf8(Case.Name);
+        Settings.DecName = QString::fromUtf8(Case.DecName);
+        EXPECT_EQ(Call("MoneyToString", {-1234.5, true}).toString(),
+                  QString::fromUtf8(Case.Expected));
+        // Without capitals, and a debt of less than one whole unit.
+        EXPECT_EQ(Call("MoneyToString", {-0.5, false}).toString(),
+                  Hooks::GetVar("Number.Minus") + u' ' + TUText::NumberToText(0, false) + u' ' +
+                      Settings.Name + " 50 " + Settings.DecName);
+        // A value that rounds to nothing has no sign.
+        EXPECT_EQ(Call("MoneyToString", {-0.001, false}).toString(),
+                  TUText::NumberToText(0, false) + u' ' + Settings.Name);
+    }
+    ResetUserLocale();
+    LanguageManager().Reset();
+    Hooks::SetTextLookup(Before);
 }
 
 TEST_F(ReportFunctionsTest, EveryFunctionAnswersByItsNameInAnyCase)

@@ -111,7 +111,7 @@ protected:
 
     QStringList Leftovers() const
     {
-        return QDir(FDir.path()).entryList({"TagTemp.*"}, QDir::Files | QDir::Hidden);
+        return QDir(FDir.path()).entryList({".tallyvox-new.*"}, QDir::Files | QDir::Hidden);
     }
 
     qint64 Cluster() const
@@ -301,6 +301,34 @@ TEST_F(ID3v2TagTest, GenreRules)
     EXPECT_TRUE(tag.GetAllFrames().empty());
 }
 
+TEST_F(ID3v2TagTest, BareGenreNumbersOfVersion4ShowTheNameAndStayAsStored)
+{
+    struct Case
+    {
+        quint8 Major;
+        const char *Stored;
+        const char *Read;
+    } reads[] = {
+        {4, "13", "Pop"},    {4, "0", "Blues"}, {4, "125", "Dance Hall"},
+        {4, "126", "126"},   {4, "13a", "13a"}, {4, "-1", "-1"},
+        {4, "(17)", "Rock"}, {3, "13", "13"},   {2, "13", "13"},
+    };
+    for (const Case &c : reads) {
+        TID3v2Tag tag;
+        tag.SetVersion({c.Major, 0});
+        tag.SetText(TFrameIDs::IDv2_GENRE, c.Stored);
+        EXPECT_EQ(tag.Genre(), c.Read) << int(c.Major) << " " << c.Stored;
+    }
+    TID3v2Tag tag;
+    tag.SetVersion({4, 0});
+    tag.SetText(TFrameIDs::IDv2_GENRE, "13");
+    // A save of every value hands the shown name back: the number stays.
+    tag.SetGenre(tag.Genre());
+    EXPECT_EQ(tag.GetText(TFrameIDs::IDv2_GENRE), "13");
+    tag.SetGenre("Rock");
+    EXPECT_EQ(tag.GetText(TFrameIDs::IDv2_GENRE), "(17)Rock");
+}
+
 TEST_F(ID3v2TagTest, CommentsAndLyricsMatchByLanguageAndDescription)
 {
     TID3v2Tag tag;
@@ -418,23 +446,22 @@ TEST_F(ID3v2TagTest, TextsUrlsRatingAndPictures)
     EXPECT_TRUE(tag.GetAllPictureFrames().empty());
 }
 
-TEST_F(ID3v2TagTest, TemporaryNameSkipsTakenNames)
+TEST_F(ID3v2TagTest, RewriteRemovesAStaleTemporaryOfItsFileOnly)
 {
-    File("planted", "TagTemp.t00");
-    const auto temp = TID3v2Tag::CreateTempFile(FDir.path());
-    ASSERT_TRUE(temp);
-    EXPECT_EQ(QFileInfo(temp->fileName()).fileName(), "TagTemp.t01");
-    EXPECT_EQ(ReadBytes(FDir.filePath("TagTemp.t00")), "planted");
-    EXPECT_FALSE(TID3v2Tag::CreateTempFile(FDir.filePath("missing")));
-
-    // A rewrite passes the planted name by and leaves nothing behind.
+    // Left by killed writes: of this file (also a temporary's own one), of another file.
+    File("stale", ".tallyvox-new.a.mp3");
+    File("stale", ".tallyvox-new..tallyvox-new.a.mp3");
+    File("other", ".tallyvox-new.b.mp3");
+    File("not ours", "TagTemp.t00");
     const QString path = File(MpegAudio());
     TID3v2Tag tag;
     tag.SetTitle("T");
-    temp->remove();
     ASSERT_EQ(tag.WriteToFile(path), TMP3Error::MP3ERR_None);
-    EXPECT_EQ(Leftovers(), QStringList{"TagTemp.t00"});
-    EXPECT_EQ(ReadBytes(FDir.filePath("TagTemp.t00")), "planted");
+    EXPECT_EQ(Leftovers(), QStringList{".tallyvox-new.b.mp3"});
+    EXPECT_EQ(ReadBytes(FDir.filePath("TagTemp.t00")), "not ours");
+    TID3v2Tag back;
+    ASSERT_EQ(back.ReadFromFile(path), TMP3Error::MP3ERR_None);
+    EXPECT_EQ(back.Title(), "T");
 }
 
 TEST_F(ID3v2TagTest, RewriteKeepsPermissionsAndFollowsALink)

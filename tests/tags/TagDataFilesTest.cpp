@@ -1,6 +1,7 @@
 // The tag set on real files: made by encoders, checked by the outside tools.
 #include "tags/Class_TagData.h"
 
+#include "core/Exception.h"
 #include "framework/LanguageTestUtil.h"
 #include "framework/Language_Functions.h"
 #include "tags/ID3v2Tag.h"
@@ -11,8 +12,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -310,9 +313,9 @@ TEST_F(TagDataFiles, LoadsOnceUnlessForcedAndNeverAMissingFile)
     EXPECT_EQ(Data.GetStrValue(tvTitle), "Second") << "an empty file keeps what the set held";
 }
 
-TEST_F(TagDataFiles, WavShowsItsTagsButNeverWritesThem)
+TEST_F(TagDataFiles, WavShowsItsTagsAndWritesOnlyItsID3v2Tag)
 {
-    // An APE tag before an ID3v1 block at the end of a WAV file.
+    // An APE tag before an ID3v1 block behind the RIFF data of a WAV file.
     const QByteArray Original =
         tagfiles::WaveFile() + tagfiles::ApeTag({{"Title", "Wave ape"}}) + ID3v1("Wave v1", 3);
     const QString Wav = File("w.wav", Original);
@@ -322,13 +325,25 @@ TEST_F(TagDataFiles, WavShowsItsTagsButNeverWritesThem)
     EXPECT_EQ(Data.Tag_ID31->GetStrValue(tvTrack), "3");
     EXPECT_TRUE(Data.Tag_APE->TagExists);
     EXPECT_EQ(Data.Tag_APE->GetStrValue(tvTitle), "Wave ape");
+    EXPECT_FALSE(Data.Tag_ID32->TagExists);
     EXPECT_EQ(Data.GetStrValue(tvTitle), "Wave v1");
     EXPECT_TRUE(Data.HasVisibleTags(Wav));
-    EXPECT_FALSE(Data.HasWritableTags(Wav));
+    EXPECT_TRUE(Data.HasWritableTags(Wav));
 
     Data.SetStrValue(tvTitle, "Changed");
     Data.Tag_ID31->TagExists = false;
     Data.SaveToFile(Wav, false);
+    // The new ID3v2 tag went into a chunk at the end of the RIFF data; the
+    // tags behind it, which the program never writes in a WAV file, stay.
+    const QByteArray Saved = ReadBytes(Wav);
+    EXPECT_TRUE(Saved.endsWith(Original.mid(tagfiles::WaveFile().size())));
+    EXPECT_EQ(tagfiles::MutagenWaveTitle(Wav), "Changed");
+    TTagData Again;
+    Again.LoadFromFile(Wav, false);
+    EXPECT_EQ(Again.Tag_ID32->GetStrValue(tvTitle), "Changed");
+    EXPECT_EQ(Again.Tag_ID31->GetStrValue(tvTitle), "Wave v1");
+    EXPECT_EQ(Again.Tag_APE->GetStrValue(tvTitle), "Wave ape");
+
     Data.RemoveFromFile(Wav, false);
     EXPECT_EQ(ReadBytes(Wav), Original);
 
@@ -339,6 +354,105 @@ TEST_F(TagDataFiles, WavShowsItsTagsButNeverWritesThem)
     Other.LoadFromFile(Plain, false);
     EXPECT_EQ(Other.GetStrValue(tvArtist), "End");
     EXPECT_FALSE(Other.Tag_ID31->TagExists);
+}
+
+namespace {
+
+// The chunks of a RIFF file by name, and whether the RIFF size is the file's.
+struct TRiffChunks
+{
+    QMap<QByteArray, QByteArray> Chunks;
+    QByteArrayList Order;
+    bool SizeFits = false;
+};
+
+TRiffChunks ChunksOf(const QByteArray &File)
+{
+    TRiffChunks Result;
+    Result.SizeFits = qFromLittleEndian<quint32>(File.constData() + 4) + 8 == quint32(File.size());
+    for (qsizetype At = 12; At + 8 <= File.size();) {
+        const QByteArray Id = File.mid(At, 4);
+        const quint32 Size = qFromLittleEndian<quint32>(File.constData() + At + 4);
+        Result.Chunks[Id] = File.mid(At + 8, Size);
+        Result.Order << Id;
+        At += 8 + Size + (Size % 2);
+    }
+    return Result;
+}
+
+} // namespace
+
+// Tags that today's tools put in a RIFF chunk: read there, written back
+// there (a new tag too), with the RIFF size following and the sound as it was.
+TEST_F(TagDataFiles, WavTagInItsRiffChunkWithMutagen)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Channels;
+        const char *Codec;
+        bool Tagged;
+    } Cases[] = {
+        {"tagged.wav", 2, "pcm_s16le", true},
+        // 8-bit mono of an odd length: the sound chunk ends on a pad byte.
+        {"odd.wav", 1, "pcm_u8", true},
+        {"untagged.wav", 2, "pcm_s16le", false},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Wav = Path(Case.Name);
+        tagfiles::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=r=8000:d=0.3001", "-ac",
+                                 QString::number(Case.Channels), "-c:a", Case.Codec, "-fflags",
+                                 "+bitexact", "-flags:a", "+bitexact", Wav});
+        if (Case.Tagged)
+            tagfiles::MutagenWaveTag(Wav, "Old title", "13");
+        const TRiffChunks Before = ChunksOf(ReadBytes(Wav));
+        ASSERT_TRUE(Before.Chunks.contains("data"));
+
+        TTagData Data;
+        Data.LoadFromFile(Wav, false);
+        EXPECT_EQ(Data.Tag_ID32->TagExists, Case.Tagged);
+        if (Case.Tagged) {
+            EXPECT_EQ(Data.GetStrValue(tvTitle), "Old title");
+            EXPECT_EQ(Data.GetStrValue(tvGenre), "Pop") << "a version 2.4 bare genre number";
+        }
+        Data.SetStrValue(tvTitle, "New title");
+        Data.SaveToFile(Wav, false);
+
+        EXPECT_EQ(tagfiles::MutagenWaveTitle(Wav), "New title");
+        const TRiffChunks After = ChunksOf(ReadBytes(Wav));
+        EXPECT_TRUE(After.SizeFits);
+        EXPECT_EQ(After.Chunks["data"], Before.Chunks["data"]);
+        EXPECT_EQ(After.Chunks["fmt "], Before.Chunks["fmt "]);
+        QByteArrayList Expected = Before.Order;
+        if (!Case.Tagged)
+            Expected << "id3 ";
+        EXPECT_EQ(After.Order, Expected);
+        TTagData Again;
+        Again.LoadFromFile(Wav, false);
+        EXPECT_EQ(Again.GetStrValue(tvTitle), "New title");
+        if (Case.Tagged) {
+            EXPECT_EQ(Again.Tag_ID32->GetStrValue(tvGenre), "Pop");
+        }
+    }
+}
+
+TEST_F(TagDataFiles, WavWhoseChunksDoNotAddUpGetsNoNewTag)
+{
+    // A recording cut short: the sound chunk claims more than the file holds.
+    QByteArray Cut = tagfiles::WaveFile();
+    Cut.chop(1000);
+    const QString Wav = File("cut.wav", Cut);
+    TTagData Data;
+    Data.LoadFromFile(Wav, false);
+    Data.SetStrValue(tvTitle, "New title");
+    try {
+        Data.SaveToFile(Wav, false);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &E) {
+        EXPECT_TRUE(E.Message().contains("cut.wav")) << E.Message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(Wav), Cut);
 }
 
 // --- FLAC -----------------------------------------------------------------------------

@@ -132,6 +132,32 @@ inline QStringList MutagenApe(const QString &Path)
     return Run("/usr/bin/python3", {"-c", Script, Path}).split('\n', Qt::SkipEmptyParts);
 }
 
+// The ID3v2 title of a WAV file's RIFF chunk as mutagen reads it (the
+// library of mid3v2, which itself reads only a tag at a file's start).
+inline QString MutagenWaveTitle(const QString &Path)
+{
+    const QString Script =
+        QStringLiteral("import sys\n"
+                       "from mutagen.wave import WAVE\n"
+                       "t = WAVE(sys.argv[1]).tags\n"
+                       "print(t['TIT2'].text[0] if t and 'TIT2' in t else '')\n");
+    return Run("/usr/bin/python3", {"-c", Script, Path}).trimmed();
+}
+
+// Gives a WAV file an ID3v2.4 tag in a RIFF chunk with mutagen.
+inline void MutagenWaveTag(const QString &Path, const QString &Title, const QString &Genre)
+{
+    const QString Script = QStringLiteral("import sys\n"
+                                          "from mutagen.wave import WAVE\n"
+                                          "from mutagen.id3 import TIT2, TCON\n"
+                                          "f = WAVE(sys.argv[1])\n"
+                                          "f.add_tags()\n"
+                                          "f.tags.add(TIT2(encoding=3, text=sys.argv[2]))\n"
+                                          "f.tags.add(TCON(encoding=3, text=sys.argv[3]))\n"
+                                          "f.save()\n");
+    Run("/usr/bin/python3", {"-c", Script, Path, Title, Genre});
+}
+
 // Writes APEv2 items (replacing the tag) with mutagen.
 inline void MutagenWriteApe(const QString &Path, const QStringList &KeyValues)
 {

@@ -281,8 +281,8 @@ TEST(TagData, WritableFormatsFollowTheLowerCaseExtension)
         QStringList Writable;
     };
     const TCase Cases[] = {
-        {"A.MP3", {"ID32", "ID31"}}, {"a.mp2", {}},      {"a.wav", {}}, {"a.OGG", {"OGG"}},
-        {"a.flac", {"FLAC"}},        {"a.ape", {"APE"}}, {"a.wma", {}}, {"a.mp3.bak", {}},
+        {"A.MP3", {"ID32", "ID31"}}, {"a.mp2", {}},      {"a.WAV", {"ID32"}}, {"a.OGG", {"OGG"}},
+        {"a.flac", {"FLAC"}},        {"a.ape", {"APE"}}, {"a.wma", {}},       {"a.mp3.bak", {}},
     };
     TTagData All;
     All.CreateTags("*.*");
