@@ -24,6 +24,19 @@ if(TALLYVOX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The crash report hooks __cxa_throw and finds ASan's behind it with
+    # RTLD_NEXT: that needs the runtime as a shared library, as g++ links it.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(asan_runtime_dir ${asan_runtime} DIRECTORY)
+    add_link_options(-shared-libasan -Wl,-rpath,${asan_runtime_dir})
+  endif()
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # libdw finds a source line only through the address ranges table, which
+  # clang leaves out unless asked.
+  add_compile_options(-gdwarf-aranges)
 endif()
 if(TALLYVOX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

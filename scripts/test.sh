@@ -7,6 +7,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="${TALLYVOX_BUILD_DIR:-$root/build/asan}"
 jobs="${TALLYVOX_JOBS:-$(nproc)}"
+# clang builds the test programs about twice as fast as g++ (and four times
+# with the precompiled test headers g++ gains nothing from); the program's own
+# build (scripts/run.sh) stays with g++. A build folder keeps the compiler it
+# was first configured with.
+if [[ -z "${CXX:-}" ]] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       ${TALLYVOX_CMAKE_ARGS:--DTALLYVOX_SANITIZE=ON} >/dev/null
