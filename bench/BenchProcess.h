@@ -121,17 +121,6 @@ inline std::string RunProgram(const std::vector<std::string> &Args, bool Discard
     return Head;
 }
 
-// The year of play logs under Folder, written by the generator first when
-// the folder holds none.
-inline QStringList GeneratedYearOfLogs(const QString &Folder, const std::string &BenchDir)
-{
-    if (FindLogs(Folder).isEmpty())
-        std::printf("generator: %s", RunProgram({"python3", BenchDir + "/gen_playlogs.py",
-                                                 "--archive", Folder.toStdString()})
-                                         .c_str());
-    return FindLogs(Folder);
-}
-
 inline double Median(std::vector<double> Values)
 {
     std::sort(Values.begin(), Values.end());
