@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         PreparedYear(Folder, TALLYVOX_BENCH_DIR, Ansi ? std::vector<std::string>{"--cp1251"}
                                                       : std::vector<std::string>{});
     const qint64 Size = TotalSize(Files);
-    const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+    const int Cores = GivenCpuCount();
     const TBaselineFiles Baseline(Files);
     const std::string Python = TALLYVOX_BENCH_DIR "/parse_playlogs.py";
     const int Expected = LoadYear(Files, 1)->Count(); // also warms the page cache
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
 
     double LoadBefore = 0;
     getloadavg(&LoadBefore, 1);
-    std::printf("%lld files, %d items, %.1f MB; %d cores online, pinned to CPU %d; %d rounds\n",
+    std::printf("%lld files, %d items, %.1f MB; %d cores given, pinned to CPU %d; %d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
     RunRounds(Phases, Rounds, Cpu, [&Loaded] { Loaded.reset(); });

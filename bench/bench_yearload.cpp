@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const std::string BenchDir = TALLYVOX_BENCH_DIR;
     const QStringList Files = PreparedYear(Folder, BenchDir, {"--archive"});
     const qint64 Size = TotalSize(Files);
-    const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+    const int Cores = GivenCpuCount();
 
     const TBaselineFiles Baseline(Files);
 
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
 
     double LoadBefore = 0;
     getloadavg(&LoadBefore, 1);
-    std::printf("%lld files, %d items, %.1f MB; %d cores online, one-core phases on CPU %d; "
+    std::printf("%lld files, %d items, %.1f MB; %d cores given, one-core phases on CPU %d; "
                 "%d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
