@@ -50,6 +50,11 @@ FORMATS = [(".mp3", ["ID32", "ID31"], "mp3")] * 16 + \
           [(".flac", ["FLAC"], None), (".wav", ["ID32"], "wav")]
 
 
+def seconds(text):
+    """A decimal of seconds as the writer writes it: no trailing zeros."""
+    return text.rstrip("0").rstrip(",") if "," in text else text
+
+
 def make_song(rng, number):
     """One file of the station's library, with what a play log says of it."""
     artist = rng.choice(ARTISTS)
@@ -75,10 +80,11 @@ def make_song(rng, number):
         "Year": year,
         "FadeID": rng.choice(["Default", "Default", "Soft"]),
         "Fade": ["Personal=True",
-                 "InLength=%d,%d" % (rng.randint(0, 3), rng.randint(1, 9)),
-                 "OutStart=%d,%03d" % (length // 1000 - 8, rng.randint(0, 999)),
-                 "OutLength=%d,%d" % (rng.randint(2, 6), rng.randint(0, 9))] if personal else [],
-        "Marks": ["Intro=%d,%03d" % (rng.randint(1, 30), rng.randint(0, 999))]
+                 "InLength=" + seconds("%d,%d" % (rng.randint(0, 3), rng.randint(1, 9))),
+                 "OutStart=" + seconds("%d,%03d" % (length // 1000 - 8, rng.randint(0, 999))),
+                 "OutLength=" + seconds("%d,%d" % (rng.randint(2, 6), rng.randint(0, 9)))]
+                if personal else [],
+        "Marks": ["Intro=" + seconds("%d,%03d" % (rng.randint(1, 30), rng.randint(0, 999)))]
                  if rng.random() < 0.5 else [],
         "Tags": tag_lines(tags, title, artist, album, year, style),
         "InfoType": info_type,
@@ -173,7 +179,7 @@ def day_text(rng, day, items, library, jingles):
         lines.append("Info_FileSize=%d" % song["FileSize"])
         if song["InfoType"]:
             lines.append("Info_Type=%s" % song["InfoType"])
-            lines.append("Info_Duration=%d,%03d" % (length // 1000, length % 1000))
+            lines.append("Info_Duration=" + seconds("%d,%03d" % (length // 1000, length % 1000)))
             lines.append("Info_Channels=%s" % song["Channels"])
             lines.append("Info_SampleRate=44100")
             lines.append("Info_Bitrate=%d" % song["Bitrate"])
