@@ -68,8 +68,12 @@ public:
             }
         });
     }
-    // The view's default order: the log time.
+    // The view's default order: the log time, sorted by the loader's worker.
     void SortMedias() override { Timed([this] { Loader->Medias.SortLogTime(false); }); }
+    std::function<void(TMediaList &)> MediaSorter() override
+    {
+        return Timed([] {}), [](TMediaList &List) { List.SortLogTime(false); };
+    }
     bool UseMixTime() const override { return true; }
 
 private:
