@@ -495,6 +495,13 @@ void TTallyvoxForm::SortMedias()
     ListView_Media->RepaintVisibleRows();
 }
 
+std::function<void(TMediaList &)> TTallyvoxForm::MediaSorter()
+{
+    const int Tag = ListView_Media->SortTag();
+    const bool Reverse = !ListView_Media->SortUp();
+    return [Tag, Reverse](TMediaList &List) { List.SortByTag(Tag, Reverse); };
+}
+
 void TTallyvoxForm::UpdateFadeList()
 {
     TFadeIDList *Fades = Data ? Data->Fades() : nullptr;

@@ -76,6 +76,7 @@ public:
     void UpdateRepSettingsView();
     void UpdateViews();
     void SortMedias() override;
+    std::function<void(TMediaList &)> MediaSorter() override;
     void UpdateFadeList() override;
     bool UseMixTime() const override;
     void UpdateTitle();

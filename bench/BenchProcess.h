@@ -43,20 +43,35 @@ inline qint64 TotalSize(const QStringList &Files)
     return Size;
 }
 
-inline void PinTo(int Cpu)
+// The processors the process was given when it started (taskset): "all
+// cores" are these, so that a benchmark leaves the others alone.
+inline const cpu_set_t &GivenCpus()
 {
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    CPU_SET(Cpu, &Set);
-    sched_setaffinity(0, sizeof(Set), &Set);
+    static const cpu_set_t Given = [] {
+        cpu_set_t Set;
+        CPU_ZERO(&Set);
+        sched_getaffinity(0, sizeof(Set), &Set);
+        return Set;
+    }();
+    return Given;
+}
+
+inline int GivenCpuCount()
+{
+    return CPU_COUNT(&GivenCpus());
 }
 
 inline void UseAllCpus()
 {
+    sched_setaffinity(0, sizeof(cpu_set_t), &GivenCpus());
+}
+
+inline void PinTo(int Cpu)
+{
+    GivenCpus(); // taken before the first pinning narrows it
     cpu_set_t Set;
     CPU_ZERO(&Set);
-    for (int I = 0, N = int(sysconf(_SC_NPROCESSORS_ONLN)); I < N; ++I)
-        CPU_SET(I, &Set);
+    CPU_SET(Cpu, &Set);
     sched_setaffinity(0, sizeof(Set), &Set);
 }
 
@@ -119,17 +134,6 @@ inline std::string RunProgram(const std::vector<std::string> &Args, bool Discard
     if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         qFatal("%s failed", Args.front().c_str());
     return Head;
-}
-
-// The year of play logs under Folder, written by the generator first when
-// the folder holds none.
-inline QStringList GeneratedYearOfLogs(const QString &Folder, const std::string &BenchDir)
-{
-    if (FindLogs(Folder).isEmpty())
-        std::printf("generator: %s", RunProgram({"python3", BenchDir + "/gen_playlogs.py",
-                                                 "--archive", Folder.toStdString()})
-                                         .c_str());
-    return FindLogs(Folder);
 }
 
 inline double Median(std::vector<double> Values)

@@ -7,8 +7,8 @@
 // filter (bench/parse_playlogs.py --period), the plain media-list year load
 // (the multi-file reader on every core, then the checks after reading) and
 // the report loader. While the loader runs, a 10 ms timer ticks on the main
-// thread; the largest gap between its ticks, the host's own calls aside, is
-// printed per round.
+// thread; the largest gap between its ticks is printed per round, with the
+// host's calls (which run on the main thread) and without them.
 //
 //     bench_archiveload /tmp/archive [--rounds 3] [--cpu 2]
 //
@@ -21,6 +21,7 @@
 #include "reports/Class_TallyvoxSettings.h"
 
 #include "BenchProcess.h"
+#include "PlayLogYear.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -42,6 +43,7 @@ class TBenchHost : public ITallyvoxLoaderHost
 {
 public:
     TProcessDisplayBase Display;
+    TFadeIDList Fades;
     TTallyvoxLoader *Loader = nullptr;
     std::vector<std::pair<TClock::time_point, TClock::time_point>> Calls;
 
@@ -51,9 +53,27 @@ public:
     }
     void ClearProgress() override { Timed([] {}); }
     void UpdateMediaView() override { Timed([] {}); }
-    void UpdateFadeList() override { Timed([] {}); }
-    // The view's default order: the log time.
+    // As the main window does: the fade list rebuilt from the loaded items.
+    void UpdateFadeList() override
+    {
+        Timed([this] {
+            Fades.Clear();
+            Fades.CreateDefaultFade();
+            for (TMedia *Item : Loader->Medias) {
+                if (Fades.HasID(Item->Fade.ID()))
+                    continue;
+                auto Copy = std::make_unique<TFade>();
+                Copy->Assign(static_cast<const TBasicProp &>(Item->Fade));
+                Fades.Add(std::move(Copy));
+            }
+        });
+    }
+    // The view's default order: the log time, sorted by the loader's worker.
     void SortMedias() override { Timed([this] { Loader->Medias.SortLogTime(false); }); }
+    std::function<void(TMediaList &)> MediaSorter() override
+    {
+        return Timed([] {}), [](TMediaList &List) { List.SortLogTime(false); };
+    }
     bool UseMixTime() const override { return true; }
 
 private:
@@ -65,18 +85,24 @@ private:
     }
 };
 
-// The largest gap between two ticks that no host call overlaps, in ms.
-double LargestGap(const std::vector<TClock::time_point> &Ticks, const TBenchHost &Host)
+struct TGaps
 {
-    double Largest = 0;
+    double All = 0;       // the largest gap between two ticks, in ms
+    double HostAside = 0; // the largest that no host call overlaps
+};
+
+TGaps LargestGaps(const std::vector<TClock::time_point> &Ticks, const TBenchHost &Host)
+{
+    TGaps Largest;
     for (size_t I = 1; I < Ticks.size(); ++I) {
+        const double Gap = std::chrono::duration<double, std::milli>(Ticks[I] - Ticks[I - 1]).count();
+        Largest.All = std::max(Largest.All, Gap);
         const bool HostCall =
             std::any_of(Host.Calls.begin(), Host.Calls.end(), [&](const auto &Call) {
                 return Call.first < Ticks[I] && Call.second > Ticks[I - 1];
             });
         if (!HostCall)
-            Largest = std::max(
-                Largest, std::chrono::duration<double, std::milli>(Ticks[I] - Ticks[I - 1]).count());
+            Largest.HostAside = std::max(Largest.HostAside, Gap);
     }
     return Largest;
 }
@@ -95,7 +121,7 @@ int main(int argc, char **argv)
     }
     const QString Folder = Args.at(1);
     const std::string BenchDir = TALLYVOX_BENCH_DIR;
-    const QStringList Files = GeneratedYearOfLogs(Folder, BenchDir);
+    const QStringList Files = PreparedYear(Folder, BenchDir, {"--archive"});
     const TBaselineFiles Baseline(Files);
 
     // The year the generator writes.
@@ -112,7 +138,7 @@ int main(int argc, char **argv)
     TBenchHost Host;
     TTallyvoxLoader Loader(Host);
     Host.Loader = &Loader;
-    std::vector<double> Gaps;
+    std::vector<TGaps> Gaps;
     const auto LoadArchive = [&] {
         Host.Calls.clear();
         std::vector<TClock::time_point> Ticks;
@@ -124,7 +150,7 @@ int main(int argc, char **argv)
         Loader.LoadReport(&Settings);
         Ticks.push_back(TClock::now());
         Ticker.stop();
-        Gaps.push_back(LargestGap(Ticks, Host));
+        Gaps.push_back(LargestGaps(Ticks, Host));
     };
 
     // Untimed: warms the page cache and counts what each phase must give.
@@ -178,10 +204,13 @@ int main(int argc, char **argv)
         std::printf("%-18s %9.3f %9.3f %10.2f %9.2f\n", Phase.Name, Wall, Median(Phase.Cpu),
                     Wall / PlainWall, PythonWall / Wall);
     }
-    std::printf("largest gap between 10 ms ticks during the loader, host calls aside: ");
-    for (double Gap : Gaps)
-        std::printf("%.1f ms ", Gap);
+    std::printf("largest gap between 10 ms ticks during the loader, host calls included: ");
+    for (const TGaps &Gap : Gaps)
+        std::printf("%.1f ms ", Gap.All);
+    std::printf("\n                                                 host calls aside: ");
+    for (const TGaps &Gap : Gaps)
+        std::printf("%.1f ms ", Gap.HostAside);
     std::printf("\n(goals: the loader at most 2 x plain, at least 10 times faster than Python, "
-                "every gap under 100 ms)\n");
+                "every gap under 100 ms, host calls included)\n");
     return 0;
 }

@@ -1,19 +1,20 @@
-// Reading a year of play logs (bench/gen_playlogs.py writes one): in every
-// round, one after the other, cat of the files, the plain Python line parser
-// (bench/parse_playlogs.py), the program reading every file into its data
-// objects on one core, and the same on all cores. Medians of the rounds and
+// Reading a year of play logs (bench/gen_playlogs.py writes one, the media
+// item's writer writes it again, bench/PlayLogYear.h): in every round, one
+// after the other, cat of the files, the plain Python line parser
+// (bench/parse_playlogs.py), the program reading every file into the media
+// items of one media list on one core, and the same on all cores. Medians of the rounds and
 // their ratios are printed, wall-clock and CPU time, and, in a fresh process,
 // the peak memory of the year loaded into one list.
 //
 //     bench_playlogs /tmp/year [--rounds 7] [--cpu 2]
+//     bench_playlogs /tmp/year1251 --cp1251   (an empty folder in Windows-1251)
 //
 // The one-core phases (cat and Python included) run pinned to one CPU, the
 // all-cores phase on every CPU online.
-#include "core/Type_Functions.h"
-#include "data/Class_BasicPropList.h"
-#include "data/Class_KeyReaders.h"
+#include "media/Class_MediaList.h"
 
 #include "BenchProcess.h"
+#include "PlayLogYear.h"
 
 #include <QCoreApplication>
 #include <QTemporaryFile>
@@ -31,92 +32,11 @@ namespace {
 
 using namespace benchprocess;
 
-// The index of Text among Names (ignoring ASCII case), 0 when it is none.
-template <std::size_t N> quint8 NameIndex(const char16_t *const (&Names)[N], const QString &Text)
-{
-    for (std::size_t I = 1; I < N; ++I)
-        if (TStringTypeHelper::SameText(QStringView(Names[I]), Text))
-            return quint8(I);
-    return 0;
-}
-
-constexpr const char16_t *PlayTypeNames[] = {u"",    u"File", u"Mus", u"Prg",
-                                             u"Jin", u"News", u"Hot", u"Src"};
-constexpr const char16_t *FileTypeNames[] = {u"", u"MP3", u"OGG", u"WAV", u"WMA", u"FLAC", u"APE"};
-constexpr const char16_t *ChannelNames[] = {u"", u"Mono", u"Stereo", u"Joint Stereo",
-                                            u"Dual Channel"};
-
-// One item of a play log with the keys the playout program writes: texts,
-// stored times and numbers, and the kinds that an item keeps as enumerations
-// (play type, file type, channel mode).
-class TPlayLogItem : public TBasicProp
-{
-    TALLYVOX_DATA_CLASS(TPlayLogItem)
-
-public:
-    QString Path, Title, CDLabel, Album, Artist, Composer, Style, Year, PlayListName, PlayListFile,
-        FadeID;
-    TDateTime Time = 0, StartTime = 0, StopTime = 0;
-    double InLength = 0, Intro = 0, InfoDuration = 0;
-    qint64 InfoFileSize = 0;
-    qint32 BasoranID = 0, InfoSampleRate = 0, InfoBitrate = 0;
-    quint8 PlayType = 0, InfoType = 0, InfoChannels = 0;
-
-    TPlayLogItem() { Ini.Setup(QStringLiteral("Files"), QStringLiteral("Path"), false); }
-
-    using TBasicProp::Read;
-    bool Read(const QString &AParam, const QString &AValue) override
-    {
-        using I = TPlayLogItem;
-        static const TKeyReaders<I> Readers{
-            {"Path", &I::Path},
-            {"Title", &I::Title},
-            {"Time", &I::Time, &TDateTimeTypeHelper::FromTimeString, 0.0},
-            {"CDLabel", &I::CDLabel},
-            {"BasoranID", &I::BasoranID, &TIntegerTypeHelper::FromString, 0},
-            {"Album", &I::Album},
-            {"Artist", &I::Artist},
-            {"Composer", &I::Composer},
-            {"Style", &I::Style},
-            {"Year", &I::Year},
-            {"StartTime", &I::StartTime, &TDateTimeTypeHelper::FromDateTimeString, 0.0},
-            {"StopTime", &I::StopTime, &TDateTimeTypeHelper::FromDateTimeString, 0.0},
-            {"PlayListType",
-             [](I &Item, const QString &Value) {
-                 Item.PlayType = NameIndex(PlayTypeNames, Value);
-                 return true;
-             }},
-            {"PlayListName", &I::PlayListName},
-            {"PlayListFile", &I::PlayListFile},
-            {"FadeID", &I::FadeID},
-            {"InLength", &I::InLength, &TDoubleTypeHelper::FromString, 0.0},
-            {"Intro", &I::Intro, &TDoubleTypeHelper::FromString, 0.0},
-            {"Info_FileSize", &I::InfoFileSize, &TInt64TypeHelper::FromString, qint64(0)},
-            {"Info_Type",
-             [](I &Item, const QString &Value) {
-                 Item.InfoType = NameIndex(FileTypeNames, Value);
-                 return true;
-             }},
-            {"Info_Duration", &I::InfoDuration, &TDoubleTypeHelper::FromString, 0.0},
-            {"Info_Channels",
-             [](I &Item, const QString &Value) {
-                 Item.InfoChannels = NameIndex(ChannelNames, Value);
-                 return true;
-             }},
-            {"Info_SampleRate", &I::InfoSampleRate, &TIntegerTypeHelper::FromString, 0},
-            {"Info_Bitrate", &I::InfoBitrate, &TIntegerTypeHelper::FromString, 0},
-        };
-        return TBasicProp::Read(AParam, AValue) || Readers.Read(*this, AParam, AValue);
-    }
-};
-
-using TPlayLog = TBasicPropList<TPlayLogItem>;
-
 // --- the program's reading ---------------------------------------------------
 
-std::unique_ptr<TPlayLog> LoadYear(const QStringList &Files, int Threads)
+std::unique_ptr<TMediaList> LoadYear(const QStringList &Files, int Threads)
 {
-    auto List = std::make_unique<TPlayLog>();
+    auto List = std::make_unique<TMediaList>(true);
     List->AppendFromFiles(Files, Threads);
     return List;
 }
@@ -136,7 +56,7 @@ int MemoryMode(const QString &Folder, int Threads)
 {
     const QStringList Files = FindLogs(Folder);
     const long Before = PeakKiB("VmRSS:");
-    TPlayLog List;
+    TMediaList List(true);
     List.AppendFromFiles(Files, Threads);
     std::printf("%d %ld %ld %ld\n", List.Count(), Before, PeakKiB("VmHWM:"), PeakKiB("VmRSS:"));
     return 0;
@@ -154,22 +74,25 @@ int main(int argc, char **argv)
     const int Rounds = Option(QStringLiteral("--rounds"), 7);
     const int Cpu = Option(QStringLiteral("--cpu"), sched_getcpu());
     const int Memory = Option(QStringLiteral("--memory"), 0);
+    const bool Ansi = Args.removeAll(QStringLiteral("--cp1251")) > 0;
     if (Args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_playlogs FOLDER [--rounds N] [--cpu K]\n");
+        std::fprintf(stderr, "usage: bench_playlogs FOLDER [--rounds N] [--cpu K] [--cp1251]\n");
         return 2;
     }
     const QString Folder = Args.at(1);
     if (Memory > 0)
         return MemoryMode(Folder, Memory);
 
-    const QStringList Files = FindLogs(Folder);
+    const QStringList Files =
+        PreparedYear(Folder, TALLYVOX_BENCH_DIR, Ansi ? std::vector<std::string>{"--cp1251"}
+                                                      : std::vector<std::string>{});
     const qint64 Size = TotalSize(Files);
-    const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+    const int Cores = GivenCpuCount();
     const TBaselineFiles Baseline(Files);
     const std::string Python = TALLYVOX_BENCH_DIR "/parse_playlogs.py";
     const int Expected = LoadYear(Files, 1)->Count(); // also warms the page cache
     // What a phase loaded is freed after its time was taken.
-    std::unique_ptr<TPlayLog> Loaded;
+    std::unique_ptr<TMediaList> Loaded;
 
     std::vector<TPhase> Phases{
         {"cat", false, [&] { RunProgram(Baseline.Cat, true); }, {}, {}},
@@ -205,7 +128,7 @@ int main(int argc, char **argv)
 
     double LoadBefore = 0;
     getloadavg(&LoadBefore, 1);
-    std::printf("%lld files, %d items, %.1f MB; %d cores online, pinned to CPU %d; %d rounds\n",
+    std::printf("%lld files, %d items, %.1f MB; %d cores given, pinned to CPU %d; %d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
     RunRounds(Phases, Rounds, Cpu, [&Loaded] { Loaded.reset(); });
@@ -226,6 +149,10 @@ int main(int argc, char **argv)
     std::printf("(python/x: how many times faster than the Python parser; CPU time of python "
                 "%.3f s)\n",
                 PythonCpu);
+    std::printf("goals: one core at most 3 x cat (%.2f); all cores at most 1 x cat (%.2f) and at "
+                "least 10 x faster than Python (%.2f)\n",
+                Median(Phases[2].Wall) / CatWall, Median(Phases[3].Wall) / CatWall,
+                PythonWall / Median(Phases[3].Wall));
 
     // Peak memory of the year in one list, in a fresh process on one core.
     PinTo(Cpu);
@@ -238,5 +165,9 @@ int main(int argc, char **argv)
                 "reading, %.1f MB after; %.2f x the text above the start\n",
                 double(Peak) / 1024, double(Peak) * 1024 / double(Size), double(Before) / 1024,
                 double(After) / 1024, double(Peak - Before) * 1024 / double(Size));
+    std::printf("memory per item: %.0f bytes at the peak above the start, %.0f bytes held after "
+                "reading (%d items); goal: peak at most 2 x the text (%.2f)\n",
+                double(Peak - Before) * 1024 / Items, double(After - Before) * 1024 / Items, Items,
+                double(Peak) * 1024 / double(Size));
     return 0;
 }

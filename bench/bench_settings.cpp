@@ -3,7 +3,8 @@
 // for each, writing every key into an empty file (each write adds its key),
 // reading them all, and writing them all again (each write replaces its
 // line), keys in a shuffled order. Medians of the rounds and the ratio of
-// writes to reads are printed.
+// writes to reads are printed, and the ratio of the one section to the 100
+// sections (a key lookup must not depend on the size of its section).
 //
 //     bench_settings [--rounds 7]
 #include "core/IniFiles32.h"
@@ -50,7 +51,12 @@ double Median(std::vector<double> Values)
     return Values[Values.size() / 2];
 }
 
-void Run(const char *Name, int Sections, int KeysEach, int Rounds)
+struct TTimes
+{
+    double Added, Read, Replaced;
+};
+
+TTimes Run(const char *Name, int Sections, int KeysEach, int Rounds)
 {
     const std::vector<TKey> Keys = MakeKeys(Sections, KeysEach);
     std::vector<double> Added, Read, Replaced;
@@ -75,6 +81,7 @@ void Run(const char *Name, int Sections, int KeysEach, int Rounds)
                 A / R, W / R);
     if (Found == 0)
         std::printf("(nothing read)\n");
+    return {A, R, W};
 }
 
 } // namespace
@@ -90,7 +97,10 @@ int main(int argc, char **argv)
     std::printf("10,000 keys, %d rounds, load average %.1f\n", Rounds, Load);
     std::printf("%-26s %11s %11s %11s %8s %8s\n", "median", "add all", "read all", "write all",
                 "add/read", "write/read");
-    Run("100 sections x 100 keys", 100, 100, Rounds);
-    Run("1 section x 10,000 keys", 1, 10000, Rounds);
+    const TTimes Spread = Run("100 sections x 100 keys", 100, 100, Rounds);
+    const TTimes One = Run("1 section x 10,000 keys", 1, 10000, Rounds);
+    std::printf("one section against 100 sections (goal: each at most 2): adding %.2f, reading "
+                "%.2f, writing again %.2f\n",
+                One.Added / Spread.Added, One.Read / Spread.Read, One.Replaced / Spread.Replaced);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "media/Class_MediaList.h"
 
 #include "BenchProcess.h"
+#include "PlayLogYear.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,9 +59,9 @@ int main(int argc, char **argv)
     }
     const QString Folder = Args.at(1);
     const std::string BenchDir = TALLYVOX_BENCH_DIR;
-    const QStringList Files = GeneratedYearOfLogs(Folder, BenchDir);
+    const QStringList Files = PreparedYear(Folder, BenchDir, {"--archive"});
     const qint64 Size = TotalSize(Files);
-    const int Cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+    const int Cores = GivenCpuCount();
 
     const TBaselineFiles Baseline(Files);
 
@@ -106,7 +107,7 @@ int main(int argc, char **argv)
 
     double LoadBefore = 0;
     getloadavg(&LoadBefore, 1);
-    std::printf("%lld files, %d items, %.1f MB; %d cores online, one-core phases on CPU %d; "
+    std::printf("%lld files, %d items, %.1f MB; %d cores given, one-core phases on CPU %d; "
                 "%d rounds\n",
                 static_cast<long long>(Files.size()), Expected, double(Size) / 1e6, Cores, Cpu,
                 Rounds);
@@ -124,7 +125,10 @@ int main(int argc, char **argv)
                     double(Size) / 1e6 / Wall, Wall / CatWall, PythonWall / Wall,
                     Median(Phase.Cpu));
     }
-    std::printf("(x cat: the goal is at most 5; python/x: how many times faster than the Python "
-                "parser, the goal is at least 10)\n");
+    std::printf("(python/x: how many times faster than the Python parser)\n");
+    std::printf("goals: one thread at most 3 x cat (%.2f); all cores at most 1 x cat (%.2f) and "
+                "at least 10 x faster than Python (%.2f)\n",
+                Median(Phases[2].Wall) / CatWall, Median(Phases[3].Wall) / CatWall,
+                PythonWall / Median(Phases[3].Wall));
     return 0;
 }

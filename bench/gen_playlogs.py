@@ -15,6 +15,14 @@ Windows-1251 (an older program's log), the others in UTF-8 with a BOM.
     gen_playlogs.py /tmp/year              # UTF-8
     gen_playlogs.py --cp1251 /tmp/year1251 # Windows-1251
     gen_playlogs.py --archive /tmp/archive # the archive's layout, mixed encodings
+
+Each item holds the keys the media item's writer writes for such a play: its
+own keys, the fade (a preset's name, or a personal fade with its marks), the
+tag keys of the file's formats (ID3v2 and often ID3v1 for MP3 and WAV, the
+Vorbis comment for Ogg, FLAC's for FLAC) and the technical keys, in the
+writer's order. The benchmarks then write every file again through the
+media item's own writer (bench/PlayLogYear.h), which keeps the bytes when
+they are already as it writes them.
 """
 import argparse
 import datetime
@@ -35,14 +43,32 @@ BLOCKS = ["Утренний эфир", "Дневной эфир", "Вечерн�
 TYPES = ["Mus", "Mus", "Mus", "Mus", "Jin", "Hot", "News"]
 
 
+# The file formats of the library, with the tag formats a file of each may
+# carry (in the order the writer writes them) and its technical type.
+FORMATS = [(".mp3", ["ID32", "ID31"], "mp3")] * 16 + \
+          [(".ogg", ["OGG"], "ogg")] * 2 + \
+          [(".flac", ["FLAC"], None), (".wav", ["ID32"], "wav")]
+
+
+def seconds(text):
+    """A decimal of seconds as the writer writes it: no trailing zeros."""
+    return text.rstrip("0").rstrip(",") if "," in text else text
+
+
 def make_song(rng, number):
     """One file of the station's library, with what a play log says of it."""
     artist = rng.choice(ARTISTS)
     album = rng.choice(WORDS)
     title = " ".join(rng.sample(WORDS, rng.randint(1, 3)))
     length = rng.randint(120_000, 330_000)  # ms
+    ext, tags, info_type = rng.choice(FORMATS)
+    year = rng.randint(1975, 2023)
+    style = rng.choice(STYLES)
+    if tags[-1] == "ID31" and rng.random() < 0.4:
+        tags = tags[:-1]  # not every MP3 has kept its ID3v1 tag
+    personal = rng.random() < 0.15
     return {
-        "Path": "D:\\Музыка\\%s\\%s\\%02d - %s.mp3" % (artist, album, rng.randint(1, 14), title),
+        "Path": "D:\\Музыка\\%s\\%s\\%02d - %s%s" % (artist, album, rng.randint(1, 14), title, ext),
         "Title": title,
         "Length": length,
         "CDLabel": "CD%04d" % rng.randint(1, 3000) if rng.random() < 0.3 else None,
@@ -50,16 +76,37 @@ def make_song(rng, number):
         "Album": album,
         "Artist": artist,
         "Composer": rng.choice(ARTISTS) if rng.random() < 0.5 else None,
-        "Style": rng.choice(STYLES),
-        "Year": rng.randint(1975, 2023),
+        "Style": style,
+        "Year": year,
         "FadeID": rng.choice(["Default", "Default", "Soft"]),
-        "InLength": "%d,%d" % (rng.randint(0, 3), rng.randint(0, 9)),
-        "Intro": "%d,%03d" % (rng.randint(0, 30), rng.randint(0, 999)),
+        "Fade": ["Personal=True",
+                 "InLength=" + seconds("%d,%d" % (rng.randint(0, 3), rng.randint(1, 9))),
+                 "OutStart=" + seconds("%d,%03d" % (length // 1000 - 8, rng.randint(0, 999))),
+                 "OutLength=" + seconds("%d,%d" % (rng.randint(2, 6), rng.randint(0, 9)))]
+                if personal else [],
+        "Marks": ["Intro=" + seconds("%d,%03d" % (rng.randint(1, 30), rng.randint(0, 999)))]
+                 if rng.random() < 0.5 else [],
+        "Tags": tag_lines(tags, title, artist, album, year, style),
+        "InfoType": info_type,
         "FileSize": length * 40 + rng.randint(0, 9999),
         "Channels": rng.choice(["Stereo", "Joint Stereo"]),
         "Bitrate": rng.choice([128, 192, 256, 320]),
         "Type": "Mus",
     }
+
+
+def tag_lines(tags, title, artist, album, year, style):
+    """The tag keys as the writer writes them: each tag's flag, then its
+    values in the order of the value kinds (ID3v1 keeps 30 characters)."""
+    lines = []
+    for tag in tags:
+        values = [("Title", title), ("Artist", artist), ("Album", album), ("Year", str(year))]
+        if tag != "ID31":
+            values.append(("Genre", style))
+        lines.append("Tag_%s=True" % tag)
+        lines += ["Tag_%s_%s=%s" % (tag, name, value[:30] if tag == "ID31" else value)
+                  for name, value in values]
+    return lines
 
 
 def make_jingle(rng, number):
@@ -76,8 +123,11 @@ def make_jingle(rng, number):
         "Style": "Джингл",
         "Year": 2020,
         "FadeID": "Jingle",
-        "InLength": "0,0",
-        "Intro": "0,000",
+        "Fade": [],
+        "Marks": [],
+        "Tags": tag_lines(["ID32"], "Джингл %02d" % number, "Радио", "Оформление", 2020,
+                          "Джингл"),
+        "InfoType": "mp3",
         "FileSize": length * 40,
         "Channels": "Stereo",
         "Bitrate": 320,
@@ -123,14 +173,16 @@ def day_text(rng, day, items, library, jingles):
         lines.append("PlayListFile=\\\\SERVER\\Pelmaro\\Playlists\\%s\\%02d.mpl" %
                      (day.strftime("%Y-%m-%d"), hour))
         lines.append("FadeID=%s" % song["FadeID"])
-        lines.append("InLength=%s" % song["InLength"])
-        lines.append("Intro=%s" % song["Intro"])
+        lines += song["Fade"]
+        lines += song["Marks"]
+        lines += song["Tags"]
         lines.append("Info_FileSize=%d" % song["FileSize"])
-        lines.append("Info_Type=MP3")
-        lines.append("Info_Duration=%d,%03d" % (length // 1000, length % 1000))
-        lines.append("Info_Channels=%s" % song["Channels"])
-        lines.append("Info_SampleRate=44100")
-        lines.append("Info_Bitrate=%d" % song["Bitrate"])
+        if song["InfoType"]:
+            lines.append("Info_Type=%s" % song["InfoType"])
+            lines.append("Info_Duration=" + seconds("%d,%03d" % (length // 1000, length % 1000)))
+            lines.append("Info_Channels=%s" % song["Channels"])
+            lines.append("Info_SampleRate=44100")
+            lines.append("Info_Bitrate=%d" % song["Bitrate"])
     return "\r\n".join(lines) + "\r\n"
 
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The baseline of the play-log benchmark: a plain line parser. Reads every
+"""The baseline of the play-log benchmarks: a plain line parser. Reads every
 file named in the list file (one path a line), as UTF-8 (a byte-order mark
 skipped) or, when that fails, as Windows-1251; cuts each line of the "[Files]"
-section at its first "=" and keeps a dict per item, a new one at every "Path"
-key. Prints the number of items.
+section at its first "=" into a dict per item, a new one at every "Path" key,
+and counts the items: nothing else (the items are not kept, which would cost
+Python more in its garbage collector than the parsing). Prints the number of
+items.
 
 With --period FROM TO (each "dd.mm.yyyy hh:mm:ss") only the items that
 overlap the period count: StartTime not after TO, StopTime not before FROM,
@@ -27,7 +29,8 @@ def in_period(item, first, last):
     return start <= last and stop >= first
 
 
-def read_items(path, items):
+def read_items(path):
+    """The items of one file, one dict each, as they are parsed."""
     with open(path, "rb") as f:
         data = f.read()
     try:
@@ -48,10 +51,13 @@ def read_items(path, items):
         if not key:
             continue
         if key == "Path":
+            if item is not None:
+                yield item
             item = {}
-            items.append(item)
         if item is not None:
             item[key] = value
+    if item is not None:
+        yield item
 
 
 def main():
@@ -63,12 +69,12 @@ def main():
         args = args[3:]
     with open(args[0], encoding="utf-8") as f:
         files = [line.rstrip("\n") for line in f if line.strip()]
-    items = []
+    count = 0
     for path in files:
-        read_items(path, items)
-    if period:
-        items = [item for item in items if in_period(item, *period)]
-    print(len(items))
+        for item in read_items(path):
+            if not period or in_period(item, *period):
+                count += 1
+    print(count)
 
 
 if __name__ == "__main__":

@@ -218,6 +218,7 @@ void TIniFile32Common::NormalizeBuffer()
 void TIniFile32Common::BufferChanged()
 {
     FSectionIndexValid = false;
+    FKeyIndexes.clear();
 }
 
 void TIniFile32Common::BuildSectionIndex() const
@@ -232,7 +233,63 @@ void TIniFile32Common::BuildSectionIndex() const
                 FSectionIndex.insert(key, qsizetype(FSectionLines.size()));
             FSectionLines.push_back(i);
         }
+    FKeyIndexes.assign(FSectionLines.size(), std::nullopt);
     FSectionIndexValid = true;
+}
+
+qsizetype TIniFile32Common::SectionOfLine(qsizetype At) const
+{
+    return qsizetype(std::lower_bound(FSectionLines.begin(), FSectionLines.end(), At) -
+                     FSectionLines.begin()) -
+           1;
+}
+
+const TIniFile32Common::TSectionKeys &TIniFile32Common::KeyIndex(qsizetype Section) const
+{
+    std::optional<TSectionKeys> &Index = FKeyIndexes[size_t(Section)];
+    if (!Index) {
+        Index.emplace();
+        const qsizetype start = FSectionLines[size_t(Section)];
+        const qsizetype end = SectionEnd(start);
+        Index->First.reserve(end - start);
+        for (qsizetype i = start + 1; i < end; ++i) {
+            const QStringView key = KeyOf(FFileBuffer.at(i));
+            if (key.isNull())
+                continue;
+            const QString name = key.toString();
+            if (!Index->First.contains(name))
+                Index->First.insert(name, i - start);
+        }
+        Index->Last = end - 1 - start;
+    }
+    return *Index;
+}
+
+void TIniFile32Common::KeyLineInserted(qsizetype At, const QString &Line)
+{
+    const qsizetype section = SectionOfLine(At);
+    if (section < 0 || !FKeyIndexes[size_t(section)])
+        return;
+    TSectionKeys &Index = *FKeyIndexes[size_t(section)];
+    const qsizetype offset = At - FSectionLines[size_t(section)];
+    // New keys go to the end of their section: the others rarely move.
+    if (offset <= Index.Last)
+        for (qsizetype &first : Index.First)
+            if (first >= offset)
+                ++first;
+    ++Index.Last;
+    const QStringView key = KeyOf(Line);
+    if (key.isNull())
+        return;
+    qsizetype &first = Index.First[key.toString()];
+    if (first == 0 || first > offset)
+        first = offset;
+}
+
+void TIniFile32Common::KeyIndexDropped(qsizetype At)
+{
+    if (const qsizetype section = SectionOfLine(At); section >= 0)
+        FKeyIndexes[size_t(section)].reset();
 }
 
 void TIniFile32Common::InsertLine(qsizetype At, const QString &Line)
@@ -246,6 +303,7 @@ void TIniFile32Common::InsertLine(qsizetype At, const QString &Line)
     for (auto it = std::lower_bound(FSectionLines.begin(), FSectionLines.end(), At);
          it != FSectionLines.end(); ++it)
         ++*it;
+    KeyLineInserted(At, Line);
 }
 
 void TIniFile32Common::RemoveLine(qsizetype At)
@@ -258,12 +316,15 @@ void TIniFile32Common::RemoveLine(qsizetype At)
     for (auto it = std::upper_bound(FSectionLines.begin(), FSectionLines.end(), At);
          it != FSectionLines.end(); ++it)
         --*it;
+    KeyIndexDropped(At);
 }
 
 void TIniFile32Common::ReplaceLine(qsizetype At, const QString &Line)
 {
     if (IsSectionLine(FFileBuffer.at(At)) || IsSectionLine(Line))
         BufferChanged();
+    else if (FSectionIndexValid && KeyOf(FFileBuffer.at(At)) != KeyOf(Line))
+        KeyIndexDropped(At);
     FFileBuffer[At] = Line;
 }
 
@@ -279,6 +340,7 @@ void TIniFile32Common::AppendSection(const QString &Section, const QString &Line
     // Not found by name before, so the new section line is the first of its name.
     FSectionIndex.insert(header.toCaseFolded(), qsizetype(FSectionLines.size()));
     FSectionLines.push_back(FFileBuffer.size() - 2);
+    FKeyIndexes.emplace_back();
 }
 
 qsizetype TIniFile32Common::FindSection(const QString &Section) const
@@ -321,6 +383,14 @@ qsizetype TIniFile32Common::FindKeyAfter(qsizetype SectionLine, const QString &I
     // A key never holds "=": a line's key ends at its first one.
     if (SectionLine < 0 || Ident.isEmpty() || Ident.contains(u'='))
         return -1;
+    if (!FSectionIndexValid)
+        BuildSectionIndex();
+    const qsizetype section = SectionOfLine(SectionLine + 1);
+    if (section >= 0 && FSectionLines[size_t(section)] == SectionLine) {
+        const TSectionKeys &Index = KeyIndex(section);
+        const auto found = Index.First.constFind(Ident);
+        return found == Index.First.cend() ? -1 : SectionLine + found.value();
+    }
     const qsizetype end = SectionEnd(SectionLine);
     for (qsizetype i = SectionLine + 1; i < end; ++i)
         if (LineHasKey(FFileBuffer.at(i), Ident))

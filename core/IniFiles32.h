@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // Raised for a section, key or value that cannot be stored as one line.
@@ -131,6 +132,16 @@ protected:
     qsizetype FindKeyAfter(qsizetype SectionLine, const QString &Ident) const;
 
 private:
+    // The keys of a section (by its place in FSectionLines), made at its first
+    // key lookup, so that a lookup costs the same in a section of 10,000 keys
+    // as in one of ten: each key to its first line, counted from the section
+    // line; Last is the largest of these counts.
+    struct TSectionKeys
+    {
+        QHash<QString, qsizetype> First;
+        qsizetype Last = 0;
+    };
+
     // The buffer was replaced or a section line came or went: the section
     // index is built again at the next lookup.
     void BufferChanged();
@@ -142,6 +153,14 @@ private:
     // at the end of the buffer (after an empty line when it holds lines).
     void AppendSection(const QString &Section, const QString &Line);
     void BuildSectionIndex() const;
+    // The place in FSectionLines of the section that holds line At, -1 for
+    // none; with the index valid.
+    qsizetype SectionOfLine(qsizetype At) const;
+    const TSectionKeys &KeyIndex(qsizetype Section) const;
+    // A key line came to line At, or a line went from there (the section
+    // lines are already moved).
+    void KeyLineInserted(qsizetype At, const QString &Line);
+    void KeyIndexDropped(qsizetype At);
     void NormalizeBuffer();
     // Raises EIniFileError for a line that would not load back as this key.
     static void CheckOneLine(const QString &Section, const QString &Ident, const QString &Line);
@@ -159,6 +178,8 @@ private:
     // case-folded section lines to the first of them (by its place there).
     mutable std::vector<qsizetype> FSectionLines;
     mutable QHash<QString, qsizetype> FSectionIndex;
+    // The key index of each section, by its place in FSectionLines.
+    mutable std::vector<std::optional<TSectionKeys>> FKeyIndexes;
     mutable bool FSectionIndexValid = false;
     mutable QString FFoldScratch;
 };

@@ -194,7 +194,17 @@ void TTallyvoxLoader::Work()
     if (RepSettings->ReportType == TReportType::rtStatistic)
         MakeStatistic();
     UpdateMediaInfo();
-    OnMainThread([this] { FHost.SortMedias(); });
+    SortLikeTheView();
+}
+
+void TTallyvoxLoader::SortLikeTheView()
+{
+    std::function<void(TMediaList &)> Sorter;
+    OnMainThread([this, &Sorter] { Sorter = FHost.MediaSorter(); });
+    if (Sorter)
+        Sorter(Medias);
+    else
+        OnMainThread([this] { FHost.SortMedias(); });
 }
 
 bool TTallyvoxLoader::LoadSource()

@@ -32,6 +32,10 @@ public:
     virtual void UpdateFadeList() = 0;
     // Sorts the loaded list by the view's sort column.
     virtual void SortMedias() = 0;
+    // The same order as work for the loader's worker, which sorts the list
+    // before handing it over: sorting a year on the main thread would freeze
+    // the window. Empty: the loader asks SortMedias instead.
+    virtual std::function<void(TMediaList &)> MediaSorter() { return {}; }
     // Whether an item stops where the next one starts (the mix-time mode).
     virtual bool UseMixTime() const = 0;
 };
@@ -78,6 +82,9 @@ private:
     QLocale FLocale;
 
     void Work();
+    // Sorts the list as the view shows it: on the worker when the host gives
+    // its order, else through the host.
+    void SortLikeTheView();
     bool IsCanceled() const;
     void SetProcessDisplay(IProcessDisplay *ADisplay);
     // Runs a host call on the main thread; the worker waits for it.

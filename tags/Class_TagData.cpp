@@ -10,37 +10,78 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
 
-using TTagMaker = std::function<std::unique_ptr<TTag>()>;
-
-template <class T> TTagMaker Maker()
-{
-    return [] { return std::make_unique<T>(); };
-}
+using enum TTagType;
 
 // The formats a file name allows, in priority order.
-std::vector<TTagMaker> TagMakersFor(const QString &AFileName)
+std::vector<TTagType> TagTypesFor(const QString &AFileName)
 {
     if (AFileName == QLatin1String("*.*"))
-        return {Maker<TTagID32>(), Maker<TTagID31>(), Maker<TTagAPE>(),    Maker<TTagWMA>(),
-                Maker<TTagOGG>(),  Maker<TTagFlac>(), Maker<TTagDigiton>()};
+        return {tagID32, tagID31, tagAPE, tagWMA, tagOgg, tagFlac, tagDigiton};
     const QString Ext = TFileUtil::GetFileExt(AFileName).toLower();
     if (Ext == QLatin1String(".mp3") || Ext == QLatin1String(".wav"))
-        return {Maker<TTagID32>(), Maker<TTagID31>(), Maker<TTagAPE>(), Maker<TTagDigiton>()};
+        return {tagID32, tagID31, tagAPE, tagDigiton};
     if (Ext == QLatin1String(".wma"))
-        return {Maker<TTagWMA>()};
+        return {tagWMA};
     if (Ext == QLatin1String(".ogg"))
-        return {Maker<TTagOGG>()};
+        return {tagOgg};
     if (Ext == QLatin1String(".flac"))
-        return {Maker<TTagFlac>()};
+        return {tagFlac};
     if (Ext == QLatin1String(".ape"))
-        return {Maker<TTagAPE>()};
+        return {tagAPE};
     return {};
 }
+
+std::unique_ptr<TTag> MakeTag(TTagType Type)
+{
+    switch (Type) {
+    case tagID31:
+        return std::make_unique<TTagID31>();
+    case tagID32:
+        return std::make_unique<TTagID32>();
+    case tagOgg:
+        return std::make_unique<TTagOGG>();
+    case tagWMA:
+        return std::make_unique<TTagWMA>();
+    case tagFlac:
+        return std::make_unique<TTagFlac>();
+    case tagAPE:
+        return std::make_unique<TTagAPE>();
+    case tagDigiton:
+        return std::make_unique<TTagDigiton>();
+    }
+    return nullptr;
+}
+
+// The stored names of the formats and of the value kinds, made once.
+const QString &FormatName(TTagType Type)
+{
+    static const std::array<QString, TagTypeCount> Names = [] {
+        std::array<QString, TagTypeCount> Made;
+        for (int I = 0; I < TagTypeCount; ++I)
+            Made[size_t(I)] = TTagTypeHelper::ToString(static_cast<TTagType>(I));
+        return Made;
+    }();
+    return Names[size_t(Type)];
+}
+
+const QString &ValueName(TTagValueType Type)
+{
+    static const std::array<QString, TagValueTypeCount> Names = [] {
+        std::array<QString, TagValueTypeCount> Made;
+        for (int I = 0; I < TagValueTypeCount; ++I)
+            Made[size_t(I)] = TTagValueTypeHelper::ToString(static_cast<TTagValueType>(I));
+        return Made;
+    }();
+    return Names[size_t(Type)];
+}
+
+const QLatin1StringView TagKeyHead("Tag_");
 
 } // namespace
 
@@ -50,12 +91,14 @@ TTagData::~TTagData() = default;
 
 const TTags &TTagData::Tags() const
 {
+    MakeLaterKeys();
     static const TTags None;
     return FTags ? *FTags : None;
 }
 
 TTags &TTagData::Tags()
 {
+    MakeLaterKeys();
     if (!FTags) {
         FTags = std::make_unique<TTags>();
         FTags->Ini.Setup(QStringLiteral("Tags"), QStringLiteral("Tag_ID32"), false);
@@ -101,9 +144,11 @@ void TTagData::CreateTags(const QString &AFileName)
     FLaterFileName.clear();
     if (FTags)
         FTags->Clear();
+    FLaterKeys.clear();
+    FLaterFormatsKnown = false;
     Tag_ID31 = Tag_ID32 = Tag_OGG = Tag_WMA = Tag_Flac = Tag_APE = Tag_Digiton = nullptr;
-    for (const TTagMaker &Make : TagMakersFor(AFileName))
-        AddTag(Make());
+    for (const TTagType Type : TagTypesFor(AFileName))
+        AddTag(MakeTag(Type));
 }
 
 void TTagData::CreateTagsLater(const QString &AFileName)
@@ -117,9 +162,74 @@ void TTagData::MakeTags()
 {
     if (!FTagsLater)
         return;
-    // CreateTags forgets the name it was given here.
+    // CreateTags forgets the name and the keys it was given here.
     const QString FileName = std::move(FLaterFileName);
+    const std::vector<TLaterKey> Keys = std::move(FLaterKeys);
     CreateTags(FileName);
+    for (const TLaterKey &Key : Keys)
+        for (TTag *Tag : std::as_const(*this).Tags())
+            if (Tag->TagType() == Key.Format) {
+                const QString Param =
+                    Key.Value == TLaterKey::NoValue
+                        ? Tag->TagPrefix()
+                        : Tag->TagPrefix() + u'_' +
+                              ValueName(static_cast<TTagValueType>(Key.Value));
+                Tag->Read(Param, Key.Text);
+                break;
+            }
+}
+
+void TTagData::MakeLaterKeys() const
+{
+    if (!FLaterKeys.empty())
+        const_cast<TTagData *>(this)->MakeTags();
+}
+
+bool TTagData::ReadLater(const QString &Param, const QString &StrValue)
+{
+    if (!FLaterFormatsKnown) {
+        FLaterFormats = 0;
+        for (const TTagType Type : TagTypesFor(FLaterFileName))
+            FLaterFormats |= quint8(1U << unsigned(Type));
+        FLaterFormatsKnown = true;
+    }
+    // As the tags' own readers would take it: "Tag_" + the format's name,
+    // alone (the tag's own key) or followed by "_" and a value the format carries.
+    const QStringView Rest = QStringView(Param).mid(TagKeyHead.size());
+    for (int I = 0; I < TagTypeCount; ++I) {
+        const auto Format = static_cast<TTagType>(I);
+        const QString &Name = FormatName(Format);
+        if (!(FLaterFormats & (1U << unsigned(I))) || Rest.size() < Name.size() ||
+            !TStringTypeHelper::SameTextOfSameSize(Rest.left(Name.size()), Name))
+            continue;
+        if (Rest.size() == Name.size()) {
+            FLaterKeys.push_back({Format, TLaterKey::NoValue, StrValue});
+            return true;
+        }
+        if (Rest.at(Name.size()) != u'_')
+            return false;
+        const QStringView ValueText = Rest.mid(Name.size() + 1);
+        const TTagValueTypes Carried = TTagTypeHelper::ValueTypes(Format);
+        for (int V = 0; V < TagValueTypeCount; ++V) {
+            const auto Value = static_cast<TTagValueType>(V);
+            if (Carried.Contains(Value) && TStringTypeHelper::SameText(ValueText, ValueName(Value))) {
+                FLaterKeys.push_back({Format, qint8(V), StrValue});
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+bool TTagData::LaterKeysMayHoldFade() const
+{
+    return std::any_of(FLaterKeys.begin(), FLaterKeys.end(), [](const TLaterKey &Key) {
+        const auto Value = static_cast<TTagValueType>(Key.Value);
+        return Key.Value != TLaterKey::NoValue &&
+               (Value == TTagValueType::tvFade || Value == TTagValueType::tvCopyright ||
+                Value == TTagValueType::tvComment);
+    });
 }
 
 void TTagData::LoadFromFile(const QString &AFileName, bool ForceReload)
@@ -224,6 +334,7 @@ QString TTagData::GetArtistTitle() const
 void TTagData::Clear()
 {
     IsLoaded = false;
+    FLaterKeys.clear();
     if (FTags)
         FTags->CleanTags();
 }
@@ -235,6 +346,9 @@ void TTagData::Assign(const TTagData &Data)
     AssignFade(Data);
     if (Data.FTagsLater) {
         CreateTagsLater(Data.FLaterFileName);
+        FLaterKeys = Data.FLaterKeys;
+        FLaterFormats = Data.FLaterFormats;
+        FLaterFormatsKnown = Data.FLaterFormatsKnown;
         return;
     }
     CreateTags(QString());
@@ -272,9 +386,10 @@ bool TTagData::Read(const QString &Param, const QString &StrValue)
 {
     // Every tag's keys begin so; the many other keys of an item leave the
     // tags unmade.
-    if (!QStringView(Param).startsWith(u"Tag_", Qt::CaseInsensitive))
+    if (!QStringView(Param).startsWith(TagKeyHead, Qt::CaseInsensitive))
         return false;
-    MakeTags();
+    if (FTagsLater)
+        return ReadLater(Param, StrValue);
     for (TTag *Tag : std::as_const(*this).Tags())
         if (Tag->Read(Param, StrValue))
             return true;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 class QTabWidget;
 class TFade;
 
@@ -24,7 +26,9 @@ public:
     // The tag objects. After CreateTagsLater they are made only when a
     // method of the set needs them (see there): read them through the
     // methods, or call MakeTags first. The list itself is made with its
-    // first tag; until then the constant one is an empty list.
+    // first tag; until then the constant one is an empty list. Tag keys read
+    // meanwhile are kept as their texts: asking for the list makes the tags
+    // and gives them those keys.
     const TTags &Tags() const;
     TTags &Tags();
     TTag *Tag_ID31 = nullptr;
@@ -42,7 +46,7 @@ public:
     // The same tag set, made when first needed: every method answers as if
     // it had been made now. A year of play logs gives hundreds of thousands
     // of items whose tags nobody ever sets or shows; making theirs would be
-    // most of the cost of reading them.
+    // most of the cost of reading them. Their tag keys wait as texts.
     void CreateTagsLater(const QString &AFileName);
     // Makes the tags that CreateTagsLater put off (and only those).
     void MakeTags();
@@ -111,6 +115,28 @@ private:
     std::unique_ptr<TTags> FTags;
     // The file name CreateTagsLater put off making the tags for.
     QString FLaterFileName;
+    // A tag key read while the tags were put off: the tag format, the value
+    // kind (NoValue: the key of the tag itself) and the text, given to the
+    // tag when it is made, in the order they were read.
+    struct TLaterKey
+    {
+        static constexpr qint8 NoValue = -1;
+        TTagType Format;
+        qint8 Value;
+        QString Text;
+    };
+    std::vector<TLaterKey> FLaterKeys;
+    // The formats the put-off file name allows, a bit per format; worked out
+    // at its first tag key.
+    quint8 FLaterFormats = 0;
+    bool FLaterFormatsKnown = false;
     bool FTagsLater = false;
+
+    // Keeps Param for the put-off tags when one of them would take it.
+    bool ReadLater(const QString &Param, const QString &StrValue);
+    // Makes the put-off tags when keys wait for them.
+    void MakeLaterKeys() const;
+    // True when a waiting key may carry a fade (its text, or the older codes).
+    bool LaterKeysMayHoldFade() const;
     void SaveOrRemove(const QString &AFileName, bool RemoveAll, bool PreserveFileTimeStamp);
 };

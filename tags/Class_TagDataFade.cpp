@@ -113,6 +113,10 @@ void TTagData::DecodeLegacyFade()
 void TTagData::DecodeFade()
 {
     HasFade = false;
+    // Put-off tags whose keys carry no fade keep waiting.
+    if (FTagsLater && !LaterKeysMayHoldFade())
+        return;
+    MakeLaterKeys();
     if (Tag_ID32 && Tag_ID32->GetStrValue(TTagValueType::tvFade).isEmpty())
         DecodeLegacyFade();
     if (HasFade)

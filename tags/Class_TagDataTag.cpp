@@ -7,15 +7,27 @@
 #include <QFileInfo>
 
 #include <array>
+#include <atomic>
+
+namespace {
+std::atomic<int> TagInstances{0};
+} // namespace
 
 TTag::TTag()
 {
+    ++TagInstances;
     SetTagType(TTagType::tagID31);
 }
 
 TTag::~TTag()
 {
     DisconnectEditors();
+    --TagInstances;
+}
+
+int TTag::Instances()
+{
+    return TagInstances.load();
 }
 
 void TTag::DisconnectEditors()

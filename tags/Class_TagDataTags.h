@@ -28,6 +28,9 @@ public:
     TTag();
     ~TTag() override;
 
+    // How many tag objects exist in the process (memory checks).
+    static int Instances();
+
     TTagValues TagValues;
     bool TagExists = false;
     bool ReadOnly = false;

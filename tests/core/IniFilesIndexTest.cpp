@@ -21,7 +21,7 @@ TEST(IniFileIndex, ChangesAnswerAsAFreshlyLoadedText)
     // section line once their keys are gone).
     Ini.LoadFromString(QStringLiteral("Orphan=1\r\n[Main]\r\nA=1\r\n\r\nNoEquals\r\n"
                                       "[ Spaced ]\r\nA=hidden\r\n[x]\r\nZ=1\r\n[Other]\r\n"
-                                      "Key=o\r\n\r\n[main]\r\nA=second block\r\nZ=z\r\n"
+                                      "Key=o\r\nKey=second\r\n\r\n[main]\r\nA=second block\r\nZ=z\r\n"
                                       "[Empty]\r\n[New]\r\nKey=n\r\n"));
     QRandomGenerator Random(1907);
     auto Pick = [&Random](const QStringList &From) {
@@ -69,6 +69,30 @@ TEST(IniFileIndex, ChangesAnswerAsAFreshlyLoadedText)
     QStringList Names;
     Ini.ReadSections(Names);
     EXPECT_GT(Names.size(), 4);
+}
+
+// Within a section the first line of a key is its value, also after lines
+// before it were written, renamed or deleted.
+TEST(IniFileIndex, AKeyReadsItsFirstLineInALargeSection)
+{
+    TIniFile32Common Ini;
+    QString Text = QStringLiteral("[S]\r\n");
+    for (int I = 0; I < 500; ++I)
+        Text += QStringLiteral("K%1=%1\r\n").arg(I);
+    Ini.LoadFromString(Text + QStringLiteral("K7=again\r\nK8=again\r\n\r\n[T]\r\nK7=t\r\n"));
+    EXPECT_EQ(Ini.StringRead("S", "K7"), "7");
+    EXPECT_EQ(Ini.StringRead("S", "k7", "-"), "-") << "keys keep their case";
+    Ini.DeleteKey("S", "K7");
+    EXPECT_EQ(Ini.StringRead("S", "K7"), "again");
+    Ini.RenameKey("S", "K8", "K9");
+    EXPECT_EQ(Ini.StringRead("S", "K9"), "8");
+    EXPECT_EQ(Ini.StringRead("S", "K8"), "again");
+    Ini.StringWrite("S", "New", "n");
+    Ini.StringWrite("S", "K499", "changed");
+    EXPECT_EQ(Ini.StringRead("S", "New"), "n");
+    EXPECT_EQ(Ini.StringRead("S", "K499"), "changed");
+    EXPECT_EQ(Ini.StringRead("T", "K7"), "t");
+    EXPECT_EQ(Ini.StringRead("S", "K0"), "0");
 }
 
 } // namespace

@@ -399,3 +399,46 @@ TEST(MediaListFiles, LogsReadOnSeveralThreadsEqualASequentialRead)
     EXPECT_EQ(Parallel.ToString(), Sequential.ToString());
     EXPECT_TRUE(Parallel.ToString().contains("Tag_OGG_Title=0\r\n"));
 }
+
+// A year of play logs holds hundreds of thousands of items whose tags nobody
+// asks for: reading them (with the checks after reading) makes no tag object,
+// their tag keys wait as texts; the first question makes that item's tags,
+// which answer and write as the keys read; a tag fade is still decoded.
+TEST(MediaListFiles, PlayLogTagsAreMadeOnlyForTheItemsAskedFor)
+{
+    const QString Text = QString::fromUtf8(
+        "[Files]\r\n"
+        "Path=D:\\Music\\Утро.mp3\r\nTitle=Morning\r\nFadeID=Default\r\n"
+        "Tag_ID32=True\r\nTag_ID32_Title=Утро\r\nTag_ID32_Artist=Band\r\n"
+        "Tag_ID31=True\r\nTag_ID31_Title=Utro\r\nInfo_FileSize=100\r\n"
+        "\r\n"
+        "Path=D:\\Music\\Day.ogg\r\nTitle=Day\r\nFadeID=Default\r\n"
+        "Tag_OGG=True\r\nTag_OGG_Title=Day\r\nTag_OGG_Genre=Rock\r\n"
+        "\r\n"
+        "Path=D:\\Music\\Faded.mp3\r\nTitle=Faded\r\nFadeID=Default\r\n"
+        "Tag_ID32=True\r\nTag_ID32_Fade=FadeID=Soft;Intro=2,5\r\n");
+    const int Before = TTag::Instances();
+    TMediaList List;
+    List.FromString(Text);
+    ASSERT_EQ(List.Count(), 3);
+    // The tag fade of the third item is decoded after reading: its tags only.
+    EXPECT_EQ(TTag::Instances() - Before, 4);
+    EXPECT_TRUE(List.Items(2)->TagData.HasFade);
+    EXPECT_EQ(List.Items(2)->TagData.Fade().ID(), "Soft");
+    EXPECT_FALSE(List.Items(0)->TagData.HasFade);
+    EXPECT_EQ(List.Items(0)->TagData.Tag_ID32, nullptr);
+
+    EXPECT_EQ(List.Items(0)->TagData.GetStrValue(TTagValueType::tvTitle), QString::fromUtf8("Утро"));
+    EXPECT_EQ(TTag::Instances() - Before, 8) << "the four tags an MP3 file may carry";
+    EXPECT_EQ(List.Items(0)->TagData.Tag_ID31->GetStrValue(TTagValueType::tvTitle), "Utro");
+    EXPECT_EQ(List.Items(1)->TagData.GetArtistTitle(), "Day");
+    EXPECT_EQ(TTag::Instances() - Before, 9);
+
+    // Written, every item gives back its keys as read.
+    const QString Written = List.ToString();
+    for (const char *Key : {"Tag_ID32_Artist=Band", "Tag_ID31_Title=Utro", "Tag_OGG_Genre=Rock",
+                            "Tag_ID32_Fade=FadeID=Soft;Intro=2,5"})
+        EXPECT_TRUE(Written.contains(QLatin1String(Key))) << Key;
+    List.Clear();
+    EXPECT_EQ(TTag::Instances(), Before);
+}

@@ -489,3 +489,106 @@ TEST(TagData, ACopyMadeBeforeTheTagsKeepsTheSourcesFormats)
     Copy.MakeTags();
     EXPECT_EQ(Copy.Tags().Count(), 1) << "tags made at once are not replaced by ones put off before";
 }
+
+namespace {
+
+// Keys of a play log as other programs write them: in any case, of formats
+// the file may not carry, of values a format lacks, repeated, and one that
+// only looks like a tag key.
+const std::pair<const char *, const char *> PlayLogTagKeys[] = {
+    {"Tag_ID32", "True"},
+    {"TAG_id32_artist", "Band"},
+    {"Tag_ID32_Title", "First"},
+    {"Tag_ID32_Title", "Second"},
+    {"Tag_ID31", "true"},
+    {"Tag_ID31_Title", "Short"},
+    {"Tag_ID31_Fade", "not carried"},
+    {"Tag_ID32x", "not a key"},
+    {"Tag_ID32_Nothing", "no such value"},
+    {"Tag_OGG", "True"},
+    {"Tag_OGG_Genre", "Rock"},
+    {"Tag_FLAC_Title", "Flac"},
+    {"Tag_DIG_Fade", "Intro=1,5"},
+    {"Tag_APE", "False"},
+    {"Tag_APE_Comment", "DATA IT15"},
+    {"Tag_", "empty format"},
+};
+
+} // namespace
+
+// Tag keys read before the tags are made wait as texts; whatever is asked
+// first, the set answers (and answered each key) as one made at once.
+TEST(TagData, KeysReadBeforeTheTagsAnswerAsKeysReadIntoThem)
+{
+    using TQuestion = std::function<QString(TTagData &)>;
+    const std::pair<const char *, TQuestion> FirstQuestions[] = {
+        {"written",
+         [](TTagData &D) {
+             QStringList SL;
+             D.Write(SL);
+             return SL.join('|');
+         }},
+        {"value", [](TTagData &D) { return D.GetStrValue(tvTitle); }},
+        {"state", [](TTagData &D) { return QString::number(D.GetStateIndex()); }},
+        {"fade decoded",
+         [](TTagData &D) {
+             D.DecodeFade();
+             return QString::number(D.HasFade);
+         }},
+        {"report value",
+         [](TTagData &D) {
+             QVariant Value;
+             return D.ReportValue("Tag.ID32.Artist", Value, "Tag") ? Value.toString() : "?";
+         }},
+        {"tag count", [](TTagData &D) { return QString::number(D.Tags().Count()); }},
+        {"copied",
+         [](TTagData &D) {
+             TTagData Copy;
+             Copy.Assign(D);
+             D.Clear();
+             D.Assign(Copy);
+             return Copy.GetArtistTitle();
+         }},
+        {"cleared",
+         [](TTagData &D) {
+             D.Clear();
+             return D.GetStrValue(tvArtist);
+         }},
+        {"value set",
+         [](TTagData &D) {
+             D.SetStrValue(tvAlbum, "Album");
+             return D.GetStrValue(tvAlbum);
+         }},
+    };
+    for (const char *File : {"D:/Music/a.mp3", "a.OGG", "a.wav", "a.flac", "news.txt", "*.*"})
+        for (const auto &[Name, Ask] : FirstQuestions) {
+            TTagData AtOnce, Later;
+            AtOnce.CreateTags(File);
+            Later.CreateTagsLater(File);
+            for (const auto &[Key, Value] : PlayLogTagKeys)
+                EXPECT_EQ(Later.Read(Key, Value), AtOnce.Read(Key, Value)) << File << ", " << Key;
+            EXPECT_EQ(Ask(Later).toStdString(), Ask(AtOnce).toStdString()) << File << ", " << Name;
+            EXPECT_EQ(Answers(Later).join("|").toStdString(),
+                      Answers(AtOnce).join("|").toStdString())
+                << File << ", " << Name;
+        }
+}
+
+// Reading the keys makes no tag object; the first question makes the tags
+// of the file's formats, once.
+TEST(TagData, KeysReadBeforeTheTagsMakeNoTagObject)
+{
+    const int Before = TTag::Instances();
+    {
+        TTagData Later;
+        Later.CreateTagsLater("a.mp3");
+        for (const auto &[Key, Value] : PlayLogTagKeys)
+            Later.Read(Key, Value);
+        EXPECT_EQ(TTag::Instances(), Before);
+        EXPECT_EQ(Later.GetStrValue(tvTitle), "Second");
+        EXPECT_EQ(TTag::Instances() - Before, 4);
+        EXPECT_EQ(Later.GetStrValue(tvArtist), "Band");
+        EXPECT_EQ(TTag::Instances() - Before, 4);
+    }
+    EXPECT_EQ(TTag::Instances(), Before);
+}
