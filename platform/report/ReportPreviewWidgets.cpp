@@ -354,6 +354,9 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
 
 TfrxPreviewForm::~TfrxPreviewForm()
 {
+    // The page number box finishes its editing when the closing window takes
+    // its focus, after this part of the window is gone.
+    FPageNumber->disconnect(this);
     SaveSettings();
 }
 

@@ -124,10 +124,29 @@ TEST_F(ReportOutlineTest, PanelListsTheGroupsAndAClickShowsTheirPage)
     click(tree->topLevelItem(2)->child(TGroupedReport::Songs - 1));
     EXPECT_EQ(form.Pages()->CurrentPage(), 2);
     EXPECT_GT(form.Pages()->verticalScrollBar()->value(), genreTop);
-    Screenshot(form, "preview-outline");
 
     button->trigger();
     EXPECT_FALSE(tree->isVisible());
+}
+
+// The preview with its outline open, in both languages, to look at.
+TEST(ReportOutlineLook, PreviewWithTheOutlineOpen)
+{
+    for (const char *file : {"CommonENG.lng", "CommonRUS.lng"}) {
+        SCOPED_TRACE(file);
+        TLanguageMessages language{QString::fromLatin1(file)};
+        TGroupedReport grouped;
+        TfrxPreviewForm form(grouped.Report);
+        form.resize(1100, 760);
+        form.show();
+        form.Action("Outline")->trigger();
+        QCoreApplication::processEvents();
+        const QString text = form.Action("Outline")->text();
+        EXPECT_FALSE(text.isEmpty() || text.startsWith("Report.")) << text.toStdString();
+        form.Outline()->setCurrentItem(form.Outline()->topLevelItem(1));
+        Screenshot(form,
+                   QString("preview-outline") + (QString(file) == "CommonRUS.lng" ? "-ru" : "-en"));
+    }
 }
 
 TEST_F(ReportOutlineTest, SavedReportsAndPageToolsKeepTheOutline)
