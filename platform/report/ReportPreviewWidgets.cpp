@@ -158,7 +158,9 @@ void TfrxPreviewPages::UpdateScrollBars()
 {
     const QSize area = viewport()->size();
     const QSizeF size = FReport ? FStack.Size() : QSizeF();
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) - area.width()));
+    // At page width the stack is as wide as the view but for rounding: no
+    // scroll bar for a fraction of a pixel.
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::lround(size.width())) - area.width()));
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - area.height()));
     verticalScrollBar()->setPageStep(area.height());
