@@ -305,8 +305,8 @@ TEST_F(ReportBandsTest, DisplayFormatsHighlightsAndSuppressedRepeats)
     EXPECT_EQ(
         All(),
         QStringList({"Music", "1" + (thousands.isEmpty() ? QString() : thousands) + "234,50 EUR",
-                     "02.03 08:05", "yes", "1235 2026 Y a #bc", "Music", "", " EUR", "02.03 09:00",
-                     "no", "0 2026 N a #bc", "Jingle", "-7,00 EUR", "03.03 10:30", "yes",
+                     "02.03 08:05", "yes", "1235 2026 Y a #bc", "Music", "", " EUR", "02.03 09:00", "no",
+                     "0 2026 N a #bc", "Jingle", "-7,00 EUR", "03.03 10:30", "yes",
                      "-7 2026 Y a #bc", "Jingle"}));
     const TfrxPreparedReport &pages = Report.PreviewPages();
     const auto styleOf = [&](const QString &Text) {
