@@ -20,12 +20,17 @@ void TfrxPreparedReport::Clear()
     FPages.clear();
     FStyles.clear();
     FImages.clear();
+    FOutline.clear();
 }
 
 void TfrxPreparedReport::Append(TfrxPreparedReport &&Other)
 {
     const int styleBase = int(FStyles.size());
     const int imageBase = int(FImages.size());
+    for (TfrxOutlineItem &entry : Other.FOutline) {
+        entry.Page += Count();
+        FOutline.push_back(std::move(entry));
+    }
     for (TfrxPreparedPage &page : Other.FPages) {
         for (TfrxDrawItem &item : page.Items) {
             item.Style += styleBase;
@@ -60,12 +65,27 @@ void TfrxPreparedReport::InsertPage(int Index)
         page.Landscape = model.Landscape;
     }
     FPages.insert(FPages.begin() + Index, std::move(page));
+    for (TfrxOutlineItem &entry : FOutline)
+        if (entry.Page >= Index)
+            ++entry.Page;
 }
 
 void TfrxPreparedReport::DeletePage(int Index)
 {
-    if (Index >= 0 && Index < Count())
-        FPages.erase(FPages.begin() + Index);
+    if (Index < 0 || Index >= Count())
+        return;
+    FPages.erase(FPages.begin() + Index);
+    if (FPages.empty()) {
+        FOutline.clear();
+        return;
+    }
+    for (TfrxOutlineItem &entry : FOutline)
+        if (entry.Page > Index) {
+            --entry.Page;
+        } else if (entry.Page == Index) {
+            entry.Page = std::min(Index, Count() - 1);
+            entry.Top = 0;
+        }
 }
 
 void TfrxPreparedReport::MovePage(int From, int To)
@@ -75,6 +95,13 @@ void TfrxPreparedReport::MovePage(int From, int To)
     TfrxPreparedPage page = std::move(FPages[size_t(From)]);
     FPages.erase(FPages.begin() + From);
     FPages.insert(FPages.begin() + To, std::move(page));
+    // The pages between the two places move one step towards From.
+    const int step = From < To ? -1 : 1;
+    for (TfrxOutlineItem &entry : FOutline)
+        if (entry.Page == From)
+            entry.Page = To;
+        else if (entry.Page >= std::min(From, To) && entry.Page <= std::max(From, To))
+            entry.Page += step;
 }
 
 int TfrxPreparedReport::AddStyle(const TfrxDrawStyle &Style)

@@ -84,6 +84,8 @@ struct TfrxDrawStyle
     TfrxDrawMark CheckMark = TfrxDrawMark::dmCheck;
     TfrxDrawMark UncheckMark = TfrxDrawMark::dmCross;
     QColor CheckColor = Qt::black;
+
+    bool operator==(const TfrxDrawStyle &) const = default;
 };
 
 struct TfrxDrawItem
@@ -99,6 +101,8 @@ struct TfrxDrawItem
     // The band print the primitive came from, counted from 0 on its page:
     // the text exports make one line of each.
     int Row = -1;
+
+    bool operator==(const TfrxDrawItem &) const = default;
 };
 
 struct TfrxPreparedPage
@@ -111,6 +115,22 @@ struct TfrxPreparedPage
 
     // The paper in pixels at 96 dpi.
     QSizeF SizePx() const;
+
+    bool operator==(const TfrxPreparedPage &) const = default;
+};
+
+// An entry of the preview's outline. The entries stand in the order of the
+// tree read from top to bottom: an entry one level deeper than the one
+// before it is its first child.
+struct TfrxOutlineItem
+{
+    QString Text;
+    int Level = 0;
+    int Page = 0;
+    // Pixels at 96 dpi from the paper's top edge.
+    double Top = 0;
+
+    bool operator==(const TfrxOutlineItem &) const = default;
 };
 
 class TfrxPreparedReport
@@ -130,9 +150,13 @@ public:
     const QImage &Image(int Index) const { return FImages.at(size_t(Index)); }
     int StyleCount() const { return int(FStyles.size()); }
     int ImageCount() const { return int(FImages.size()); }
+    const std::vector<TfrxOutlineItem> &Outline() const { return FOutline; }
+    std::vector<TfrxOutlineItem> &Outline() { return FOutline; }
 
     // The preview's page tools. A new page is blank, with the paper of the
-    // page at Index (or of the last page; A4 when there is none).
+    // page at Index (or of the last page; A4 when there is none). Outline
+    // entries follow their pages; those of a deleted page go to the top of
+    // the page that takes its place.
     void InsertPage(int Index);
     void DeletePage(int Index);
     // Page From moves to the place To; both 0-based.
@@ -145,4 +169,5 @@ private:
     std::vector<TfrxPreparedPage> FPages;
     std::vector<TfrxDrawStyle> FStyles;
     std::vector<QImage> FImages;
+    std::vector<TfrxOutlineItem> FOutline;
 };

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -27,46 +29,318 @@ const struct
                  {TfrxDrawKind::dkShape, "Shape"},
                  {TfrxDrawKind::dkCheckBox, "CheckBox"}};
 
-QString Number(double Value)
+// --- Values ------------------------------------------------------------------------------
+
+// Thrown inside the reader with what is wrong; Load names the file and line.
+struct TDamaged
+{
+    QString Reason;
+    // 0: the line the reader stands on.
+    qint64 Line = 0;
+};
+
+// An attribute as read, with its name for the error.
+struct TValue
+{
+    QString Name;
+    QString Text;
+
+    [[noreturn]] void Damaged(const char *What) const
+    {
+        throw TDamaged{Name + QLatin1String(What)};
+    }
+};
+
+template <typename E> struct TEnumName
+{
+    E Value;
+    const char *Name;
+};
+
+std::span<const TEnumName<Qt::PenStyle>> NamesOf(Qt::PenStyle)
+{
+    static const TEnumName<Qt::PenStyle> names[] = {{Qt::SolidLine, "Solid"},
+                                                    {Qt::DashLine, "Dash"},
+                                                    {Qt::DotLine, "Dot"},
+                                                    {Qt::DashDotLine, "DashDot"},
+                                                    {Qt::DashDotDotLine, "DashDotDot"}};
+    return names;
+}
+
+std::span<const TEnumName<TfrxDrawShape>> NamesOf(TfrxDrawShape)
+{
+    static const TEnumName<TfrxDrawShape> names[] = {
+        {TfrxDrawShape::dsRectangle, "Rectangle"},
+        {TfrxDrawShape::dsRoundRectangle, "RoundRectangle"},
+        {TfrxDrawShape::dsEllipse, "Ellipse"},
+        {TfrxDrawShape::dsTriangle, "Triangle"},
+        {TfrxDrawShape::dsDiamond, "Diamond"},
+        {TfrxDrawShape::dsDiagonal1, "Diagonal1"},
+        {TfrxDrawShape::dsDiagonal2, "Diagonal2"}};
+    return names;
+}
+
+std::span<const TEnumName<TfrxDrawMark>> NamesOf(TfrxDrawMark)
+{
+    static const TEnumName<TfrxDrawMark> names[] = {{TfrxDrawMark::dmCross, "Cross"},
+                                                    {TfrxDrawMark::dmCheck, "Check"},
+                                                    {TfrxDrawMark::dmLineCross, "LineCross"},
+                                                    {TfrxDrawMark::dmPlus, "Plus"}};
+    return names;
+}
+
+std::span<const TEnumName<QFont::HintingPreference>> NamesOf(QFont::HintingPreference)
+{
+    static const TEnumName<QFont::HintingPreference> names[] = {
+        {QFont::PreferDefaultHinting, "Default"},
+        {QFont::PreferNoHinting, "None"},
+        {QFont::PreferVerticalHinting, "Vertical"},
+        {QFont::PreferFullHinting, "Full"}};
+    return names;
+}
+
+// Numbers are written exactly; colours "#AARRGGBB" (empty: none); switches "1" or "0".
+QString Encode(double Value)
 {
     return QString::number(Value, 'g', 17);
 }
 
-QString Colour(const QColor &Colour)
+QString Encode(int Value)
 {
-    return Colour.isValid() ? Colour.name(QColor::HexArgb) : QString();
+    return QString::number(Value);
 }
 
-QString Flag(bool Value)
+QString Encode(bool Value)
 {
     return Value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void WriteStyle(QXmlStreamWriter &Xml, const TfrxDrawStyle &Style)
+QString Encode(const QColor &Value)
 {
-    Xml.writeStartElement(QStringLiteral("Style"));
-    const QFont &font = Style.Font;
-    Xml.writeAttribute(QStringLiteral("FontFamily"), font.family());
-    if (font.pixelSize() > 0)
-        Xml.writeAttribute(QStringLiteral("FontPixelSize"), QString::number(font.pixelSize()));
-    else
-        Xml.writeAttribute(QStringLiteral("FontPointSize"), Number(font.pointSizeF()));
-    Xml.writeAttribute(QStringLiteral("Bold"), Flag(font.bold()));
-    Xml.writeAttribute(QStringLiteral("Italic"), Flag(font.italic()));
-    Xml.writeAttribute(QStringLiteral("Underline"), Flag(font.underline()));
-    Xml.writeAttribute(QStringLiteral("StrikeOut"), Flag(font.strikeOut()));
-    Xml.writeAttribute(QStringLiteral("TextColor"), Colour(Style.TextColor));
-    Xml.writeAttribute(QStringLiteral("FillColor"), Colour(Style.FillColor));
-    Xml.writeAttribute(QStringLiteral("TextFlags"), QString::number(Style.TextFlags));
-    Xml.writeAttribute(QStringLiteral("GapX"), Number(Style.GapX));
-    Xml.writeAttribute(QStringLiteral("GapY"), Number(Style.GapY));
-    Xml.writeAttribute(QStringLiteral("FrameSides"), QString::number(Style.FrameSides));
-    Xml.writeAttribute(QStringLiteral("FrameWidth"), Number(Style.FrameWidth));
-    Xml.writeAttribute(QStringLiteral("FrameColor"), Colour(Style.FrameColor));
-    Xml.writeAttribute(QStringLiteral("KeepAspectRatio"), Flag(Style.KeepAspectRatio));
-    Xml.writeAttribute(QStringLiteral("Center"), Flag(Style.Center));
-    Xml.writeAttribute(QStringLiteral("Stretched"), Flag(Style.Stretched));
-    Xml.writeEndElement();
+    return Value.isValid() ? Value.name(QColor::HexArgb) : QString();
+}
+
+QString Encode(const QString &Value)
+{
+    return Value;
+}
+
+template <typename E>
+requires std::is_enum_v<E> QString Encode(E Value)
+{
+    for (const auto &name : NamesOf(Value))
+        if (name.Value == Value)
+            return QLatin1String(name.Name);
+    return QString::number(int(Value));
+}
+
+void Decode(const TValue &Value, double &Result)
+{
+    bool ok = false;
+    Result = Value.Text.toDouble(&ok);
+    if (!ok || !std::isfinite(Result))
+        Value.Damaged(" is no number");
+}
+
+void Decode(const TValue &Value, int &Result)
+{
+    bool ok = false;
+    Result = Value.Text.toInt(&ok);
+    if (!ok)
+        Value.Damaged(" is no whole number");
+}
+
+void Decode(const TValue &Value, bool &Result)
+{
+    Result = Value.Text == u"1";
+}
+
+void Decode(const TValue &Value, QColor &Result)
+{
+    Result = Value.Text.isEmpty() ? QColor() : QColor::fromString(Value.Text);
+    if (!Value.Text.isEmpty() && !Result.isValid())
+        Value.Damaged(" is no colour");
+}
+
+void Decode(const TValue &Value, QString &Result)
+{
+    Result = Value.Text;
+}
+
+template <typename E>
+requires std::is_enum_v<E>
+void Decode(const TValue &Value, E &Result)
+{
+    for (const auto &name : NamesOf(Result))
+        if (Value.Text == QLatin1String(name.Name)) {
+            Result = name.Value;
+            return;
+        }
+    Value.Damaged(" has no known value");
+}
+
+template <typename T> T Decoded(const TValue &Value)
+{
+    T result{};
+    Decode(Value, result);
+    return result;
+}
+
+// --- Fields ------------------------------------------------------------------------------
+
+// One attribute of a saved structure. A field is one line of its table: a
+// field added later gives the version that brought it, and older files,
+// which lack it, keep its default.
+template <typename S> struct TField
+{
+    const char *Name;
+    int Since;
+    // Nothing: the attribute is left out, and a file without it keeps the default.
+    std::optional<QString> (*Write)(const S &Object);
+    void (*Read)(const TValue &Value, S &Object);
+    bool Optional = false;
+};
+
+template <typename> struct TMemberOf;
+
+template <typename S, typename M> struct TMemberOf<M S::*>
+{
+    using Struct = S;
+};
+
+// The field of a member, written as its type says.
+template <auto Member>
+TField<typename TMemberOf<decltype(Member)>::Struct> Field(const char *Name, int Since = 1)
+{
+    using S = typename TMemberOf<decltype(Member)>::Struct;
+    return {Name, Since,
+            [](const S &Object) -> std::optional<QString> { return Encode(Object.*Member); },
+            [](const TValue &Value, S &Object) { Decode(Value, Object.*Member); }};
+}
+
+// Fonts are asked and set through their functions, not members. The engine
+// gives its fonts pixel sizes; a point size is kept as such.
+const TField<TfrxDrawStyle> StyleFields[] = {
+    {"FontFamily", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> { return S.Font.family(); },
+     [](const TValue &V, TfrxDrawStyle &S) { S.Font.setFamily(V.Text); }},
+    {"FontPixelSize", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> {
+         if (S.Font.pixelSize() > 0)
+             return Encode(S.Font.pixelSize());
+         return std::nullopt;
+     },
+     [](const TValue &V, TfrxDrawStyle &S) {
+         S.Font.setPixelSize(std::clamp(Decoded<int>(V), 1, 10000));
+     },
+     true},
+    {"FontPointSize", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> {
+         if (S.Font.pixelSize() > 0)
+             return std::nullopt;
+         return Encode(S.Font.pointSizeF());
+     },
+     [](const TValue &V, TfrxDrawStyle &S) {
+         S.Font.setPointSizeF(std::clamp(Decoded<double>(V), 1.0, 10000.0));
+     },
+     true},
+    {"Bold", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> { return Encode(S.Font.bold()); },
+     [](const TValue &V, TfrxDrawStyle &S) { S.Font.setBold(Decoded<bool>(V)); }},
+    {"Italic", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> { return Encode(S.Font.italic()); },
+     [](const TValue &V, TfrxDrawStyle &S) { S.Font.setItalic(Decoded<bool>(V)); }},
+    {"Underline", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> { return Encode(S.Font.underline()); },
+     [](const TValue &V, TfrxDrawStyle &S) { S.Font.setUnderline(Decoded<bool>(V)); }},
+    {"StrikeOut", 1,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> { return Encode(S.Font.strikeOut()); },
+     [](const TValue &V, TfrxDrawStyle &S) { S.Font.setStrikeOut(Decoded<bool>(V)); }},
+    {"FontHinting", 2,
+     [](const TfrxDrawStyle &S) -> std::optional<QString> {
+         return Encode(S.Font.hintingPreference());
+     },
+     [](const TValue &V, TfrxDrawStyle &S) {
+         S.Font.setHintingPreference(Decoded<QFont::HintingPreference>(V));
+     }},
+    Field<&TfrxDrawStyle::TextColor>("TextColor"),
+    Field<&TfrxDrawStyle::FillColor>("FillColor"),
+    Field<&TfrxDrawStyle::TextFlags>("TextFlags"),
+    Field<&TfrxDrawStyle::GapX>("GapX"),
+    Field<&TfrxDrawStyle::GapY>("GapY"),
+    Field<&TfrxDrawStyle::FrameSides>("FrameSides"),
+    Field<&TfrxDrawStyle::FrameWidth>("FrameWidth"),
+    Field<&TfrxDrawStyle::FrameColor>("FrameColor"),
+    Field<&TfrxDrawStyle::FrameStyle>("FrameStyle", 2),
+    Field<&TfrxDrawStyle::DoubleFrame>("DoubleFrame", 2),
+    Field<&TfrxDrawStyle::ShadowWidth>("ShadowWidth", 2),
+    Field<&TfrxDrawStyle::ShadowColor>("ShadowColor", 2),
+    Field<&TfrxDrawStyle::Rotation>("Rotation", 2),
+    Field<&TfrxDrawStyle::KeepAspectRatio>("KeepAspectRatio"),
+    Field<&TfrxDrawStyle::Center>("Center"),
+    Field<&TfrxDrawStyle::Stretched>("Stretched"),
+    Field<&TfrxDrawStyle::Shape>("Shape", 2),
+    Field<&TfrxDrawStyle::Curve>("Curve", 2),
+    Field<&TfrxDrawStyle::GradientEnd>("GradientEnd", 2),
+    Field<&TfrxDrawStyle::GradientVertical>("GradientVertical", 2),
+    Field<&TfrxDrawStyle::CheckMark>("CheckMark", 2),
+    Field<&TfrxDrawStyle::UncheckMark>("UncheckMark", 2),
+    Field<&TfrxDrawStyle::CheckColor>("CheckColor", 2),
+};
+
+const TField<TfrxPreparedPage> PageFields[] = {
+    Field<&TfrxPreparedPage::PaperWidth>("PaperWidth"),
+    Field<&TfrxPreparedPage::PaperHeight>("PaperHeight"),
+    Field<&TfrxPreparedPage::Landscape>("Landscape"),
+};
+
+// The kind is the element's name.
+const TField<TfrxDrawItem> ItemFields[] = {
+    Field<&TfrxDrawItem::Style>("Style"),
+    {"Image", 1,
+     [](const TfrxDrawItem &I) -> std::optional<QString> {
+         if (I.Image >= 0)
+             return Encode(I.Image);
+         return std::nullopt;
+     },
+     [](const TValue &V, TfrxDrawItem &I) { I.Image = Decoded<int>(V); }, true},
+    Field<&TfrxDrawItem::Row>("Row"),
+    {"Left", 1, [](const TfrxDrawItem &I) -> std::optional<QString> { return Encode(I.Rect.x()); },
+     [](const TValue &V, TfrxDrawItem &I) { I.Rect.moveLeft(Decoded<double>(V)); }},
+    {"Top", 1, [](const TfrxDrawItem &I) -> std::optional<QString> { return Encode(I.Rect.y()); },
+     [](const TValue &V, TfrxDrawItem &I) { I.Rect.moveTop(Decoded<double>(V)); }},
+    {"Width", 1,
+     [](const TfrxDrawItem &I) -> std::optional<QString> { return Encode(I.Rect.width()); },
+     [](const TValue &V, TfrxDrawItem &I) { I.Rect.setWidth(Decoded<double>(V)); }},
+    {"Height", 1,
+     [](const TfrxDrawItem &I) -> std::optional<QString> { return Encode(I.Rect.height()); },
+     [](const TValue &V, TfrxDrawItem &I) { I.Rect.setHeight(Decoded<double>(V)); }},
+    {"Text", 1,
+     [](const TfrxDrawItem &I) -> std::optional<QString> {
+         if (I.Text.isEmpty())
+             return std::nullopt;
+         return I.Text;
+     },
+     [](const TValue &V, TfrxDrawItem &I) { I.Text = V.Text; }, true},
+};
+
+const TField<TfrxOutlineItem> OutlineFields[] = {
+    Field<&TfrxOutlineItem::Text>("Text", 2),
+    Field<&TfrxOutlineItem::Level>("Level", 2),
+    Field<&TfrxOutlineItem::Page>("Page", 2),
+    Field<&TfrxOutlineItem::Top>("Top", 2),
+};
+
+// --- Writing -----------------------------------------------------------------------------
+
+template <typename S>
+void WriteElement(QXmlStreamWriter &Xml, const QString &Name, std::span<const TField<S>> Fields,
+                  const S &Object)
+{
+    Xml.writeStartElement(Name);
+    for (const TField<S> &field : Fields)
+        if (const std::optional<QString> text = field.Write(Object))
+            Xml.writeAttribute(QLatin1String(field.Name), *text);
 }
 
 void WriteImage(QXmlStreamWriter &Xml, const QImage &Image)
@@ -79,31 +353,15 @@ void WriteImage(QXmlStreamWriter &Xml, const QImage &Image)
     Xml.writeTextElement(QStringLiteral("Image"), QString::fromLatin1(png.toBase64()));
 }
 
-void WriteItem(QXmlStreamWriter &Xml, const TfrxDrawItem &Item)
+QLatin1String ItemName(TfrxDrawKind Kind)
 {
     for (const auto &name : ItemNames)
-        if (name.Kind == Item.Kind)
-            Xml.writeStartElement(QLatin1String(name.Name));
-    Xml.writeAttribute(QStringLiteral("Style"), QString::number(Item.Style));
-    if (Item.Image >= 0)
-        Xml.writeAttribute(QStringLiteral("Image"), QString::number(Item.Image));
-    Xml.writeAttribute(QStringLiteral("Row"), QString::number(Item.Row));
-    Xml.writeAttribute(QStringLiteral("Left"), Number(Item.Rect.x()));
-    Xml.writeAttribute(QStringLiteral("Top"), Number(Item.Rect.y()));
-    Xml.writeAttribute(QStringLiteral("Width"), Number(Item.Rect.width()));
-    Xml.writeAttribute(QStringLiteral("Height"), Number(Item.Rect.height()));
-    if (!Item.Text.isEmpty())
-        Xml.writeAttribute(QStringLiteral("Text"), Item.Text);
-    Xml.writeEndElement();
+        if (name.Kind == Kind)
+            return QLatin1String(name.Name);
+    return QLatin1String(ItemNames[0].Name);
 }
 
 // --- Reading -----------------------------------------------------------------------------
-
-// Thrown inside the reader with what is wrong; Load names the file and line.
-struct TDamaged
-{
-    QString Reason;
-};
 
 struct TNewer
 {
@@ -119,81 +377,53 @@ public:
     {
         if (!FXml.readNextStartElement() || FXml.name() != RootName)
             throw TDamaged{QStringLiteral("no ") + RootName};
-        const int version = Integer(QStringLiteral("Version"));
-        if (version > TfrxPreparedReportFile::Version)
-            throw TNewer{version};
+        FVersion = Decoded<int>(Value(QStringLiteral("Version")));
+        if (FVersion > TfrxPreparedReportFile::Version)
+            throw TNewer{FVersion};
         while (FXml.readNextStartElement()) {
             if (FXml.name() == u"Style")
-                Report.AddStyle(ReadStyle());
+                Report.AddStyle(ReadFields<TfrxDrawStyle>(StyleFields));
             else if (FXml.name() == u"Image")
                 Report.AddImage(ReadImage());
             else if (FXml.name() == u"Page")
                 ReadPage(Report);
+            else if (FXml.name() == u"Outline")
+                ReadOutline(Report);
             else
-                throw TDamaged{QStringLiteral("unknown element ") + FXml.name().toString()};
+                Unknown();
         }
     }
 
 private:
-    QString Text(const QString &Name) const { return FXml.attributes().value(Name).toString(); }
-
-    double Real(const QString &Name) const
+    TValue Value(const QString &Name) const
     {
-        bool ok = false;
-        const double value = Text(Name).toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            throw TDamaged{Name + QStringLiteral(" is no number")};
-        return value;
+        return {Name, FXml.attributes().value(Name).toString()};
     }
 
-    int Integer(const QString &Name) const
+    [[noreturn]] void Unknown() const
     {
-        bool ok = false;
-        const int value = Text(Name).toInt(&ok);
-        if (!ok)
-            throw TDamaged{Name + QStringLiteral(" is no whole number")};
-        return value;
+        throw TDamaged{QStringLiteral("unknown element ") + FXml.name().toString()};
     }
 
-    bool Boolean(const QString &Name) const { return Text(Name) == u"1"; }
-
-    QColor ReadColour(const QString &Name) const
+    template <typename S> void ReadAttributes(std::span<const TField<S>> Fields, S &Object) const
     {
-        const QString text = Text(Name);
-        if (text.isEmpty())
-            return {};
-        const QColor colour = QColor::fromString(text);
-        if (!colour.isValid())
-            throw TDamaged{Name + QStringLiteral(" is no colour")};
-        return colour;
+        for (const TField<S> &field : Fields) {
+            const QString name = QLatin1String(field.Name);
+            if (FXml.attributes().hasAttribute(name))
+                field.Read(Value(name), Object);
+            else if (!field.Optional && FVersion >= field.Since)
+                throw TDamaged{name + QStringLiteral(" is missing")};
+        }
     }
 
-    TfrxDrawStyle ReadStyle()
+    // An element of attributes only, over a default object.
+    template <typename S> S ReadFields(std::span<const TField<S>> Fields)
     {
-        TfrxDrawStyle style;
-        style.Font.setFamily(Text(QStringLiteral("FontFamily")));
-        if (FXml.attributes().hasAttribute(QStringLiteral("FontPixelSize")))
-            style.Font.setPixelSize(std::clamp(Integer(QStringLiteral("FontPixelSize")), 1, 10000));
-        else
-            style.Font.setPointSizeF(
-                std::clamp(Real(QStringLiteral("FontPointSize")), 1.0, 10000.0));
-        style.Font.setBold(Boolean(QStringLiteral("Bold")));
-        style.Font.setItalic(Boolean(QStringLiteral("Italic")));
-        style.Font.setUnderline(Boolean(QStringLiteral("Underline")));
-        style.Font.setStrikeOut(Boolean(QStringLiteral("StrikeOut")));
-        style.TextColor = ReadColour(QStringLiteral("TextColor"));
-        style.FillColor = ReadColour(QStringLiteral("FillColor"));
-        style.TextFlags = Integer(QStringLiteral("TextFlags"));
-        style.GapX = Real(QStringLiteral("GapX"));
-        style.GapY = Real(QStringLiteral("GapY"));
-        style.FrameSides = Integer(QStringLiteral("FrameSides"));
-        style.FrameWidth = Real(QStringLiteral("FrameWidth"));
-        style.FrameColor = ReadColour(QStringLiteral("FrameColor"));
-        style.KeepAspectRatio = Boolean(QStringLiteral("KeepAspectRatio"));
-        style.Center = Boolean(QStringLiteral("Center"));
-        style.Stretched = Boolean(QStringLiteral("Stretched"));
-        FXml.skipCurrentElement();
-        return style;
+        S object;
+        ReadAttributes(Fields, object);
+        if (FXml.readNextStartElement())
+            Unknown();
+        return object;
     }
 
     QImage ReadImage()
@@ -209,39 +439,47 @@ private:
 
     void ReadPage(TfrxPreparedReport &Report)
     {
-        const double width = Real(QStringLiteral("PaperWidth"));
-        const double height = Real(QStringLiteral("PaperHeight"));
-        if (width < 1 || height < 1 || width > 10000 || height > 10000)
+        const auto inRange = [](double Millimetres) {
+            return Millimetres >= 1 && Millimetres <= 10000;
+        };
+        TfrxPreparedPage paper;
+        ReadAttributes<TfrxPreparedPage>(PageFields, paper);
+        if (!inRange(paper.PaperWidth) || !inRange(paper.PaperHeight))
             throw TDamaged{QStringLiteral("paper size out of range")};
         TfrxPreparedPage &page =
-            Report.AddPage(width, height, Boolean(QStringLiteral("Landscape")));
+            Report.AddPage(paper.PaperWidth, paper.PaperHeight, paper.Landscape);
         while (FXml.readNextStartElement()) {
             const auto found =
                 std::find_if(std::begin(ItemNames), std::end(ItemNames), [this](const auto &Name) {
                     return FXml.name() == QLatin1String(Name.Name);
                 });
             if (found == std::end(ItemNames))
-                throw TDamaged{QStringLiteral("unknown element ") + FXml.name().toString()};
-            TfrxDrawItem item;
+                Unknown();
+            const qint64 line = FXml.lineNumber();
+            TfrxDrawItem item = ReadFields<TfrxDrawItem>(ItemFields);
             item.Kind = found->Kind;
-            item.Style = Integer(QStringLiteral("Style"));
             if (item.Style < 0 || item.Style >= Report.StyleCount())
-                throw TDamaged{QStringLiteral("no style ") + QString::number(item.Style)};
-            if (FXml.attributes().hasAttribute(QStringLiteral("Image"))) {
-                item.Image = Integer(QStringLiteral("Image"));
-                if (item.Image < 0 || item.Image >= Report.ImageCount())
-                    throw TDamaged{QStringLiteral("no picture ") + QString::number(item.Image)};
-            }
-            item.Row = Integer(QStringLiteral("Row"));
-            item.Rect = QRectF(Real(QStringLiteral("Left")), Real(QStringLiteral("Top")),
-                               Real(QStringLiteral("Width")), Real(QStringLiteral("Height")));
-            item.Text = Text(QStringLiteral("Text"));
+                throw TDamaged{QStringLiteral("no style ") + QString::number(item.Style), line};
+            if (item.Image < -1 || item.Image >= Report.ImageCount())
+                throw TDamaged{QStringLiteral("no picture ") + QString::number(item.Image), line};
             page.Items.push_back(std::move(item));
-            FXml.skipCurrentElement();
         }
     }
 
+    void ReadOutline(TfrxPreparedReport &Report)
+    {
+        const qint64 line = FXml.lineNumber();
+        TfrxOutlineItem entry = ReadFields<TfrxOutlineItem>(OutlineFields);
+        const int deepest = Report.Outline().empty() ? 0 : Report.Outline().back().Level + 1;
+        if (entry.Level < 0 || entry.Level > deepest)
+            throw TDamaged{QStringLiteral("outline level out of order"), line};
+        if (entry.Page < 0 || entry.Page >= Report.Count())
+            throw TDamaged{QStringLiteral("outline entry of no page"), line};
+        Report.Outline().push_back(std::move(entry));
+    }
+
     QXmlStreamReader &FXml;
+    int FVersion = 1;
 };
 
 [[noreturn]] void RaiseDamaged(const QString &FileName, qint64 Line, const QString &Reason)
@@ -268,18 +506,23 @@ void TfrxPreparedReportFile::Save(const TfrxPreparedReport &Report, const QStrin
     xml.writeStartDocument();
     xml.writeStartElement(RootName);
     xml.writeAttribute(QStringLiteral("Version"), QString::number(Version));
-    for (int i = 0; i < Report.StyleCount(); ++i)
-        WriteStyle(xml, Report.Style(i));
+    for (int i = 0; i < Report.StyleCount(); ++i) {
+        WriteElement<TfrxDrawStyle>(xml, QStringLiteral("Style"), StyleFields, Report.Style(i));
+        xml.writeEndElement();
+    }
     for (int i = 0; i < Report.ImageCount(); ++i)
         WriteImage(xml, Report.Image(i));
     for (int i = 0; i < Report.Count(); ++i) {
         const TfrxPreparedPage &page = Report.Page(i);
-        xml.writeStartElement(QStringLiteral("Page"));
-        xml.writeAttribute(QStringLiteral("PaperWidth"), Number(page.PaperWidth));
-        xml.writeAttribute(QStringLiteral("PaperHeight"), Number(page.PaperHeight));
-        xml.writeAttribute(QStringLiteral("Landscape"), Flag(page.Landscape));
-        for (const TfrxDrawItem &item : page.Items)
-            WriteItem(xml, item);
+        WriteElement<TfrxPreparedPage>(xml, QStringLiteral("Page"), PageFields, page);
+        for (const TfrxDrawItem &item : page.Items) {
+            WriteElement<TfrxDrawItem>(xml, ItemName(item.Kind), ItemFields, item);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    for (const TfrxOutlineItem &entry : Report.Outline()) {
+        WriteElement<TfrxOutlineItem>(xml, QStringLiteral("Outline"), OutlineFields, entry);
         xml.writeEndElement();
     }
     xml.writeEndDocument();
@@ -300,7 +543,7 @@ void TfrxPreparedReportFile::Load(TfrxPreparedReport &Report, const QString &Fil
     try {
         TReader(xml).Read(loaded);
     } catch (const TDamaged &damaged) {
-        RaiseDamaged(FileName, xml.lineNumber(), damaged.Reason);
+        RaiseDamaged(FileName, damaged.Line > 0 ? damaged.Line : xml.lineNumber(), damaged.Reason);
     } catch (const TNewer &newer) {
         throw EReportError(Hooks::GetVarFormat(QStringLiteral("Report.Error.PreparedVersion"),
                                                {FileName, newer.Version}));

@@ -3,26 +3,29 @@
 // with their styles and pictures, so a report prepared once is shown,
 // printed and exported again without its data.
 //
-// <TallyvoxPreparedReport Version="1">
-//   <Style FontFamily= FontPixelSize= | FontPointSize= Bold= Italic= Underline=
-//          StrikeOut= TextColor= FillColor= TextFlags= GapX= GapY= FrameSides=
-//          FrameWidth= FrameColor= KeepAspectRatio= Center= Stretched=/>   (one per style, in
-//          order)
-//   <Image>PNG in Base64</Image>                                       (one per picture, in order)
-//   <Page PaperWidth= PaperHeight= Landscape=>                          (millimetres)
-//     <Memo|Picture|Line Style= Image= Row= Left= Top= Width= Height= Text=/>
+// <TallyvoxPreparedReport Version="2">
+//   <Style .../>                       (one per style, in order)
+//   <Image>PNG in Base64</Image>       (one per picture, in order)
+//   <Page PaperWidth= PaperHeight= Landscape=>       (millimetres)
+//     <Memo|Picture|Line|Shape|CheckBox Style= Image= Row= Left= Top= Width= Height= Text=/>
 //   </Page>
+//   <Outline Text= Level= Page= Top=/>  (the outline's entries, in order)
 // </TallyvoxPreparedReport>
 //
-// Colours are "#AARRGGBB" (empty: none), booleans "1" or "0", positions
-// pixels at 96 dpi. A reader refuses a newer version and anything damaged.
+// Each element's attributes are the fields of its structure, one table of
+// them per element in PreparedReportFile.cpp; the README lists them.
+// Colours are "#AARRGGBB" (empty: none), switches "1" or "0", positions
+// pixels at 96 dpi. Version 1 had no outline and kept of a style only its
+// font, colours, gaps, frame sides, width and colour and picture placing:
+// such files load with the defaults for the rest. A reader refuses a newer
+// version and anything damaged.
 #include "platform/report/PreparedReport.h"
 
 #include <QString>
 
 namespace TfrxPreparedReportFile {
 
-constexpr int Version = 1;
+constexpr int Version = 2;
 // Larger files are refused unread.
 constexpr qint64 MaxFileSize = qint64(1) << 30;
 

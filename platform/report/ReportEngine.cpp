@@ -69,6 +69,8 @@ struct TBandCode
     std::vector<TBandCode *> Groups;
     // A group header's condition.
     std::unique_ptr<TfrxExprNode> Condition;
+    // The text of the band's entry in the outline; none without one.
+    std::unique_ptr<TfrxTextPart> Outline;
     std::vector<TBandCode *> Details;
     // Aggregates that count this data band's records.
     std::vector<int> Counted;
@@ -114,6 +116,8 @@ struct TKeep
     size_t Reprints = 0;
     // Something else stands above it in its column: moving it helps.
     bool Movable = false;
+    // Outline entries made since it began.
+    size_t Outline = 0;
 };
 
 // Children of children deeper than this are not followed.
@@ -389,6 +393,8 @@ private:
     qint64 FItemCount = 0;
     qint64 FSteps = 0;
     std::vector<QString> FLastTexts;
+    // Outline entries of the bands printed now go to this level.
+    int FOutlineLevel = 0;
 
     // --- Compiling
 
@@ -536,6 +542,9 @@ private:
                 code->Views.push_back(CompileView(view));
             if (band.Type == TfrxBandType::btGroupHeader)
                 code->Condition = CompileExpression(band.Condition);
+            if (!band.OutlineText.trimmed().isEmpty())
+                code->Outline.reset(
+                    new TfrxTextPart{band.OutlineText, CompileExpression(band.OutlineText)});
             Link(*page, code, linking);
         }
         for (TBandCode *group : linking.Groups)
@@ -1185,6 +1194,7 @@ private:
         FKeep.Row = FRowNo;
         FKeep.Reprints = FReprint.size();
         FKeep.Movable = FHasContent;
+        FKeep.Outline = FResult->Outline().size();
     }
 
     void EndKeep() { --FKeep.Depth; }
@@ -1228,6 +1238,11 @@ private:
                 item.Row = item.Row - firstRow + FRowNo;
                 items.push_back(std::move(item));
             }
+            std::vector<TfrxOutlineItem> &outline = FResult->Outline();
+            for (size_t i = FKeep.Outline; i < outline.size(); ++i) {
+                outline[i].Page = FKeep.Page;
+                outline[i].Top += shift.y();
+            }
         }
         FRowNo += rows;
         FCurY += height;
@@ -1258,6 +1273,10 @@ private:
             Accumulate(Band, true);
         const double top = FCurY;
         Emit(out, FCurY, FLimit, FOffsetX);
+        if (Band.Outline && FDrawing)
+            FResult->Outline().push_back({Evaluate(*Band.Outline), FOutlineLevel,
+                                          FResult->Count() - 1,
+                                          FPage->Page->TopMargin * PixelsPerMm + top});
         FCurY += out.Height;
         FHasContent = true;
         ResetAggregates(Band);
@@ -1369,6 +1388,7 @@ private:
             Place(group);
             if (group.Band->ReprintOnNewPage && group.Band->Visible)
                 FReprint.push_back(&group);
+            FOutlineLevel += OutlineParent(group);
         }
         if (From < Band.Groups.size())
             FLine = 0;
@@ -1387,11 +1407,19 @@ private:
             std::erase(FReprint, &group);
             if (group.Footer)
                 Place(*group.Footer);
+            FOutlineLevel -= OutlineParent(group);
             if (group.Band->KeepTogether)
                 EndKeep();
         }
         if (DataSet)
             DataSet->Next();
+    }
+
+    // 1 when what the band holds (a group's records, a record's details)
+    // stands under the band's outline entry.
+    static int OutlineParent(const TBandCode &Band)
+    {
+        return Band.Outline && Band.Band->Visible ? 1 : 0;
     }
 
     bool PrintRecord(const TBandCode &Band)
@@ -1400,9 +1428,11 @@ private:
             BeginKeep();
         Place(Band, true);
         bool done = true;
+        FOutlineLevel += OutlineParent(Band);
         for (const TBandCode *detail : Band.Details)
             if (!(done = PrintDataBand(*detail)))
                 break;
+        FOutlineLevel -= OutlineParent(Band);
         if (Band.Band->KeepTogether)
             EndKeep();
         return done;
@@ -1513,6 +1543,7 @@ private:
         FItemCount = 0;
         FSteps = 0;
         FKeep = TKeep();
+        FOutlineLevel = 0;
         FNotDrawn = FNotDrawnBefore;
         FLastTexts.assign(size_t(FRepeatSlots), QString());
         for (TAggregate &aggregate : FAggregates) {

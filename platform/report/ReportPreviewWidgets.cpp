@@ -3,9 +3,9 @@
 #include "core/Hooks.h"
 #include "core/IniFiles32.h"
 #include "framework/MessageBox_Functions.h"
-#include "platform/report/PreparedReportFile.h"
 #include "framework/ToolImages.h"
 #include "framework/VCL_FunctionsWidgets.h"
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesignerWidgets.h"
 #include "platform/report/ReportExportWidgets.h"
@@ -31,10 +31,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -51,6 +53,24 @@ QString Text(const char *Key)
 {
     return Hooks::GetVar(QLatin1String(Key));
 }
+
+// The style has no picture of an outline: three lines, the lower two indented.
+QIcon OutlineIcon(const QPalette &Palette)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(Palette.color(QPalette::WindowText), 2, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(1, 3), QPointF(13, 3));
+    painter.drawLine(QPointF(5, 8), QPointF(15, 8));
+    painter.drawLine(QPointF(5, 13), QPointF(15, 13));
+    painter.end();
+    return QIcon(picture);
+}
+
+// Where an outline item's entry leads: its page and the place on it.
+constexpr int PageRole = Qt::UserRole;
+constexpr int TopRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -138,7 +158,9 @@ void TfrxPreviewPages::UpdateScrollBars()
 {
     const QSize area = viewport()->size();
     const QSizeF size = FReport ? FStack.Size() : QSizeF();
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) - area.width()));
+    // At page width the stack is as wide as the view but for rounding: no
+    // scroll bar for a fraction of a pixel.
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::lround(size.width())) - area.width()));
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - area.height()));
     verticalScrollBar()->setPageStep(area.height());
@@ -171,6 +193,16 @@ void TfrxPreviewPages::SetCurrentPage(int Index)
         return;
     FCurrent = std::clamp(Index, 0, PageCount() - 1);
     ScrollTo(int(FStack.PageRect(FCurrent).top()) - TfrxPreview::TPageStack::Gap);
+    viewport()->update();
+    NotifyPage();
+}
+
+void TfrxPreviewPages::ShowPosition(int Index, double Top)
+{
+    if (PageCount() == 0)
+        return;
+    FCurrent = std::clamp(Index, 0, PageCount() - 1);
+    ScrollTo(int(FStack.PageRect(FCurrent).top() + Top * FZoom) - TfrxPreview::TPageStack::Gap);
     viewport()->update();
     NotifyPage();
 }
@@ -270,9 +302,9 @@ void TfrxPreviewPages::paintEvent(QPaintEvent *)
 
 TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     : QDialog(Parent), FReport(Report), FPages(new TfrxPreviewPages(this)),
-      FToolBar(new QToolBar(this)), FFindBar(new QToolBar(this)), FExportMenu(new QMenu(this)),
-      FPageNumber(new QSpinBox(this)), FPageCount(new QLabel(this)), FFindEdit(new QLineEdit(this)),
-      FStatus(new QLabel(this))
+      FOutline(new QTreeWidget(this)), FToolBar(new QToolBar(this)), FFindBar(new QToolBar(this)),
+      FExportMenu(new QMenu(this)), FPageNumber(new QSpinBox(this)), FPageCount(new QLabel(this)),
+      FFindEdit(new QLineEdit(this)), FStatus(new QLabel(this))
 {
     setObjectName(QStringLiteral("frxPreviewForm"));
     FStatus->setObjectName(QStringLiteral("Label_Status"));
@@ -292,7 +324,16 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     bars->addWidget(FToolBar, 1);
     bars->addWidget(FFindBar);
     layout->addLayout(bars);
-    layout->addWidget(FPages, 1);
+    FOutline->setObjectName(QStringLiteral("Tree_Outline"));
+    FOutline->setHeaderHidden(true);
+    FOutline->hide();
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(FOutline);
+    splitter->addWidget(FPages);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ScaleByDPI(this, 220), ScaleByDPI(this, 880)});
+    layout->addWidget(splitter, 1);
     layout->addWidget(status);
 
     connect(FPages, &TfrxPreviewPages::CurrentPageChanged, this, [this] { UpdateNavigator(); });
@@ -300,16 +341,24 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &Report, QWidget *Parent)
     connect(FPageNumber, &QSpinBox::editingFinished, this,
             [this] { FPages->SetCurrentPage(FPageNumber->value() - 1); });
     connect(FFindEdit, &QLineEdit::returnPressed, this, [this] { FindFromEdit(); });
+    connect(FOutline, &QTreeWidget::itemClicked, this,
+            [this](const QTreeWidgetItem *Item) { OutlineChosen(Item); });
+    connect(FOutline, &QTreeWidget::itemActivated, this,
+            [this](const QTreeWidgetItem *Item) { OutlineChosen(Item); });
 
     LoadSettings();
     RetranslateTexts();
     resize(1100, 760);
     FPages->SetReport(&FReport.PreviewPages());
+    FillOutline();
     UpdateNavigator();
 }
 
 TfrxPreviewForm::~TfrxPreviewForm()
 {
+    // The page number box finishes its editing when the closing window takes
+    // its focus, after this part of the window is gone.
+    FPageNumber->disconnect(this);
     SaveSettings();
 }
 
@@ -389,6 +438,13 @@ void TfrxPreviewForm::CreateActions()
         addAction(action);
         FActions[action->objectName()] = action;
     }
+    auto *outline = new QAction(this);
+    outline->setObjectName(QStringLiteral("Outline"));
+    outline->setIcon(OutlineIcon(palette()));
+    outline->setCheckable(true);
+    connect(outline, &QAction::toggled, FOutline, &QWidget::setVisible);
+    addAction(outline);
+    FActions[outline->objectName()] = outline;
     auto *tools = new QMenu(this);
     for (const char *name : {"AddPage", "DeletePage", "MovePageUp", "MovePageDown"})
         tools->addAction(Action(QLatin1String(name)));
@@ -422,6 +478,7 @@ void TfrxPreviewForm::CreateToolBar()
     add("Export");
     add("QuickExport");
     add("PageSetup");
+    add("Outline");
     add("Tools");
     add("Edit");
     for (const char *name : {"Export", "Tools"})
@@ -437,7 +494,8 @@ void TfrxPreviewForm::CreateToolBar()
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Room for the navigator: these show their icons, their names are tips.
-    for (const char *name : {"Open", "Save", "QuickExport", "PageSetup", "Tools", "Edit"})
+    for (const char *name :
+         {"Open", "Save", "QuickExport", "PageSetup", "Outline", "Tools", "Edit"})
         if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action(name))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FToolBar->addSeparator();
@@ -610,6 +668,7 @@ bool TfrxPreviewForm::LoadFrom(const QString &FileName)
     }
     FPages->Reload();
     FPages->SetCurrentPage(0);
+    FillOutline();
     UpdateNavigator();
     return true;
 }
@@ -637,6 +696,38 @@ void TfrxPreviewForm::PagesChanged(int Current)
 {
     FPages->Reload();
     FPages->SetCurrentPage(Current);
+    FillOutline();
+    UpdateNavigator();
+}
+
+void TfrxPreviewForm::FillOutline()
+{
+    FOutline->clear();
+    // The last item of each level so far: an entry's parent is the one above its level.
+    std::vector<QTreeWidgetItem *> parents;
+    for (const TfrxOutlineItem &entry : FReport.PreviewPages().Outline()) {
+        const size_t level = std::min(size_t(entry.Level), parents.size());
+        parents.resize(level);
+        auto *item =
+            level == 0 ? new QTreeWidgetItem(FOutline) : new QTreeWidgetItem(parents.back());
+        item->setText(0, entry.Text);
+        item->setData(0, PageRole, entry.Page);
+        item->setData(0, TopRole, entry.Top);
+        parents.push_back(item);
+    }
+    for (int i = 0; i < FOutline->topLevelItemCount(); ++i)
+        FOutline->topLevelItem(i)->setExpanded(true);
+    QAction *button = Action(QStringLiteral("Outline"));
+    const bool any = FOutline->topLevelItemCount() > 0;
+    button->setEnabled(any);
+    FOutline->setVisible(any && button->isChecked());
+}
+
+void TfrxPreviewForm::OutlineChosen(const QTreeWidgetItem *Item)
+{
+    if (!Item)
+        return;
+    FPages->ShowPosition(Item->data(0, PageRole).toInt(), Item->data(0, TopRole).toDouble());
     UpdateNavigator();
 }
 
@@ -681,6 +772,7 @@ bool TfrxPreviewForm::ApplyPageSetup(const TfrxPreview::TPageSetup &Setup)
     TfrxPreview::WritePageSetup(FReport.Document(), Setup);
     const bool done = TfrxProgress::Prepare(this, FReport);
     FPages->Reload();
+    FillOutline();
     UpdateNavigator();
     return done;
 }

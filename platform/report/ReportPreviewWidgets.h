@@ -19,6 +19,8 @@ class QMenu;
 class QPrinter;
 class QSpinBox;
 class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TfrxReport;
 
 enum class TfrxZoomMode
@@ -49,6 +51,8 @@ public:
     // 0-based: the page at the top of the view.
     int CurrentPage() const;
     void SetCurrentPage(int Index);
+    // Shows page Index from Top (pixels at 96 dpi from the paper's top) down.
+    void ShowPosition(int Index, double Top);
     int PageCount() const;
 
     // Marks a found memo and scrolls it into view.
@@ -99,6 +103,9 @@ public:
     static void ShowPreparedReport(TfrxReport &Report, QWidget *Parent = nullptr);
 
     TfrxPreviewPages *Pages() const { return FPages; }
+    // The outline panel: one item per entry, children under their parents;
+    // the outline button shows and hides it.
+    QTreeWidget *Outline() const { return FOutline; }
     QAction *Action(const QString &Name) const;
 
     // Finds the next memo holding Text after the last one found; false when none.
@@ -141,6 +148,8 @@ private:
     void Save();
     void Open();
     void PagesChanged(int Current);
+    void FillOutline();
+    void OutlineChosen(const QTreeWidgetItem *Item);
     static QString FileFilter();
     void FindFromEdit();
     void LoadSettings();
@@ -148,6 +157,7 @@ private:
 
     TfrxReport &FReport;
     TfrxPreviewPages *FPages;
+    QTreeWidget *FOutline;
     QToolBar *FToolBar;
     QToolBar *FFindBar;
     QMenu *FExportMenu;

@@ -451,7 +451,7 @@ TEST_F(ReportPreviewTest, DamagedPreparedReportsAreRefused)
         {"cut", bytes.left(bytes.size() / 2), "is damaged"},
         {"text", "these are notes", "is damaged"},
         {"other root", "<?xml version=\"1.0\"?><TfrxReport/>", "is damaged"},
-        {"newer", QByteArray(bytes).replace("Version=\"1\"", "Version=\"7\""), "newer version"},
+        {"newer", QByteArray(bytes).replace("Version=\"2\"", "Version=\"7\""), "newer version"},
         {"no style",
          QString::fromUtf8(bytes)
              .replace(QRegularExpression(R"(<Memo Style="\d+")"), R"(<Memo Style="9999")")
@@ -462,6 +462,24 @@ TEST_F(ReportPreviewTest, DamagedPreparedReportsAreRefused)
         {"paper", QByteArray(bytes).replace("PaperWidth=\"210\"", "PaperWidth=\"-3\""),
          "paper size"},
         {"picture", QByteArray(bytes).replace("<Image>iVBOR", "<Image>AAAA"), "picture"},
+        {"missing field", QByteArray(bytes).replace(" FrameStyle=\"Solid\"", ""),
+         "FrameStyle is missing"},
+        {"unknown value", QByteArray(bytes).replace("FrameStyle=\"Solid\"", "FrameStyle=\"Wavy\""),
+         "FrameStyle has no known value"},
+        {"inside a style",
+         QByteArray(bytes).replace("CheckColor=\"#ff000000\"/>",
+                                   "CheckColor=\"#ff000000\"><Page/></Style>"),
+         "unknown element Page"},
+        {"outline level",
+         QByteArray(bytes).replace("</TallyvoxPreparedReport>",
+                                   "<Outline Text=\"a\" Level=\"1\" Page=\"0\" Top=\"0\"/>"
+                                   "</TallyvoxPreparedReport>"),
+         "outline level"},
+        {"outline page",
+         QByteArray(bytes).replace("</TallyvoxPreparedReport>",
+                                   "<Outline Text=\"a\" Level=\"0\" Page=\"3\" Top=\"0\"/>"
+                                   "</TallyvoxPreparedReport>"),
+         "outline entry of no page"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
