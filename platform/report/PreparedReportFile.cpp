@@ -66,6 +66,16 @@ void WriteStyle(QXmlStreamWriter &Xml, const TfrxDrawStyle &Style)
     Xml.writeAttribute(QStringLiteral("KeepAspectRatio"), Flag(Style.KeepAspectRatio));
     Xml.writeAttribute(QStringLiteral("Center"), Flag(Style.Center));
     Xml.writeAttribute(QStringLiteral("Stretched"), Flag(Style.Stretched));
+    // The memo text's layout, only where it is set: older files stay as they were.
+    if (Style.HtmlTags)
+        Xml.writeAttribute(QStringLiteral("HtmlTags"), Flag(true));
+    if (Style.Underlines)
+        Xml.writeAttribute(QStringLiteral("Underlines"), Flag(true));
+    for (const auto &[name, value] : {std::pair{"CharSpacing", Style.CharSpacing},
+                                      std::pair{"LineSpacing", Style.LineSpacing},
+                                      std::pair{"ParagraphGap", Style.ParagraphGap}})
+        if (value != 0)
+            Xml.writeAttribute(QLatin1String(name), Number(value));
     Xml.writeEndElement();
 }
 
@@ -192,6 +202,13 @@ private:
         style.KeepAspectRatio = Boolean(QStringLiteral("KeepAspectRatio"));
         style.Center = Boolean(QStringLiteral("Center"));
         style.Stretched = Boolean(QStringLiteral("Stretched"));
+        style.HtmlTags = Boolean(QStringLiteral("HtmlTags"));
+        style.Underlines = Boolean(QStringLiteral("Underlines"));
+        for (const auto &[name, value] : {std::pair{"CharSpacing", &style.CharSpacing},
+                                          std::pair{"LineSpacing", &style.LineSpacing},
+                                          std::pair{"ParagraphGap", &style.ParagraphGap}})
+            if (FXml.attributes().hasAttribute(QLatin1String(name)))
+                *value = std::clamp(Real(QLatin1String(name)), -1000.0, 1000.0);
         FXml.skipCurrentElement();
         return style;
     }
