@@ -51,7 +51,7 @@ QImage FromFile(const QString &File, QString &Error)
 {
     const QFileInfo info(File);
     if (!info.isFile()) {
-        Error = Hooks::GetVarFormat(QStringLiteral("Report.Error.PictureMissing"), {File});
+        Error = Hooks::GetVar(QStringLiteral("Report.Error.PictureMissing"));
         return QImage();
     }
     if (info.size() > MaxBytes) {
