@@ -243,6 +243,28 @@ TEST_F(ReportMemoLookTest, SpacingIndentsAndRuledLines)
     EXPECT_NEAR(grows->Rect.height(), 3 * line + 2 * 10 + 2, 2);
 }
 
+TEST_F(ReportMemoLookTest, BlockAlignmentFillsEachLineButTheLast)
+{
+    const QString text = "one two three four five six seven eight nine ten eleven twelve";
+    const QString font = R"(Font.Name="DejaVu Sans" Font.Height="-16" )";
+    // Plain and laid out (letter spacing): both justify.
+    Prepare(Band("TfrxReportTitle", "Title", 0, 200,
+                 Memo("Block", 0, 0, 200, 90, text, font + R"(HAlign="haBlock")") +
+                     Memo("Left", 220, 0, 200, 90, text, font) +
+                     Memo("Spaced", 440, 0, 200, 90, text,
+                          font + R"(HAlign="haBlock" CharSpacing="1")")));
+    SavePage(Report.PreviewPages(), 0, "report-memo-block");
+    for (const double left : {0.0, 440.0}) {
+        // The first line reaches the right gap; the last line does not.
+        EXPECT_GT(Ink(QRectF(left, 0, 200, 18)).right() - Margin - left, 194) << left;
+        const QRect all = Ink(QRectF(left, 0, 200, 90));
+        EXPECT_LT(Ink(QRectF(left, all.bottom() - Margin - 12, 200, 12)).right() - Margin - left,
+                  190)
+            << left;
+    }
+    EXPECT_LT(Ink(QRectF(220, 0, 200, 18)).right() - Margin - 220, 194);
+}
+
 TEST_F(ReportMemoLookTest, AutoWidthFollowsTheTextAndKeepsTheAlignedEdge)
 {
     Prepare(Band("TfrxReportTitle", "Title", 0, 100,
