@@ -1443,7 +1443,14 @@ private:
     {
         std::vector<TfrxDrawItem> items = std::move(Out.Items);
         double cut = 0;
-        while (Out.Height - cut > FLimit - FCurY && FLimit - FCurY >= 1) {
+        while (Out.Height - cut > FLimit - FCurY) {
+            // No room left here: the next column or page, unless no page has any.
+            if (FLimit - FCurY < 1) {
+                if (!FHasContent)
+                    break;
+                NextColumnOrPage();
+                continue;
+            }
             const double next = cut + (FLimit - FCurY);
             TBandOutput piece;
             std::vector<TfrxDrawItem> rest;

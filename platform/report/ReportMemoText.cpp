@@ -53,11 +53,23 @@ QColor TagColor(const QString &Tag)
     return QColor::fromString(name);
 }
 
-// Applies the tag Tag (without its brackets) to Look; false when it is no tag of ours.
-bool ApplyTag(const QString &Tag, TLook &Look)
+// The name of a tag (without its brackets and its slash), in lower case.
+QString TagName(const QString &Tag)
+{
+    return (Tag.startsWith(u'/') ? Tag.mid(1) : Tag).section(u' ', 0, 0).trimmed().toLower();
+}
+
+bool IsOurTag(const QString &Name)
+{
+    static const QStringList names{"b", "i", "u", "s", "strike", "sub", "sup", "font"};
+    return names.contains(Name);
+}
+
+// Applies the tag Tag (without its brackets) to Look.
+void ApplyTag(const QString &Tag, TLook &Look)
 {
     const bool closing = Tag.startsWith(u'/');
-    const QString name = (closing ? Tag.mid(1) : Tag).section(u' ', 0, 0).trimmed().toLower();
+    const QString name = TagName(Tag);
     const struct
     {
         const char *Name;
@@ -71,14 +83,14 @@ bool ApplyTag(const QString &Tag, TLook &Look)
         if (name == QLatin1String(entry.Name)) {
             int &count = Look.*entry.Count;
             count = std::max(0, count + (closing ? -1 : 1));
-            return true;
+            return;
         }
     if (name == u"sub" || name == u"sup") {
         if (closing && !Look.Scripts.empty())
             Look.Scripts.pop_back();
         else if (!closing)
             Look.Scripts.push_back(name == u"sub" ? -1 : 1);
-        return true;
+        return;
     }
     if (name == u"font") {
         if (closing && !Look.Colors.empty())
@@ -88,9 +100,7 @@ bool ApplyTag(const QString &Tag, TLook &Look)
             Look.Colors.push_back(color.isValid() || Look.Colors.empty() ? color
                                                                          : Look.Colors.back());
         }
-        return true;
     }
-    return false;
 }
 
 void Append(std::vector<TRun> &Runs, const TRun &Look, const QString &Text)
@@ -276,20 +286,23 @@ std::vector<TRun> ParseTags(const QString &Text)
     std::vector<TRun> runs;
     TLook look;
     qsizetype plainFrom = 0;
+    // Each search starts where the last one ended: long texts of "<" stay linear.
+    qsizetype end = -1;
     for (qsizetype i = 0; i < Text.size(); ++i) {
         if (Text.at(i) != u'<')
             continue;
-        const qsizetype end = Text.indexOf(u'>', i + 1);
+        if (end < i)
+            end = Text.indexOf(u'>', i + 1);
         if (end < 0)
             break;
-        const QString tag = Text.mid(i + 1, end - i - 1);
-        if (tag.contains(u'<'))
+        const qsizetype nextOpen = Text.indexOf(u'<', i + 1);
+        if (nextOpen >= 0 && nextOpen < end)
             continue;
-        TLook next = look;
-        if (!ApplyTag(tag, next))
+        const QString tag = Text.mid(i + 1, end - i - 1);
+        if (!IsOurTag(TagName(tag)))
             continue;
         Append(runs, look.Run(), Text.mid(plainFrom, i - plainFrom));
-        look = std::move(next);
+        ApplyTag(tag, look);
         plainFrom = end + 1;
         i = end;
     }
@@ -354,7 +367,7 @@ void Paint(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Box, con
     Painter.save();
     Painter.setPen(QPen(Style.FrameColor.isValid() ? Style.FrameColor : QColor(Qt::black),
                         std::max(1.0, Style.FrameWidth), Style.FrameStyle));
-    double y = top, pitch = QFontMetricsF(Style.Font).height() + Style.LineSpacing;
+    double y = top, pitch = std::max(1.0, QFontMetricsF(Style.Font).height() + Style.LineSpacing);
     for (const auto &layout : laid.Layouts)
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);

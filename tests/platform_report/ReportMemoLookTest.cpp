@@ -3,6 +3,7 @@
 // gradients and hatches; checked on the prepared pages and by their pixels.
 #include "ReportFixture.h"
 
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportMemoText.h"
@@ -146,6 +147,17 @@ protected:
         return rows;
     }
 
+    // The prepared pages saved and read back.
+    TfrxPreparedReport Reloaded()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("saved.fp3");
+        TfrxPreparedReportFile::Save(Report.PreviewPages(), file);
+        TfrxPreparedReport result;
+        TfrxPreparedReportFile::Load(result, file);
+        return result;
+    }
+
     const TfrxDrawItem *Named(const QString &Text)
     {
         for (const TfrxDrawItem &item : Report.PreviewPages().Page(0).Items)
@@ -196,6 +208,13 @@ TEST_F(ReportMemoLookTest, HtmlTagsAreDrawnAndReadersSeeThePlainText)
     const QString written = QString::fromUtf8(testutil::ReadBytes(csv.FileName));
     EXPECT_TRUE(written.contains("plain RED Hit blue")) << written.toStdString();
     EXPECT_FALSE(written.contains("<b>")) << written.toStdString();
+
+    // A saved prepared report keeps the tags as tags.
+    const TfrxPreparedReport saved = Reloaded();
+    ASSERT_EQ(saved.Page(0).Items.size(), pages.Page(0).Items.size());
+    const TfrxDrawItem &again = saved.Page(0).Items.at(size_t(tagged - &pages.Page(0).Items[0]));
+    EXPECT_EQ(again.Text, tagged->Text);
+    EXPECT_EQ(saved.ShownText(again), "plain RED Hit blue");
 }
 
 TEST_F(ReportMemoLookTest, SpacingIndentsAndRuledLines)
@@ -241,6 +260,17 @@ TEST_F(ReportMemoLookTest, SpacingIndentsAndRuledLines)
     ASSERT_NE(grows, nullptr);
     const double line = QFontMetricsF(Report.PreviewPages().Style(grows->Style).Font).height();
     EXPECT_NEAR(grows->Rect.height(), 3 * line + 2 * 10 + 2, 2);
+
+    // A saved prepared report keeps each memo's spacing and rules.
+    const TfrxPreparedReport saved = Reloaded();
+    const TfrxPreparedReport &pages = Report.PreviewPages();
+    ASSERT_EQ(saved.StyleCount(), pages.StyleCount());
+    for (int i = 0; i < pages.StyleCount(); ++i) {
+        EXPECT_EQ(saved.Style(i).CharSpacing, pages.Style(i).CharSpacing) << i;
+        EXPECT_EQ(saved.Style(i).LineSpacing, pages.Style(i).LineSpacing) << i;
+        EXPECT_EQ(saved.Style(i).ParagraphGap, pages.Style(i).ParagraphGap) << i;
+        EXPECT_EQ(saved.Style(i).Underlines, pages.Style(i).Underlines) << i;
+    }
 }
 
 TEST_F(ReportMemoLookTest, BlockAlignmentFillsEachLineButTheLast)
