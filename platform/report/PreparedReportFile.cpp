@@ -71,9 +71,9 @@ void WriteStyle(QXmlStreamWriter &Xml, const TfrxDrawStyle &Style)
         Xml.writeAttribute(QStringLiteral("HtmlTags"), Flag(true));
     if (Style.Underlines)
         Xml.writeAttribute(QStringLiteral("Underlines"), Flag(true));
-    for (const auto &[name, value] : {std::pair{"CharSpacing", Style.CharSpacing},
-                                      std::pair{"LineSpacing", Style.LineSpacing},
-                                      std::pair{"ParagraphGap", Style.ParagraphGap}})
+    for (const auto &[name, value] :
+         {std::pair{"CharSpacing", Style.CharSpacing}, std::pair{"LineSpacing", Style.LineSpacing},
+          std::pair{"ParagraphGap", Style.ParagraphGap}})
         if (value != 0)
             Xml.writeAttribute(QLatin1String(name), Number(value));
     Xml.writeEndElement();

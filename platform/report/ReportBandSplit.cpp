@@ -16,8 +16,8 @@ void SplitMemo(TfrxDrawItem &&Item, double Cut, const TfrxDrawStyle &Style,
     Item.Rect.setBottom(Cut);
     if (!Item.Text.isEmpty() && Style.Rotation == 0) {
         const double width = std::max(1.0, Item.Rect.width() - 2 * Style.GapX);
-        auto [first, rest] = TfrxMemoText::Split(Style, width, Item.Rect.height() - 2 * Style.GapY,
-                                                 Item.Text);
+        auto [first, rest] =
+            TfrxMemoText::Split(Style, width, Item.Rect.height() - 2 * Style.GapY, Item.Text);
         Item.Text = std::move(first);
         below.Text = std::move(rest);
     }

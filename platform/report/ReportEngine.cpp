@@ -13,10 +13,10 @@
 #include "platform/report/ReportValues.h"
 #include "platform/report/ReportZipCode.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <QTransform>
@@ -190,7 +190,7 @@ void MemoLook(const TfrxView &View, TfrxDrawStyle &Style)
         {
             TfrxDrawGradient Form;
             bool Vertical;
-        } forms[] = {{TfrxDrawGradient::dgLinear, false},  {TfrxDrawGradient::dgLinear, true},
+        } forms[] = {{TfrxDrawGradient::dgLinear, false},   {TfrxDrawGradient::dgLinear, true},
                      {TfrxDrawGradient::dgElliptic, false}, {TfrxDrawGradient::dgRectangle, false},
                      {TfrxDrawGradient::dgCentred, true},   {TfrxDrawGradient::dgCentred, false}};
         Style.FillColor = ToQColor(fill.StartColor, Qt::white);
@@ -1421,11 +1421,10 @@ private:
         if (FBeside.Top + out.Height > FLimit)
             return false;
         const TfrxPage &page = *FPage->Page;
-        const double width =
-            band.ColumnWidth > 0
-                ? band.ColumnWidth
-                : (page.PaperWidth - page.LeftMargin - page.RightMargin) * PixelsPerMm /
-                      band.Columns;
+        const double width = band.ColumnWidth > 0
+                                 ? band.ColumnWidth
+                                 : (page.PaperWidth - page.LeftMargin - page.RightMargin) *
+                                       PixelsPerMm / band.Columns;
         Accumulate(Band, true);
         Emit(out, FBeside.Top, FLimit, FOffsetX + FBeside.Index * (width + band.ColumnGap));
         FBeside.Height = std::max(FBeside.Height, out.Height);

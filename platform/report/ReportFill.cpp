@@ -22,8 +22,7 @@ QColor Mix(const QColor &From, const QColor &To, double At)
 void PaintRings(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Rect,
                 const QColor &From)
 {
-    const int steps =
-        std::clamp(int(std::max(Rect.width(), Rect.height()) / 2), 1, 128);
+    const int steps = std::clamp(int(std::max(Rect.width(), Rect.height()) / 2), 1, 128);
     Painter.save();
     Painter.setClipRect(Rect, Qt::IntersectClip);
     Painter.setPen(Qt::NoPen);
@@ -77,9 +76,9 @@ void Paint(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Rect)
     else if (Style.FillColor.isValid())
         Painter.fillRect(Rect, Style.FillColor);
     if (Style.Pattern != Qt::NoBrush)
-        Painter.fillRect(Rect, QBrush(Style.PatternColor.isValid() ? Style.PatternColor
-                                                                   : QColor(Qt::black),
-                                      Style.Pattern));
+        Painter.fillRect(
+            Rect, QBrush(Style.PatternColor.isValid() ? Style.PatternColor : QColor(Qt::black),
+                         Style.Pattern));
 }
 
 } // namespace TfrxFillPaint

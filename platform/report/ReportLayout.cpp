@@ -97,12 +97,10 @@ const TNamed<TfrxGradientStyle> kGradientStyles[] = {
     {"gsRectangle", TfrxGradientStyle::gsRectangle},
     {"gsVertCenter", TfrxGradientStyle::gsVertCenter},
     {"gsHorizCenter", TfrxGradientStyle::gsHorizCenter}};
-const TNamed<Qt::BrushStyle> kBrushStyles[] = {{"bsHorizontal", Qt::HorPattern},
-                                               {"bsVertical", Qt::VerPattern},
-                                               {"bsFDiagonal", Qt::FDiagPattern},
-                                               {"bsBDiagonal", Qt::BDiagPattern},
-                                               {"bsCross", Qt::CrossPattern},
-                                               {"bsDiagCross", Qt::DiagCrossPattern}};
+const TNamed<Qt::BrushStyle> kBrushStyles[] = {
+    {"bsHorizontal", Qt::HorPattern},  {"bsVertical", Qt::VerPattern},
+    {"bsFDiagonal", Qt::FDiagPattern}, {"bsBDiagonal", Qt::BDiagPattern},
+    {"bsCross", Qt::CrossPattern},     {"bsDiagCross", Qt::DiagCrossPattern}};
 const TNamed<TfrxToNRowsMode> kToNRowsModes[] = {
     {"rmCount", TfrxToNRowsMode::rmCount},
     {"rmAddToCount", TfrxToNRowsMode::rmAddToCount},
@@ -297,7 +295,8 @@ void ReadZipCode(const TfrxXMLItem &Item, TfrxView &View)
         return std::clamp(ToNumber(Item.Prop(QLatin1String(Name)), Default), 0.0, 1000.0);
     };
     TfrxZipCode &zip = View.ZipCode;
-    zip.DigitCount = int(std::clamp(ToNumber(Item.Prop(QStringLiteral("DigitCount")), 6), 0.0, 64.0));
+    zip.DigitCount =
+        int(std::clamp(ToNumber(Item.Prop(QStringLiteral("DigitCount")), 6), 0.0, 64.0));
     zip.DigitWidth = pixels("DigitWidth", zip.DigitWidth);
     zip.DigitHeight = pixels("DigitHeight", zip.DigitHeight);
     zip.Spacing = pixels("Spacing", zip.Spacing);

@@ -37,9 +37,8 @@ struct TLook
 // "#FF0000", "red", "clRed", or a layout's BGR integer.
 QColor TagColor(const QString &Tag)
 {
-    static const QRegularExpression color(
-        QStringLiteral("color\\s*=\\s*[\"']?([^\"'\\s>]+)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression color(QStringLiteral("color\\s*=\\s*[\"']?([^\"'\\s>]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = color.match(Tag);
     if (!match.hasMatch())
         return QColor();

@@ -34,14 +34,13 @@ constexpr std::uint16_t Bits(std::initializer_list<int> Strokes)
 }
 
 const std::uint16_t kDigits[10] = {
-    Bits({0, 1, 2, 4, 5, 6}),    Bits({7, 2, 5}),       Bits({0, 2, 8, 6}),
-    Bits({0, 7, 3, 5, 6}),       Bits({1, 3, 2, 5}),    Bits({0, 1, 3, 5, 6}),
-    Bits({7, 4, 6, 5, 3}),       Bits({0, 7, 4}),       Bits({0, 1, 2, 3, 4, 5, 6}),
+    Bits({0, 1, 2, 4, 5, 6}), Bits({7, 2, 5}),    Bits({0, 2, 8, 6}),
+    Bits({0, 7, 3, 5, 6}),    Bits({1, 3, 2, 5}), Bits({0, 1, 3, 5, 6}),
+    Bits({7, 4, 6, 5, 3}),    Bits({0, 7, 4}),    Bits({0, 1, 2, 3, 4, 5, 6}),
     Bits({0, 1, 2, 3, 8}),
 };
 
-void AddStrokes(std::uint16_t Which, const QRectF &Cell, int Style,
-                std::vector<TfrxDrawItem> &Out)
+void AddStrokes(std::uint16_t Which, const QRectF &Cell, int Style, std::vector<TfrxDrawItem> &Out)
 {
     for (size_t s = 0; s < std::size(kStrokes); ++s) {
         if (!(Which & (1 << s)))
@@ -51,9 +50,10 @@ void AddStrokes(std::uint16_t Which, const QRectF &Cell, int Style,
         item.Kind = TfrxDrawKind::dkLine;
         item.Style = Style;
         // A line runs from its box's top-left to its bottom-right corner.
-        item.Rect = QRectF(
-            QPointF(Cell.left() + stroke.X1 * Cell.width(), Cell.top() + stroke.Y1 * Cell.height() / 2),
-            QPointF(Cell.left() + stroke.X2 * Cell.width(), Cell.top() + stroke.Y2 * Cell.height() / 2));
+        item.Rect = QRectF(QPointF(Cell.left() + stroke.X1 * Cell.width(),
+                                   Cell.top() + stroke.Y1 * Cell.height() / 2),
+                           QPointF(Cell.left() + stroke.X2 * Cell.width(),
+                                   Cell.top() + stroke.Y2 * Cell.height() / 2));
         Out.push_back(item);
     }
 }

@@ -99,8 +99,7 @@ TEST_F(ReportBandFlowTest, RecordsOfABandInColumnsGoAcrossThenDown)
 {
     // Seven records of 120 pixels in three columns of 120 with gaps of 10,
     // then a footer: rows of three on a page that holds two rows.
-    Prepare(Band("TfrxMasterData", "Data", 0, 120,
-                 Memo("R", 0, 0, 100, 20, "Record [Line#]"),
+    Prepare(Band("TfrxMasterData", "Data", 0, 120, Memo("R", 0, 0, 100, 20, "Record [Line#]"),
                  R"(RowCount="7" Columns="3" ColumnWidth="120" ColumnGap="10")") +
             Band("TfrxFooter", "Foot", 120, 20, Memo("F", 0, 0, 100, 20, "[COUNT()] records")));
     EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('\n').toStdString();

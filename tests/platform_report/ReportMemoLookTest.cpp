@@ -61,9 +61,10 @@ TEST(ReportMemoTagsTest, TagsBecomeRunsAndUnknownTagsStayText)
     // HTML exports get the known tags as HTML and everything else escaped.
     TfrxDrawStyle style;
     style.HtmlTags = true;
-    EXPECT_EQ(TfrxMemoText::Html(style, "<b>A&B</b> <script>x</script>\r\n<font color=red>!</font>"),
-              "<b>A&amp;B</b> &lt;script&gt;x&lt;/script&gt;<br><span "
-              "style=\"color:#ff0000\">!</span>");
+    EXPECT_EQ(
+        TfrxMemoText::Html(style, "<b>A&B</b> <script>x</script>\r\n<font color=red>!</font>"),
+        "<b>A&amp;B</b> &lt;script&gt;x&lt;/script&gt;<br><span "
+        "style=\"color:#ff0000\">!</span>");
     EXPECT_EQ(TfrxMemoText::PlainText(style, "<b>Hit</b> <i>one</i>"), "Hit one");
     style.HtmlTags = false;
     EXPECT_EQ(TfrxMemoText::PlainText(style, "<b>Hit</b>"), "<b>Hit</b>");
@@ -120,8 +121,10 @@ protected:
     }
 
     // Ink (not white) inside a box of the band, and the rows that hold any.
-    QRect Ink(const QRectF &Box, const std::function<bool(const QColor &)> &IsInk =
-                                     [](const QColor &C) { return C != QColor(Qt::white); }) const
+    QRect Ink(
+        const QRectF &Box, const std::function<bool(const QColor &)> &IsInk = [](const QColor &C) {
+            return C != QColor(Qt::white);
+        }) const
     {
         QRect result;
         const QRect box = Box.translated(Margin, Margin).toRect();
@@ -187,8 +190,12 @@ TEST_F(ReportMemoLookTest, HtmlTagsAreDrawnAndReadersSeeThePlainText)
     ASSERT_NE(tagged, nullptr);
     EXPECT_EQ(pages.ShownText(*tagged), "plain RED Hit blue");
     // Red ink lies only where "RED" is written, blue only in "blue".
-    const auto red = [](const QColor &C) { return C.red() > 200 && C.green() < 80 && C.blue() < 80; };
-    const auto blue = [](const QColor &C) { return C.blue() > 200 && C.red() < 80 && C.green() < 80; };
+    const auto red = [](const QColor &C) {
+        return C.red() > 200 && C.green() < 80 && C.blue() < 80;
+    };
+    const auto blue = [](const QColor &C) {
+        return C.blue() > 200 && C.red() < 80 && C.green() < 80;
+    };
     const QRect redInk = Ink(QRectF(0, 0, 300, 30), red);
     const QRect blueInk = Ink(QRectF(0, 0, 300, 30), blue);
     ASSERT_FALSE(redInk.isEmpty());
@@ -220,17 +227,16 @@ TEST_F(ReportMemoLookTest, HtmlTagsAreDrawnAndReadersSeeThePlainText)
 TEST_F(ReportMemoLookTest, SpacingIndentsAndRuledLines)
 {
     const QString text = "Lorem ipsum dolor\nsit amet";
-    Prepare(Band(
-        "TfrxReportTitle", "Title", 0, 400,
-        Memo("Base", 0, 0, 300, 80, text, Plain) +
-            Memo("Spaced", 320, 0, 300, 80, text, Plain + R"( CharSpacing="3")") +
-            Memo("Tall", 0, 100, 300, 120, text, Plain + R"( LineSpacing="22")") +
-            Memo("Indented", 320, 100, 300, 80, text, Plain + R"( ParagraphGap="40")") +
-            Memo("Ruled", 0, 240, 300, 100, "one\ntwo",
-                 Plain + R"( Underlines="True" Frame.Color="255")") +
-            Memo("Grows", 320, 240, 300, 20, "a\nb\nc",
-                 Plain + R"( LineSpacing="12" StretchMode="smActualHeight")"),
-        R"(Stretched="True")"));
+    Prepare(Band("TfrxReportTitle", "Title", 0, 400,
+                 Memo("Base", 0, 0, 300, 80, text, Plain) +
+                     Memo("Spaced", 320, 0, 300, 80, text, Plain + R"( CharSpacing="3")") +
+                     Memo("Tall", 0, 100, 300, 120, text, Plain + R"( LineSpacing="22")") +
+                     Memo("Indented", 320, 100, 300, 80, text, Plain + R"( ParagraphGap="40")") +
+                     Memo("Ruled", 0, 240, 300, 100, "one\ntwo",
+                          Plain + R"( Underlines="True" Frame.Color="255")") +
+                     Memo("Grows", 320, 240, 300, 20, "a\nb\nc",
+                          Plain + R"( LineSpacing="12" StretchMode="smActualHeight")"),
+                 R"(Stretched="True")"));
     SavePage(Report.PreviewPages(), 0, "report-memo-spacing");
     EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('\n').toStdString();
 
@@ -278,11 +284,11 @@ TEST_F(ReportMemoLookTest, BlockAlignmentFillsEachLineButTheLast)
     const QString text = "one two three four five six seven eight nine ten eleven twelve";
     const QString font = R"(Font.Name="DejaVu Sans" Font.Height="-16" )";
     // Plain and laid out (letter spacing): both justify.
-    Prepare(Band("TfrxReportTitle", "Title", 0, 200,
-                 Memo("Block", 0, 0, 200, 90, text, font + R"(HAlign="haBlock")") +
-                     Memo("Left", 220, 0, 200, 90, text, font) +
-                     Memo("Spaced", 440, 0, 200, 90, text,
-                          font + R"(HAlign="haBlock" CharSpacing="1")")));
+    Prepare(Band(
+        "TfrxReportTitle", "Title", 0, 200,
+        Memo("Block", 0, 0, 200, 90, text, font + R"(HAlign="haBlock")") +
+            Memo("Left", 220, 0, 200, 90, text, font) +
+            Memo("Spaced", 440, 0, 200, 90, text, font + R"(HAlign="haBlock" CharSpacing="1")")));
     SavePage(Report.PreviewPages(), 0, "report-memo-block");
     for (const double left : {0.0, 440.0}) {
         // The first line reaches the right gap; the last line does not.
@@ -312,9 +318,10 @@ TEST_F(ReportMemoLookTest, AutoWidthFollowsTheTextAndKeepsTheAlignedEdge)
     {
         const char *Text;
         double Left;
-    } cases[] = {{"Short", 100},
-                 {"Shorter", 400 - metrics.horizontalAdvance("Shorter") - 4},
-                 {"Long enough text", 250 - (metrics.horizontalAdvance("Long enough text") + 4) / 2}};
+    } cases[] = {
+        {"Short", 100},
+        {"Shorter", 400 - metrics.horizontalAdvance("Shorter") - 4},
+        {"Long enough text", 250 - (metrics.horizontalAdvance("Long enough text") + 4) / 2}};
     for (const auto &expected : cases) {
         const TfrxDrawItem *item = Named(expected.Text);
         ASSERT_NE(item, nullptr) << expected.Text;
@@ -326,12 +333,14 @@ TEST_F(ReportMemoLookTest, AutoWidthFollowsTheTextAndKeepsTheAlignedEdge)
 
 TEST_F(ReportMemoLookTest, GradientAndHatchedFills)
 {
-    const QString gradient = R"(FillType="ftGradient" Fill.StartColor="255" Fill.EndColor="16711680" )";
+    const QString gradient =
+        R"(FillType="ftGradient" Fill.StartColor="255" Fill.EndColor="16711680" )";
     Prepare(Band(
         "TfrxReportTitle", "Title", 0, 300,
         Memo("Across", 0, 0, 200, 60, "", gradient + R"(Fill.GradientStyle="gsHorizontal")") +
             Memo("Down", 220, 0, 200, 60, "", gradient + R"(Fill.GradientStyle="gsVertical")") +
-            Memo("Middle", 440, 0, 200, 60, "", gradient + R"(Fill.GradientStyle="gsHorizCenter")") +
+            Memo("Middle", 440, 0, 200, 60, "",
+                 gradient + R"(Fill.GradientStyle="gsHorizCenter")") +
             Memo("Rings", 0, 80, 200, 100, "", gradient + R"(Fill.GradientStyle="gsElliptic")") +
             Memo("Boxes", 220, 80, 200, 100, "", gradient + R"(Fill.GradientStyle="gsRectangle")") +
             Memo("Hatch", 440, 80, 200, 100, "",
@@ -355,7 +364,8 @@ TEST_F(ReportMemoLookTest, GradientAndHatchedFills)
     // rectangles keep both alike.
     EXPECT_LT(At(100, 82).blue(), At(100, 130).blue());
     // A cross hatch: black lines over yellow, both present.
-    const QRect black = Ink(QRectF(442, 82, 196, 96), [](const QColor &C) { return C.lightness() < 40; });
+    const QRect black =
+        Ink(QRectF(442, 82, 196, 96), [](const QColor &C) { return C.lightness() < 40; });
     const QRect yellow = Ink(QRectF(442, 82, 196, 96), [](const QColor &C) {
         return C.red() > 200 && C.green() > 200 && C.blue() < 60;
     });
