@@ -20,6 +20,10 @@ void SplitMemo(TfrxDrawItem &&Item, double Cut, const TfrxDrawStyle &Style,
             TfrxMemoText::Split(Style, width, Item.Rect.height() - 2 * Style.GapY, Item.Text);
         Item.Text = std::move(first);
         below.Text = std::move(rest);
+        // The rest keeps room for all its lines.
+        const double need = TfrxMemoText::Height(Style, width, below.Text) + 2 * Style.GapY;
+        if (below.Rect.height() < need)
+            below.Rect.setHeight(need);
     }
     Above.push_back(std::move(Item));
     Below.push_back(std::move(below));
@@ -41,6 +45,28 @@ void SplitLine(TfrxDrawItem &&Item, double Cut, std::vector<TfrxDrawItem> &Above
 }
 
 } // namespace
+
+double LineCut(const std::vector<TfrxDrawItem> &Items, double From, double Cut,
+               const std::vector<TfrxDrawStyle> &Styles)
+{
+    double result = Cut;
+    for (const TfrxDrawItem &item : Items) {
+        const QRectF rect = item.Rect.normalized();
+        if (item.Kind != TfrxDrawKind::dkMemo || item.Text.isEmpty() || rect.top() >= Cut ||
+            rect.bottom() <= Cut)
+            continue;
+        const TfrxDrawStyle &style = Styles.at(size_t(item.Style));
+        if (style.Rotation != 0)
+            continue;
+        const double width = std::max(1.0, rect.width() - 2 * style.GapX);
+        const double fits =
+            TfrxMemoText::FittingHeight(style, width, Cut - rect.top() - 2 * style.GapY, item.Text);
+        // No line fits: the memo goes on below from its top.
+        const double end = fits > 0 ? rect.top() + style.GapY + fits + style.GapY : rect.top();
+        result = std::min(result, end);
+    }
+    return result > From + 0.5 ? result : Cut;
+}
 
 void Share(std::vector<TfrxDrawItem> &&Items, double Cut, double MaxMove,
            const std::vector<TfrxDrawStyle> &Styles, std::vector<TfrxDrawItem> &Above,

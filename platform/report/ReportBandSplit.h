@@ -10,6 +10,12 @@
 
 namespace TfrxBandSplit {
 
+// Where a band cut at Cut is best cut: above Cut at the end of the last text
+// line that fits of each memo cut through, so that no line is split or
+// lost; Cut itself when that would leave nothing above From.
+double LineCut(const std::vector<TfrxDrawItem> &Items, double From, double Cut,
+               const std::vector<TfrxDrawStyle> &Styles);
+
 // Items (in the band's pixels) lying above Cut go to Above, the rest to
 // Below; MaxMove is the tallest object that may move whole.
 void Share(std::vector<TfrxDrawItem> &&Items, double Cut, double MaxMove,

@@ -1391,15 +1391,23 @@ private:
         }
         if (Counted)
             Accumulate(Band, true);
+        // Where a split band is cut depends on its texts: the counting pass
+        // lays them out too, so that both passes break pages alike.
+        if (split && !FDrawing) {
+            FDrawing = true;
+            out = Render(Band);
+            FDrawing = false;
+        }
         if (split)
             EmitSplit(out);
         else
             Emit(out, FCurY, FLimit, FOffsetX);
-        const double top = split ? FColumnTop : FCurY;
+        // A split band ends here: it began as far above as it is tall.
+        const double top = split ? FCurY - out.Height : FCurY;
         if (!split)
             FCurY += out.Height;
         FHasContent = true;
-        if (Counted && band.Columns > 1)
+        if (Counted && band.Columns > 1 && !split)
             FBeside = {&Band, 1, FResult->Count(), FColumn, top, out.Height};
         ResetAggregates(Band);
         PlaceSubreports(Band, top, out.Height);
@@ -1442,7 +1450,9 @@ private:
     {
         std::vector<TfrxDrawItem> items = std::move(Out.Items);
         double cut = 0;
-        while (Out.Height - cut > FLimit - FCurY) {
+        // What goes on below a cut may need more room than the band had.
+        double bottom = Out.Height;
+        while (bottom - cut > FLimit - FCurY) {
             // No room left here: the next column or page, unless no page has any.
             if (FLimit - FCurY < 1) {
                 if (!FHasContent)
@@ -1450,7 +1460,7 @@ private:
                 NextColumnOrPage();
                 continue;
             }
-            const double next = cut + (FLimit - FCurY);
+            const double next = TfrxBandSplit::LineCut(items, cut, cut + (FLimit - FCurY), FStyles);
             TBandOutput piece;
             std::vector<TfrxDrawItem> rest;
             TfrxBandSplit::Share(std::move(items), next, FLimit - FColumnTop, FStyles, piece.Items,
@@ -1459,12 +1469,14 @@ private:
                 item.Rect.translate(0, -cut);
             Emit(piece, FCurY, FLimit, FOffsetX);
             items = std::move(rest);
+            for (const TfrxDrawItem &item : items)
+                bottom = std::max(bottom, std::max(item.Rect.top(), item.Rect.bottom()));
             cut = next;
             Step();
             NextColumnOrPage();
         }
         TBandOutput last;
-        last.Height = Out.Height - cut;
+        last.Height = bottom - cut;
         last.Items = std::move(items);
         for (TfrxDrawItem &item : last.Items)
             item.Rect.translate(0, -cut);

@@ -379,28 +379,49 @@ void Paint(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Box, con
     Painter.restore();
 }
 
+namespace {
+
+// The lines of a laid-out text that fit into Height: where their text ends,
+// whether a paragraph ends there, and the bottom of the last one.
+struct TFit
+{
+    qsizetype Position = 0;
+    bool ParagraphEnd = false;
+    double Bottom = 0;
+};
+
+TFit Fit(const TLaidOut &Laid, double Height)
+{
+    TFit fit;
+    for (size_t p = 0; p < Laid.Layouts.size(); ++p) {
+        const QTextLayout &layout = *Laid.Layouts[p];
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (line.y() + line.height() > Height + 0.01)
+                return fit;
+            fit.Position = Laid.Starts[p] + line.textStart() + line.textLength();
+            fit.ParagraphEnd = i + 1 == layout.lineCount();
+            fit.Bottom = line.y() + line.height();
+        }
+    }
+    return fit;
+}
+
+} // namespace
+
+double FittingHeight(const TfrxDrawStyle &Style, double Width, double Height, const QString &Text)
+{
+    return Fit(Lay(Style, Width, Text, true), Height).Bottom;
+}
+
 std::pair<QString, QString> Split(const TfrxDrawStyle &Style, double Width, double Height,
                                   const QString &Text)
 {
-    const TLaidOut laid = Lay(Style, Width, Text, true);
-    qsizetype position = 0;
-    bool paragraphEnd = false;
-    bool full = false;
-    for (size_t p = 0; p < laid.Layouts.size() && !full; ++p) {
-        const QTextLayout &layout = *laid.Layouts[p];
-        for (int i = 0; i < layout.lineCount() && !full; ++i) {
-            const QTextLine line = layout.lineAt(i);
-            full = line.y() + line.height() > Height + 0.01;
-            if (full)
-                break;
-            position = laid.Starts[p] + line.textStart() + line.textLength();
-            paragraphEnd = i + 1 == layout.lineCount();
-        }
-    }
+    const TFit fit = Fit(Lay(Style, Width, Text, true), Height);
     const std::vector<TRun> runs = RunsOf(Style, Text);
-    auto [first, rest] = SplitRuns(runs, position);
+    auto [first, rest] = SplitRuns(runs, fit.Position);
     // The rest starts on its own line: the line break between them is dropped.
-    if (paragraphEnd && !rest.empty() && rest.front().Text.startsWith(u'\n'))
+    if (fit.ParagraphEnd && !rest.empty() && rest.front().Text.startsWith(u'\n'))
         rest.front().Text.remove(0, 1);
     if (Style.HtmlTags)
         return {WriteTags(first), WriteTags(rest)};

@@ -52,6 +52,8 @@ double Height(const TfrxDrawStyle &Style, double Width, const QString &Text);
 double Width(const TfrxDrawStyle &Style, const QString &Text);
 // Paints the text into Box (the memo less its gaps), with its ruled lines.
 void Paint(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Box, const QString &Text);
+// The height of the lines that fit into Height (0 when none does).
+double FittingHeight(const TfrxDrawStyle &Style, double Width, double Height, const QString &Text);
 // The lines that fit into Height, and the rest (tags kept open in both).
 std::pair<QString, QString> Split(const TfrxDrawStyle &Style, double Width, double Height,
                                   const QString &Text);

@@ -62,37 +62,61 @@ TEST_F(ReportBandFlowTest, ASplitBandGoesOnOverTheNextPages)
         R"(<TfrxLineView Name="Rule" Left="210" Top="0" Width="0" Height="700"/>)";
     Prepare(Band("TfrxReportTitle", "Title", 0, 100, Memo("T", 0, 0, 100, 20, "Title")) +
             Band("TfrxMasterData", "Data", 120, 20, body,
-                 R"(RowCount="1" Stretched="True" AllowSplit="True")"));
+                 R"(RowCount="1" Stretched="True" AllowSplit="True")") +
+            Band("TfrxReportSummary", "Sum", 200, 20, Memo("S", 0, 0, 100, 20, "After")));
     EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('\n').toStdString();
     const TfrxPreparedReport &pages = Report.PreviewPages();
     ASSERT_GE(pages.Count(), 3);
     // The text goes on from page to page, every line once and in order.
     QStringList shown;
+    std::vector<const TfrxDrawItem *> pieces;
+    for (int page = 0; page < pages.Count(); ++page)
+        for (const TfrxDrawItem *memo : Items(page, TfrxDrawKind::dkMemo))
+            if (memo->Text.startsWith("Line"))
+                pieces.push_back(memo);
+    ASSERT_EQ(int(pieces.size()), pages.Count());
+    const double lineHeight = QFontMetricsF(pages.Style(pieces[0]->Style).Font).height();
     for (int page = 0; page < pages.Count(); ++page) {
-        const auto memos = Items(page, TfrxDrawKind::dkMemo);
-        const TfrxDrawItem *piece = memos.back();
-        // Each piece starts at the top of what is left and ends at the page's bottom.
+        const TfrxDrawItem *piece = pieces[size_t(page)];
+        // Each piece starts at the top of what is left; all but the last end
+        // at the last whole line that fits on the page.
         EXPECT_NEAR(piece->Rect.top() - Margin, page == 0 ? 100 : 0, 0.01) << page;
         if (page + 1 < pages.Count()) {
-            EXPECT_NEAR(piece->Rect.bottom() - Margin, Usable, 0.01) << page;
+            EXPECT_LE(piece->Rect.bottom() - Margin, Usable + 0.01) << page;
+            EXPECT_GT(piece->Rect.bottom() - Margin, Usable - lineHeight - 3) << page;
         }
-        shown << piece->Text.split('\n');
-        // The rule is cut at the same places.
+        const QStringList lines = piece->Text.split('\n');
+        shown << lines;
+        // The piece is as tall as its lines.
+        EXPECT_GE(piece->Rect.height() + 0.01, lines.size() * lineHeight + 2) << page;
+        // The rule, shorter than the text, is cut at the same places.
         const auto rules = Items(page, TfrxDrawKind::dkLine);
-        ASSERT_EQ(rules.size(), 1u) << page;
-        EXPECT_NEAR(rules[0]->Rect.top(), piece->Rect.top(), 0.01) << page;
+        if (page + 1 < pages.Count()) {
+            ASSERT_EQ(rules.size(), 1u) << page;
+            EXPECT_NEAR(rules[0]->Rect.top(), piece->Rect.top(), 0.01) << page;
+        }
     }
     EXPECT_EQ(shown.join('\n'), Lines(1, 50));
-    // Every line that fits on the first page is there: nothing cut in half.
-    const TfrxDrawItem *first = Items(0, TfrxDrawKind::dkMemo).back();
-    const double lineHeight = QFontMetricsF(pages.Style(first->Style).Font).height();
-    EXPECT_GE(first->Text.count('\n') + 1, int((Usable - 100 - 2) / lineHeight) - 1);
+    // The band below follows the last piece.
+    const TPlacedText after = FindText(Report, "After");
+    EXPECT_EQ(after.Page, pages.Count() - 1);
+    EXPECT_NEAR(after.Rect.top(), pieces.back()->Rect.bottom(), 0.01);
 
     // Without AllowSplit the band moves to the next page whole and is cut there.
     Prepare(Band("TfrxReportTitle", "Title", 0, 100, Memo("T", 0, 0, 100, 20, "Title")) +
             Band("TfrxMasterData", "Data", 120, 20, body, R"(RowCount="1" Stretched="True")"));
     EXPECT_EQ(Report.PreviewPages().Count(), 2);
+
     EXPECT_EQ(PageTexts(Report, 0), QStringList{"Title"});
+
+    // Page numbers counted in a first pass agree with the pages made.
+    Prepare(
+        Band("TfrxPageFooter", "Foot", 300, 20, Memo("P", 0, 0, 100, 20, "[Page#]/[TotalPages#]")) +
+        Band("TfrxMasterData", "Data", 120, 20, body,
+             R"(RowCount="1" Stretched="True" AllowSplit="True")"));
+    const int count = Report.PreviewPages().Count();
+    EXPECT_GE(count, 3);
+    EXPECT_NE(FindText(Report, QString("%1/%1").arg(count)).Page, -1);
 }
 
 TEST_F(ReportBandFlowTest, RecordsOfABandInColumnsGoAcrossThenDown)
