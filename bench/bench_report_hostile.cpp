@@ -63,6 +63,10 @@ std::vector<TCase> Cases()
         {"a million invisible rows under each of a million",
          Layout(Band("TfrxMasterData", "D", 18, R"(RowCount="1000000" Visible="False")", row) +
                 Band("TfrxDetailData", "E", 18, R"(RowCount="1000000" Visible="False")", row))},
+        // Cases()[3] above is the one the cancel runs: new cases go below.
+        {"a million split bands 10^9 pixels high, in columns",
+         Layout(Band("TfrxMasterData", "D", 1e9,
+                     R"(RowCount="1000000" AllowSplit="True" Columns="3")", row))},
     };
 }
 

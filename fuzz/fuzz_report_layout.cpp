@@ -106,7 +106,8 @@ void Layout(const QByteArray &Bytes, TFuzzContext &Context)
 }
 
 // Three records whose fields change kind from one to the next, so that
-// groups change, sums meet texts and check boxes meet empty values.
+// groups change, sums meet texts, pictures meet bytes and check boxes meet
+// empty values.
 class TFuzzDataSet : public TfrxUserDataSet
 {
 public:
@@ -115,10 +116,12 @@ public:
         SetUserName(Name);
         OnCheckEOF = [this](bool &Eof) { Eof = RecNo() >= 3; };
         OnGetValue = [this](const QString &Field, QVariant &Value) {
-            const int kind = (RecNo() + int(Field.size())) % 4;
+            const int kind = (RecNo() + int(Field.size())) % 5;
             Value = kind == 0   ? QVariant(RecNo() * 7 - 5)
                     : kind == 1 ? QVariant(Field)
                     : kind == 2 ? QVariant(RecNo() / 3.0)
+                    // Bytes, for pictures from data fields: never a picture here.
+                    : kind == 3 ? QVariant(Field.toUtf8())
                                 : QVariant();
         };
     }

@@ -1,6 +1,8 @@
 #include "platform/report/PreparedReport.h"
 
+#include "platform/report/ReportFill.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportMemoText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -196,8 +198,14 @@ void PaintShadow(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Re
 void PaintText(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Box,
                const QString &Text)
 {
+    const auto draw = [&](const QRectF &At) {
+        if (TfrxMemoText::IsLaidOut(Style))
+            TfrxMemoText::Paint(Painter, Style, At, Text);
+        else
+            Painter.drawText(At, Style.TextFlags, Text);
+    };
     if (Style.Rotation == 0) {
-        Painter.drawText(Box, Style.TextFlags, Text);
+        draw(Box);
         return;
     }
     Painter.save();
@@ -205,8 +213,7 @@ void PaintText(QPainter &Painter, const TfrxDrawStyle &Style, const QRectF &Box,
     Painter.rotate(-Style.Rotation);
     const bool onSide = Style.Rotation % 180 != 0;
     const QSizeF size = onSide ? Box.size().transposed() : Box.size();
-    Painter.drawText(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), Style.TextFlags,
-                     Text);
+    draw(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
     Painter.restore();
 }
 
@@ -214,8 +221,7 @@ void PaintMemo(QPainter &Painter, TPaintState &State, const TfrxDrawStyle &Style
                const TfrxDrawItem &Item)
 {
     PaintShadow(Painter, Style, Item.Rect);
-    if (Style.FillColor.isValid())
-        Painter.fillRect(Item.Rect, Style.FillColor);
+    TfrxFillPaint::Paint(Painter, Style, Item.Rect);
     if (!Item.Text.isEmpty()) {
         State.Font(Style.Font);
         State.Pen(Style.TextColor, 0);
@@ -353,6 +359,11 @@ void PaintCheckBox(QPainter &Painter, TPaintState &State, const TfrxDrawStyle &S
 }
 
 } // namespace
+
+QString TfrxPreparedReport::ShownText(const TfrxDrawItem &Item) const
+{
+    return TfrxMemoText::PlainText(Style(Item.Style), Item.Text);
+}
 
 void TfrxPreparedReport::PaintPage(QPainter &Painter, int Index) const
 {

@@ -47,6 +47,16 @@ enum class TfrxDrawMark : quint8
     dmPlus
 };
 
+// Forms of a memo's gradient fill: across or down (GradientVertical), from
+// the edges to the middle line, or in rings (ellipses, rectangles) to the centre.
+enum class TfrxDrawGradient : quint8
+{
+    dgLinear,
+    dgCentred,
+    dgElliptic,
+    dgRectangle
+};
+
 // How primitives look; many primitives share one style.
 struct TfrxDrawStyle
 {
@@ -84,6 +94,18 @@ struct TfrxDrawStyle
     TfrxDrawMark CheckMark = TfrxDrawMark::dmCheck;
     TfrxDrawMark UncheckMark = TfrxDrawMark::dmCross;
     QColor CheckColor = Qt::black;
+    // Memos: the form of a gradient fill, and a hatch in PatternColor over the fill.
+    TfrxDrawGradient GradientForm = TfrxDrawGradient::dgLinear;
+    Qt::BrushStyle Pattern = Qt::NoBrush;
+    QColor PatternColor;
+    // Memo texts laid out line by line (ReportMemoText): with their HTML
+    // tags, letter spacing, pixels added between lines (may be negative),
+    // the indent of each paragraph's first line and ruled lines under them.
+    bool HtmlTags = false;
+    double CharSpacing = 0;
+    double LineSpacing = 0;
+    double ParagraphGap = 0;
+    bool Underlines = false;
 
     bool operator==(const TfrxDrawStyle &) const = default;
 };
@@ -161,6 +183,9 @@ public:
     void DeletePage(int Index);
     // Page From moves to the place To; both 0-based.
     void MovePage(int From, int To);
+
+    // The text of a memo as a reader sees it (without its HTML tags).
+    QString ShownText(const TfrxDrawItem &Item) const;
 
     // Paints page Index in 96-dpi pixels; the caller sets the transform.
     void PaintPage(QPainter &Painter, int Index) const;

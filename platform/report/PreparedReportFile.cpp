@@ -89,6 +89,26 @@ std::span<const TEnumName<TfrxDrawMark>> NamesOf(TfrxDrawMark)
     return names;
 }
 
+std::span<const TEnumName<TfrxDrawGradient>> NamesOf(TfrxDrawGradient)
+{
+    static const TEnumName<TfrxDrawGradient> names[] = {
+        {TfrxDrawGradient::dgLinear, "Linear"},
+        {TfrxDrawGradient::dgCentred, "Centred"},
+        {TfrxDrawGradient::dgElliptic, "Elliptic"},
+        {TfrxDrawGradient::dgRectangle, "Rectangle"}};
+    return names;
+}
+
+std::span<const TEnumName<Qt::BrushStyle>> NamesOf(Qt::BrushStyle)
+{
+    static const TEnumName<Qt::BrushStyle> names[] = {
+        {Qt::NoBrush, "None"},           {Qt::HorPattern, "Horizontal"},
+        {Qt::VerPattern, "Vertical"},    {Qt::FDiagPattern, "FDiagonal"},
+        {Qt::BDiagPattern, "BDiagonal"}, {Qt::CrossPattern, "Cross"},
+        {Qt::DiagCrossPattern, "DiagCross"}};
+    return names;
+}
+
 std::span<const TEnumName<QFont::HintingPreference>> NamesOf(QFont::HintingPreference)
 {
     static const TEnumName<QFont::HintingPreference> names[] = {
@@ -218,6 +238,18 @@ TField<typename TMemberOf<decltype(Member)>::Struct> Field(const char *Name, int
             [](const TValue &Value, S &Object) { Decode(Value, Object.*Member); }};
 }
 
+// Spacings of memo text, kept within what a page can show.
+template <auto Member> TField<TfrxDrawStyle> Spacing(const char *Name)
+{
+    return {Name, 2,
+            [](const TfrxDrawStyle &Object) -> std::optional<QString> {
+                return Encode(Object.*Member);
+            },
+            [](const TValue &Value, TfrxDrawStyle &Object) {
+                Object.*Member = std::clamp(Decoded<double>(Value), -1000.0, 1000.0);
+            }};
+}
+
 // Fonts are asked and set through their functions, not members. The engine
 // gives its fonts pixel sizes; a point size is kept as such.
 const TField<TfrxDrawStyle> StyleFields[] = {
@@ -286,6 +318,14 @@ const TField<TfrxDrawStyle> StyleFields[] = {
     Field<&TfrxDrawStyle::CheckMark>("CheckMark", 2),
     Field<&TfrxDrawStyle::UncheckMark>("UncheckMark", 2),
     Field<&TfrxDrawStyle::CheckColor>("CheckColor", 2),
+    Field<&TfrxDrawStyle::GradientForm>("GradientForm", 2),
+    Field<&TfrxDrawStyle::Pattern>("Pattern", 2),
+    Field<&TfrxDrawStyle::PatternColor>("PatternColor", 2),
+    Field<&TfrxDrawStyle::HtmlTags>("HtmlTags", 2),
+    Spacing<&TfrxDrawStyle::CharSpacing>("CharSpacing"),
+    Spacing<&TfrxDrawStyle::LineSpacing>("LineSpacing"),
+    Spacing<&TfrxDrawStyle::ParagraphGap>("ParagraphGap"),
+    Field<&TfrxDrawStyle::Underlines>("Underlines", 2),
 };
 
 const TField<TfrxPreparedPage> PageFields[] = {

@@ -5,15 +5,19 @@
 #include "framework/Class_Debug.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportBandSplit.h"
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportMemoText.h"
+#include "platform/report/ReportPictureLoad.h"
 #include "platform/report/ReportValues.h"
+#include "platform/report/ReportZipCode.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImageReader>
 #include <QSet>
 #include <QTransform>
 
@@ -131,6 +135,9 @@ constexpr qint64 MaxItems = 5000000;
 // (a million invisible rows under each of a million rows) stops.
 constexpr qint64 MaxSteps = 20000000;
 
+// Decoded pictures of one preparation.
+constexpr qint64 MaxImageBytes = qint64(512) * 1024 * 1024;
+
 // Thrown when OnProgress cancels deep inside the pagination.
 struct TCancelled
 {
@@ -172,6 +179,33 @@ int TextFlags(const TfrxView &View)
            (View.WordWrap ? int(Qt::TextWordWrap) : 0);
 }
 
+// What a memo adds to its text and fill beyond font and colour.
+void MemoLook(const TfrxView &View, TfrxDrawStyle &Style)
+{
+    Style.HtmlTags = View.AllowHTMLTags;
+    Style.CharSpacing = View.CharSpacing;
+    // Lines of the font's own spacing are 2 pixels apart in a layout.
+    Style.LineSpacing = View.LineSpacing - 2;
+    Style.ParagraphGap = View.ParagraphGap;
+    Style.Underlines = View.Underlines;
+    const TfrxFill &fill = View.Fill;
+    if (fill.Gradient) {
+        static const struct
+        {
+            TfrxDrawGradient Form;
+            bool Vertical;
+        } forms[] = {{TfrxDrawGradient::dgLinear, false},   {TfrxDrawGradient::dgLinear, true},
+                     {TfrxDrawGradient::dgElliptic, false}, {TfrxDrawGradient::dgRectangle, false},
+                     {TfrxDrawGradient::dgCentred, true},   {TfrxDrawGradient::dgCentred, false}};
+        Style.FillColor = ToQColor(fill.StartColor, Qt::white);
+        Style.GradientEnd = ToQColor(fill.EndColor, Qt::black);
+        Style.GradientForm = forms[int(fill.GradientStyle)].Form;
+        Style.GradientVertical = forms[int(fill.GradientStyle)].Vertical;
+    }
+    Style.Pattern = fill.Pattern;
+    Style.PatternColor = ToQColor(fill.ForeColor, Qt::black);
+}
+
 TfrxDrawStyle MakeStyle(const TfrxView &View)
 {
     TfrxDrawStyle style;
@@ -185,6 +219,7 @@ TfrxDrawStyle MakeStyle(const TfrxView &View)
         style.TextFlags = TextFlags(View);
         style.GapX = View.GapX;
         style.GapY = View.GapY;
+        MemoLook(View, style);
     }
     static const Qt::PenStyle penStyles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
                                              Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
@@ -356,6 +391,8 @@ private:
     std::vector<QFontMetricsF> FMetrics;
     std::vector<QImage> FImages;
     QHash<QString, int> FImageOfFile;
+    QHash<QByteArray, int> FImageOfData;
+    qint64 FImageBytes = 0;
     QHash<QString, int> FImageOfBarcode;
     std::vector<TAggregate> FAggregates;
     QHash<const TfrxExprNode *, int> FAggregateOf;
@@ -388,6 +425,16 @@ private:
     // Headers printed again on each new page or column, in their order.
     std::vector<const TBandCode *> FReprint;
     TKeep FKeep;
+    // The row of records of a data band in columns being filled.
+    struct TBeside
+    {
+        const TBandCode *Band = nullptr;
+        int Index = 0;
+        int Page = 0;
+        int Column = 0;
+        double Top = 0;
+        double Height = 0;
+    } FBeside;
     int FNesting = 0;
     int FSubreports = 0;
     qint64 FItemCount = 0;
@@ -474,8 +521,10 @@ private:
             TfrxView look = *Code.View;
             if (highlight.ApplyFont)
                 look.Font = highlight.Font;
-            if (highlight.ApplyFill && highlight.FillColor != clNone)
+            if (highlight.ApplyFill && highlight.FillColor != clNone) {
                 look.FillColor = highlight.FillColor;
+                look.Fill = TfrxFill();
+            }
             code.Style = AddStyle(MakeStyle(look));
             code.Visible = highlight.Visible;
             Code.Highlights.push_back(std::move(code));
@@ -502,7 +551,17 @@ private:
             else if (View.Expression.trimmed().isEmpty())
                 code.Text = CompileText(View.Text);
         }
-        if ((View.Type == TfrxViewType::vtCheckBox || View.Type == TfrxViewType::vtBarcode) &&
+        if (View.Type == TfrxViewType::vtZipCode) {
+            const auto styles =
+                TfrxZipCodeDraw::Styles(View.ZipCode, ToQColor(View.Frame.Color, Qt::black));
+            code.Style = AddStyle(styles[0]);
+            AddStyle(styles[1]);
+            AddStyle(styles[2]);
+            if (View.Expression.trimmed().isEmpty())
+                code.Text = CompileText(View.Text);
+        }
+        if ((View.Type == TfrxViewType::vtCheckBox || View.Type == TfrxViewType::vtBarcode ||
+             View.Type == TfrxViewType::vtZipCode) &&
             !View.Expression.trimmed().isEmpty()) {
             QString expression = View.Expression.trimmed();
             if (expression.startsWith(u'[') && expression.endsWith(u']'))
@@ -510,7 +569,10 @@ private:
             code.Condition = CompileExpression(expression);
         }
         if (View.Type == TfrxViewType::vtPicture) {
-            const QImage image = QImage::fromData(View.PictureData);
+            QString error;
+            const QImage image = View.PictureData.isEmpty()
+                                     ? QImage()
+                                     : TfrxPictureLoad::FromBytes(View.PictureData, error);
             if (!image.isNull()) {
                 FImages.push_back(image);
                 code.Image = int(FImages.size()) - 1;
@@ -876,24 +938,30 @@ private:
         return text;
     }
 
+    // The data of a bar code or zip code: its expression, else its text;
+    // false when the expression fails.
+    bool CodeData(const TViewCode &Code, QString &Text)
+    {
+        if (!Code.Condition) {
+            Text = Evaluate(Code.Text);
+            return true;
+        }
+        try {
+            Text = ReportValues::ToText(TfrxExpression::Evaluate(*Code.Condition, *this), FFormat);
+            return true;
+        } catch (const Exception &error) {
+            Warn(Code.View->Expression + QStringLiteral(": ") + error.Message());
+            return false;
+        }
+    }
+
     // Each code is made once per preparation.
     int BarcodeImage(const TViewCode &Code)
     {
         const TfrxView &view = *Code.View;
-        if (!TfrxBarcode::IsKnownType(view.BarType))
-            return -1;
         QString text;
-        if (Code.Condition) {
-            try {
-                text =
-                    ReportValues::ToText(TfrxExpression::Evaluate(*Code.Condition, *this), FFormat);
-            } catch (const Exception &error) {
-                Warn(view.Expression + QStringLiteral(": ") + error.Message());
-                return -1;
-            }
-        } else {
-            text = Evaluate(Code.Text);
-        }
+        if (!TfrxBarcode::IsKnownType(view.BarType) || !CodeData(Code, text))
+            return -1;
         const QString key = view.BarType + u'\n' + QString::number(view.ShowText) + u'\n' +
                             QString::number(view.Rotation) + u'\n' + text;
         const auto it = FImageOfBarcode.constFind(key);
@@ -945,6 +1013,8 @@ private:
     {
         const TfrxDrawStyle &style = FStyles.at(size_t(Code.Style));
         const double width = std::max(1.0, Code.View->Bounds.width() - 2 * style.GapX);
+        if (TfrxMemoText::IsLaidOut(style))
+            return TfrxMemoText::Height(style, width, Text) + 2 * style.GapY;
         const QRectF box = FMetrics.at(size_t(Code.Style))
                                .boundingRect(QRectF(0, 0, width, 1e6), style.TextFlags, Text);
         return box.height() + 2 * style.GapY;
@@ -952,29 +1022,65 @@ private:
 
     int PictureImage(const TViewCode &Code)
     {
+        const TfrxView &view = *Code.View;
+        if (!view.DataField.isEmpty())
+            return FieldPicture(view);
         if (Code.Image >= 0 || Code.Link.empty())
             return Code.Image;
-        const QString name = Evaluate(Code.Link).trimmed();
-        if (name.isEmpty())
+        return FilePicture(Evaluate(Code.Link).trimmed());
+    }
+
+    // A relative name is taken from the layout's folder; each file is read once.
+    int FilePicture(const QString &Name)
+    {
+        if (Name.isEmpty())
             return -1;
         const QString file = TFileUtil::FindPathIgnoreCase(
-            TFileUtil::GetFullPath(FFolder, TFileUtil::NativePath(name)));
+            TFileUtil::GetFullPath(FFolder, TFileUtil::NativePath(Name)));
         const auto it = FImageOfFile.constFind(file);
         if (it != FImageOfFile.constEnd())
             return *it;
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        // Only plain files: a device or pipe named by a layout could block the preparation.
-        const QImage image = QFileInfo(file).isFile() ? reader.read() : QImage();
-        int index = -1;
-        if (image.isNull()) {
-            Warn(file + QStringLiteral(": ") + reader.errorString());
-        } else {
-            FImages.push_back(image);
-            index = int(FImages.size()) - 1;
-        }
+        QString error;
+        const int index = AddPicture(TfrxPictureLoad::FromFile(file, error), file, error);
         FImageOfFile.insert(file, index);
         return index;
+    }
+
+    // A data field holds a picture's bytes, or the name of its file.
+    int FieldPicture(const TfrxView &View)
+    {
+        const QVariant value = FieldValue(View.DataSetName, View.DataField);
+        if (value.typeId() != QMetaType::QByteArray)
+            return FilePicture(ReportValues::ToText(value, FFormat).trimmed());
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isEmpty())
+            return -1;
+        const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const auto it = FImageOfData.constFind(key);
+        if (it != FImageOfData.constEnd())
+            return *it;
+        QString error;
+        const int index = AddPicture(TfrxPictureLoad::FromBytes(bytes, error),
+                                     View.DataSetName + u'.' + View.DataField, error);
+        FImageOfData.insert(key, index);
+        return index;
+    }
+
+    // Pictures of one preparation share a memory budget; past it they are not drawn.
+    int AddPicture(const QImage &Image, const QString &Source, const QString &Error)
+    {
+        if (Image.isNull()) {
+            Warn(Source + QStringLiteral(": ") + Error);
+            return -1;
+        }
+        FImageBytes += Image.sizeInBytes();
+        if (FImageBytes > MaxImageBytes) {
+            Warn(Hooks::GetVarFormat(QStringLiteral("Report.Error.PicturesTooLarge"),
+                                     {MaxImageBytes / (1024 * 1024)}));
+            return -1;
+        }
+        FImages.push_back(Image);
+        return int(FImages.size()) - 1;
     }
 
     // --- Bands
@@ -1008,6 +1114,13 @@ private:
             const TViewCode &code = Band.Views[i];
             if (styles[i] < 0 || code.View->Type == TfrxViewType::vtSubreport)
                 continue;
+            if (code.View->Type == TfrxViewType::vtZipCode) {
+                QString digits;
+                if (CodeData(code, digits))
+                    TfrxZipCodeDraw::Items(code.View->ZipCode, code.View->Bounds, digits,
+                                           code.Style, out.Items);
+                continue;
+            }
             if (code.Repeat >= 0) {
                 QString &last = FLastTexts.at(size_t(code.Repeat));
                 const bool repeated = texts[i] == last;
@@ -1034,6 +1147,8 @@ private:
             item.Rect.setHeight(Height);
             if (view.StretchMode == TfrxStretchMode::smMaxHeight)
                 item.Rect.setBottom(BandHeight);
+            if (view.AutoWidth)
+                FitWidth(Code, Text, item.Rect);
             item.Text = std::move(Text);
             break;
         case TfrxViewType::vtPicture:
@@ -1061,9 +1176,23 @@ private:
             item.Image = BarcodeImage(Code);
             break;
         case TfrxViewType::vtSubreport:
+        case TfrxViewType::vtZipCode:
             break;
         }
         return item;
+    }
+
+    // A memo as wide as its widest line; its aligned edge stays where it is.
+    void FitWidth(const TViewCode &Code, const QString &Text, QRectF &Rect) const
+    {
+        const TfrxDrawStyle &style = FStyles.at(size_t(Code.Style));
+        const double width = TfrxMemoText::Width(style, Text) + 2 * style.GapX;
+        const double right = Rect.right(), centre = Rect.center().x();
+        Rect.setWidth(width);
+        if (Code.View->HAlign == TfrxHAlign::haRight)
+            Rect.moveRight(right);
+        else if (Code.View->HAlign == TfrxHAlign::haCenter)
+            Rect.moveLeft(centre - width / 2);
     }
 
     // Items of a band at Y (and the current column) on the page; what reaches
@@ -1259,32 +1388,119 @@ private:
                 Accumulate(Band, false);
             return;
         }
+        if (Counted && band.Columns > 1 && PlaceBeside(Band))
+            return;
+        // Any other band ends a row of records in columns.
+        FBeside.Band = nullptr;
         if (band.StartNewPage && FHasContent)
             Break();
         const bool keep = band.KeepChild && Band.Child;
         if (keep)
             BeginKeep();
         TBandOutput out = Render(Band);
-        for (int tries = 0; tries < 2 && FCurY + out.Height > FLimit && FHasContent; ++tries) {
+        const bool split = band.AllowSplit && FCurY + out.Height > FLimit;
+        for (int tries = 0; !split && tries < 2 && FCurY + out.Height > FLimit && FHasContent;
+             ++tries) {
             Break();
             out = Render(Band);
         }
         if (Counted)
             Accumulate(Band, true);
-        const double top = FCurY;
-        Emit(out, FCurY, FLimit, FOffsetX);
+        // Where a split band is cut depends on its texts: the counting pass
+        // lays them out too, so that both passes break pages alike.
+        if (split && !FDrawing) {
+            FDrawing = true;
+            out = Render(Band);
+            FDrawing = false;
+        }
+        if (split)
+            EmitSplit(out);
+        else
+            Emit(out, FCurY, FLimit, FOffsetX);
+        // A split band ends here: it began as far above as it is tall.
+        const double top = split ? FCurY - out.Height : FCurY;
         if (Band.Outline && FDrawing)
             FResult->Outline().push_back({Evaluate(*Band.Outline), FOutlineLevel,
                                           FResult->Count() - 1,
                                           FPage->Page->TopMargin * PixelsPerMm + top});
-        FCurY += out.Height;
+        if (!split)
+            FCurY += out.Height;
         FHasContent = true;
+        if (Counted && band.Columns > 1 && !split)
+            FBeside = {&Band, 1, FResult->Count(), FColumn, top, out.Height};
         ResetAggregates(Band);
         PlaceSubreports(Band, top, out.Height);
         if (Band.Child)
             PlaceChild(*Band.Child);
         if (keep)
             EndKeep();
+    }
+
+    // A record of a data band in columns beside the one before it in the same
+    // row; false when it starts a new row.
+    bool PlaceBeside(const TBandCode &Band)
+    {
+        const TfrxBand &band = *Band.Band;
+        if (FBeside.Band != &Band || FBeside.Page != FResult->Count() ||
+            FBeside.Column != FColumn || FBeside.Index >= band.Columns)
+            return false;
+        TBandOutput out = Render(Band);
+        if (FBeside.Top + out.Height > FLimit)
+            return false;
+        const TfrxPage &page = *FPage->Page;
+        const double width = band.ColumnWidth > 0
+                                 ? band.ColumnWidth
+                                 : (page.PaperWidth - page.LeftMargin - page.RightMargin) *
+                                       PixelsPerMm / band.Columns;
+        Accumulate(Band, true);
+        Emit(out, FBeside.Top, FLimit, FOffsetX + FBeside.Index * (width + band.ColumnGap));
+        FBeside.Height = std::max(FBeside.Height, out.Height);
+        FCurY = std::max(FCurY, FBeside.Top + FBeside.Height);
+        ++FBeside.Index;
+        ResetAggregates(Band);
+        if (Band.Child)
+            PlaceChild(*Band.Child);
+        return true;
+    }
+
+    // A band taller than the space left: each piece down to the end of the
+    // column or page, then the rest on the next ones.
+    void EmitSplit(TBandOutput &Out)
+    {
+        std::vector<TfrxDrawItem> items = std::move(Out.Items);
+        double cut = 0;
+        // What goes on below a cut may need more room than the band had.
+        double bottom = Out.Height;
+        while (bottom - cut > FLimit - FCurY) {
+            // No room left here: the next column or page, unless no page has any.
+            if (FLimit - FCurY < 1) {
+                if (!FHasContent)
+                    break;
+                NextColumnOrPage();
+                continue;
+            }
+            const double next = TfrxBandSplit::LineCut(items, cut, cut + (FLimit - FCurY), FStyles);
+            TBandOutput piece;
+            std::vector<TfrxDrawItem> rest;
+            TfrxBandSplit::Share(std::move(items), next, FLimit - FColumnTop, FStyles, piece.Items,
+                                 rest);
+            for (TfrxDrawItem &item : piece.Items)
+                item.Rect.translate(0, -cut);
+            Emit(piece, FCurY, FLimit, FOffsetX);
+            items = std::move(rest);
+            for (const TfrxDrawItem &item : items)
+                bottom = std::max(bottom, std::max(item.Rect.top(), item.Rect.bottom()));
+            cut = next;
+            Step();
+            NextColumnOrPage();
+        }
+        TBandOutput last;
+        last.Height = bottom - cut;
+        last.Items = std::move(items);
+        for (TfrxDrawItem &item : last.Items)
+            item.Rect.translate(0, -cut);
+        Emit(last, FCurY, FLimit, FOffsetX);
+        FCurY += last.Height;
     }
 
     // One more record or band print: bounded in number, and cancellable.
@@ -1544,6 +1760,7 @@ private:
         FSteps = 0;
         FKeep = TKeep();
         FOutlineLevel = 0;
+        FBeside = TBeside();
         FNotDrawn = FNotDrawnBefore;
         FLastTexts.assign(size_t(FRepeatSlots), QString());
         for (TAggregate &aggregate : FAggregates) {

@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportExportFiles.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportMemoText.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -242,7 +243,7 @@ void TfrxCSVExport::Write(const TfrxPreparedReport &Report, const std::vector<in
         for (const auto &row : TfrxExports::Rows(Report.Page(index))) {
             QStringList fields;
             for (const TfrxDrawItem *item : row)
-                fields << CSVField(item->Text, Separator);
+                fields << CSVField(Report.ShownText(*item), Separator);
             text += fields.join(Separator) + CrLf;
         }
         Files.Write(device, text.toUtf8());
@@ -272,11 +273,12 @@ namespace {
 // is about 8 pixels wide.
 constexpr double PixelsPerChar = 8;
 
-QString TextLine(const std::vector<const TfrxDrawItem *> &Row, double PageLeft)
+QString TextLine(const TfrxPreparedReport &Report, const std::vector<const TfrxDrawItem *> &Row,
+                 double PageLeft)
 {
     QString line;
     for (const TfrxDrawItem *item : Row) {
-        QString text = item->Text.simplified();
+        QString text = Report.ShownText(*item).simplified();
         if (text.isEmpty())
             continue;
         const int column =
@@ -307,7 +309,7 @@ void TfrxSimpleTextExport::Write(const TfrxPreparedReport &Report, const std::ve
         if (i > 0 && PageBreaks)
             text += u'\f';
         for (const auto &row : rows) {
-            const QString line = TextLine(row, left);
+            const QString line = TextLine(Report, row, left);
             if (!line.isEmpty())
                 text += line + CrLf;
         }
@@ -393,9 +395,8 @@ QString TextStyle(const TfrxDrawStyle &Style)
 
 QString MemoHtml(const TfrxDrawStyle &Style, const TfrxDrawItem &Item)
 {
-    QString text = Item.Text.toHtmlEscaped();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
-        .replace(u'\n', QStringLiteral("<br>"));
+    // Tags become HTML of their own: the memo's text never passes as markup.
+    const QString text = TfrxMemoText::Html(Style, Item.Text);
     return QStringLiteral("<div class=\"m\" style=\"%1%2%3\">%4</div>\n")
         .arg(BoxStyle(Item.Rect), FrameStyle(Style), TextStyle(Style), text);
 }
@@ -522,7 +523,7 @@ void TfrxODTExport::Write(const TfrxPreparedReport &Report, const std::vector<in
                 QTextCharFormat format;
                 format.setFont(Report.Style(row[column]->Style).Font);
                 format.setForeground(Report.Style(row[column]->Style).TextColor);
-                cell.insertText(row[column]->Text, format);
+                cell.insertText(Report.ShownText(*row[column]), format);
             }
             cursor.movePosition(QTextCursor::End);
         }

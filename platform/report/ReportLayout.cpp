@@ -49,6 +49,7 @@ const TViewTag kViewTags[] = {
     {"TfrxSubreport", TfrxViewType::vtSubreport},   {"TfrxShapeView", TfrxViewType::vtShape},
     {"TfrxCheckBoxView", TfrxViewType::vtCheckBox}, {"TfrxGradientView", TfrxViewType::vtGradient},
     {"TfrxBarCodeView", TfrxViewType::vtBarcode},   {"TfrxBarcode2DView", TfrxViewType::vtBarcode},
+    {"TfrxZipCodeView", TfrxViewType::vtZipCode},
 };
 
 template <typename T> struct TNamed
@@ -89,6 +90,17 @@ const TNamed<TfrxFormatKind> kFormatKinds[] = {{"fkText", TfrxFormatKind::fkText
                                                {"fkNumeric", TfrxFormatKind::fkNumeric},
                                                {"fkDateTime", TfrxFormatKind::fkDateTime},
                                                {"fkBoolean", TfrxFormatKind::fkBoolean}};
+const TNamed<TfrxGradientStyle> kGradientStyles[] = {
+    {"gsHorizontal", TfrxGradientStyle::gsHorizontal},
+    {"gsVertical", TfrxGradientStyle::gsVertical},
+    {"gsElliptic", TfrxGradientStyle::gsElliptic},
+    {"gsRectangle", TfrxGradientStyle::gsRectangle},
+    {"gsVertCenter", TfrxGradientStyle::gsVertCenter},
+    {"gsHorizCenter", TfrxGradientStyle::gsHorizCenter}};
+const TNamed<Qt::BrushStyle> kBrushStyles[] = {
+    {"bsHorizontal", Qt::HorPattern},  {"bsVertical", Qt::VerPattern},
+    {"bsFDiagonal", Qt::FDiagPattern}, {"bsBDiagonal", Qt::BDiagPattern},
+    {"bsCross", Qt::CrossPattern},     {"bsDiagCross", Qt::DiagCrossPattern}};
 const TNamed<TfrxToNRowsMode> kToNRowsModes[] = {
     {"rmCount", TfrxToNRowsMode::rmCount},
     {"rmAddToCount", TfrxToNRowsMode::rmAddToCount},
@@ -207,8 +219,36 @@ void ReadHighlights(const TfrxXMLItem &Item, TfrxView &View)
             View.Highlights.push_back(ReadHighlight(*list->Items(i), QString(), View));
 }
 
+TfrxFill ReadFillKind(const TfrxXMLItem &Item)
+{
+    TfrxFill fill;
+    fill.Gradient = Item.Prop(QStringLiteral("FillType")) == u"ftGradient";
+    fill.GradientStyle = ToEnum(Item.Prop(QStringLiteral("Fill.GradientStyle")), kGradientStyles,
+                                TfrxGradientStyle::gsHorizontal);
+    fill.StartColor = ToColor(Item.Prop(QStringLiteral("Fill.StartColor")), clWhite);
+    fill.EndColor = ToColor(Item.Prop(QStringLiteral("Fill.EndColor")), clBlack);
+    fill.Pattern = ToEnum(Item.Prop(QStringLiteral("Fill.Style")), kBrushStyles, Qt::NoBrush);
+    fill.ForeColor = ToColor(Item.Prop(QStringLiteral("Fill.ForeColor")), clBlack);
+    return fill;
+}
+
+void ReadMemoText(const TfrxXMLItem &Item, TfrxView &View)
+{
+    const auto pixels = [&](const char *Name, double Default) {
+        return std::clamp(ToNumber(Item.Prop(QLatin1String(Name)), Default), -1000.0, 1000.0);
+    };
+    View.AllowHTMLTags = Flag(Item, "AllowHTMLTags", false);
+    View.CharSpacing = pixels("CharSpacing", 0);
+    View.LineSpacing = pixels("LineSpacing", 2);
+    View.ParagraphGap = pixels("ParagraphGap", 0);
+    View.Underlines = Flag(Item, "Underlines", false);
+    View.AutoWidth = Flag(Item, "AutoWidth", false);
+    View.Fill = ReadFillKind(Item);
+}
+
 void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
 {
+    ReadMemoText(Item, View);
     View.Text = Item.Prop(QStringLiteral("Text"));
     View.Font = ReadFont(Item);
     View.HAlign = ToEnum(Item.Prop(QStringLiteral("HAlign")), kHAligns, TfrxHAlign::haLeft);
@@ -232,6 +272,12 @@ void ReadMemo(const TfrxXMLItem &Item, TfrxView &View)
     ReadHighlights(Item, View);
 }
 
+QString DataSetNameOf(const TfrxXMLItem &Item)
+{
+    const QString name = Item.Prop(QStringLiteral("DataSetName"));
+    return name.isEmpty() ? Item.Prop(QStringLiteral("DataSet")) : name;
+}
+
 void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
 {
     View.PictureData = PictureBytes(Item.Prop(QStringLiteral("Picture.PropData")));
@@ -239,6 +285,28 @@ void ReadPicture(const TfrxXMLItem &Item, TfrxView &View)
     View.KeepAspectRatio = Flag(Item, "KeepAspectRatio", true);
     View.Center = Flag(Item, "Center", false);
     View.Stretched = Flag(Item, "Stretched", true);
+    View.DataSetName = DataSetNameOf(Item);
+    View.DataField = Item.Prop(QStringLiteral("DataField"));
+}
+
+void ReadZipCode(const TfrxXMLItem &Item, TfrxView &View)
+{
+    const auto pixels = [&](const char *Name, double Default) {
+        return std::clamp(ToNumber(Item.Prop(QLatin1String(Name)), Default), 0.0, 1000.0);
+    };
+    TfrxZipCode &zip = View.ZipCode;
+    zip.DigitCount =
+        int(std::clamp(ToNumber(Item.Prop(QStringLiteral("DigitCount")), 6), 0.0, 64.0));
+    zip.DigitWidth = pixels("DigitWidth", zip.DigitWidth);
+    zip.DigitHeight = pixels("DigitHeight", zip.DigitHeight);
+    zip.Spacing = pixels("Spacing", zip.Spacing);
+    zip.LineWidth = pixels("LineWidth", zip.LineWidth);
+    zip.MarkerWidth = pixels("MarkerWidth", zip.MarkerWidth);
+    zip.MarkerHeight = pixels("MarkerHeight", zip.MarkerHeight);
+    zip.ShowMarkers = Flag(Item, "ShowMarkers", true);
+    zip.ShowGrid = Flag(Item, "ShowGrid", true);
+    View.Expression = Item.Prop(QStringLiteral("Expression"));
+    View.Text = Item.Prop(QStringLiteral("Text"));
 }
 
 // Shapes, check boxes and gradients.
@@ -283,15 +351,11 @@ bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
         View.PageName = Item.Prop(QStringLiteral("Page"));
     else if (View.Type == TfrxViewType::vtLine)
         View.Diagonal = Flag(Item, "Diagonal", false);
+    else if (View.Type == TfrxViewType::vtZipCode)
+        ReadZipCode(Item, View);
     else
         ReadGraphic(Item, View);
     return true;
-}
-
-QString DataSetNameOf(const TfrxXMLItem &Item)
-{
-    const QString name = Item.Prop(QStringLiteral("DataSetName"));
-    return name.isEmpty() ? Item.Prop(QStringLiteral("DataSet")) : name;
 }
 
 bool ReadBand(const TfrxXMLItem &Item, TfrxBand &Band)
@@ -325,6 +389,12 @@ bool ReadBand(const TfrxXMLItem &Item, TfrxBand &Band)
         ToEnum(Item.Prop(QStringLiteral("ToNRowsMode")), kToNRowsModes, TfrxToNRowsMode::rmCount);
     Band.PrintOnTop = Flag(Item, "PrintOnTop", false);
     Band.OutlineText = Item.Prop(QStringLiteral("OutlineText"));
+    Band.AllowSplit = Flag(Item, "AllowSplit", false);
+    Band.Columns = int(std::clamp(ToNumber(Item.Prop(QStringLiteral("Columns")), 1), 1.0, 100.0));
+    Band.ColumnWidth =
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("ColumnWidth")), 0), 0.0, MaxCoordinate);
+    Band.ColumnGap =
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("ColumnGap")), 0), 0.0, MaxCoordinate);
     for (int i = 0; i < Item.Count(); ++i) {
         TfrxView view;
         if (ReadView(*Item.Items(i), view))
@@ -452,16 +522,15 @@ struct TUndrawnAttribute
 
 const TUndrawnAttribute kUndrawnAttributes[] = {
     {"Rotation", {"0", "90", "180", "270"}},
-    {"AllowHTMLTags", {"False"}},
-    {"CharSpacing", {"0"}},
-    {"LineSpacing", {"2", "0"}},
-    {"ParagraphGap", {"0"}},
-    {"Underlines", {"False"}},
-    {"Fill.GradientStyle", {""}},
+};
+
+// Memos draw gradients and patterns; other objects fill with one colour.
+const TUndrawnAttribute kUndrawnMemoFills[] = {
+    {"FillType", {"ftBrush", "ftGradient"}},
+};
+const TUndrawnAttribute kUndrawnOtherFills[] = {
+    {"FillType", {"ftBrush"}},
     {"Fill.Style", {"bsSolid", "bsClear"}},
-    {"AutoWidth", {"False"}},
-    {"Columns", {"0", "1"}, true},
-    {"AllowSplit", {"False"}, true},
 };
 
 bool IsEvent(const QString &Name)
@@ -476,16 +545,14 @@ enum class TScope
     sObject
 };
 
-void ScanAttributes(const TfrxXMLItem &Item, TScope Scope, TfrxNotDrawn &Result)
+template <size_t N>
+void ScanUndrawn(const TfrxXMLItem &Item, TScope Scope, const TUndrawnAttribute (&Undrawn)[N],
+                 TfrxNotDrawn &Result)
 {
     for (int p = 0; p < Item.PropCount(); ++p) {
         const QString name = Item.PropName(p);
         const QString value = Item.PropValue(p).trimmed();
-        if (IsEvent(name) && !value.isEmpty()) {
-            Result.Events << Item.Prop(QStringLiteral("Name")) + u'.' + name;
-            continue;
-        }
-        for (const TUndrawnAttribute &undrawn : kUndrawnAttributes)
+        for (const TUndrawnAttribute &undrawn : Undrawn)
             if (name == QLatin1String(undrawn.Name) &&
                 std::none_of(std::begin(undrawn.Harmless), std::end(undrawn.Harmless),
                              [&](const char *harmless) {
@@ -495,6 +562,22 @@ void ScanAttributes(const TfrxXMLItem &Item, TScope Scope, TfrxNotDrawn &Result)
                 Scope == (undrawn.Band ? TScope::sBand : TScope::sObject))
                 Count(Result.Attributes, name);
     }
+}
+
+void ScanAttributes(const TfrxXMLItem &Item, TScope Scope, TfrxNotDrawn &Result)
+{
+    for (int p = 0; p < Item.PropCount(); ++p) {
+        const QString name = Item.PropName(p);
+        const QString value = Item.PropValue(p).trimmed();
+        if (IsEvent(name) && !value.isEmpty())
+            Result.Events << Item.Prop(QStringLiteral("Name")) + u'.' + name;
+    }
+    ScanUndrawn(Item, Scope, kUndrawnAttributes, Result);
+    const bool memo = Item.Name == u"TfrxMemoView" || Item.Name == u"TfrxSysMemoView";
+    if (Scope == TScope::sObject && memo)
+        ScanUndrawn(Item, Scope, kUndrawnMemoFills, Result);
+    else if (Scope == TScope::sObject)
+        ScanUndrawn(Item, Scope, kUndrawnOtherFills, Result);
 }
 
 bool IsKnownView(const QString &Tag)

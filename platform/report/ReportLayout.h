@@ -46,7 +46,8 @@ enum class TfrxViewType
     vtShape,
     vtCheckBox,
     vtGradient,
-    vtBarcode
+    vtBarcode,
+    vtZipCode
 };
 
 enum class TfrxShapeKind
@@ -129,6 +130,43 @@ struct TfrxFrame
     TColor ShadowColor = clBlack;
 };
 
+enum class TfrxGradientStyle
+{
+    gsHorizontal,
+    gsVertical,
+    gsElliptic,
+    gsRectangle,
+    gsVertCenter,
+    gsHorizCenter
+};
+
+// A memo's fill beyond one colour ("FillType" ftGradient, or a brush style).
+struct TfrxFill
+{
+    bool Gradient = false;
+    TfrxGradientStyle GradientStyle = TfrxGradientStyle::gsHorizontal;
+    TColor StartColor = clWhite;
+    TColor EndColor = clBlack;
+    // A hatch over the back colour, in ForeColor.
+    Qt::BrushStyle Pattern = Qt::NoBrush;
+    TColor ForeColor = clBlack;
+};
+
+// Digit boxes of a zip code, in pixels.
+struct TfrxZipCode
+{
+    int DigitCount = 6;
+    double DigitWidth = 18.9;
+    double DigitHeight = 37.8;
+    double Spacing = 11.34;
+    double LineWidth = 3;
+    // Black marks above the boxes, and the dotted pattern of every stroke.
+    bool ShowMarkers = true;
+    bool ShowGrid = true;
+    double MarkerWidth = 18.9;
+    double MarkerHeight = 3.78;
+};
+
 // A look a memo takes while its condition holds; the last true one wins.
 struct TfrxHighlight
 {
@@ -208,6 +246,20 @@ struct TfrxView
     TColor BeginColor = clWhite;
     TColor EndColor = clBlack;
     bool Vertical = false;
+
+    // Memo: its HTML tags, letter spacing, pixels between lines (2 is the
+    // font's own spacing), the indent of each paragraph's first line, ruled
+    // lines under the text lines, and a width that follows the text.
+    bool AllowHTMLTags = false;
+    double CharSpacing = 0;
+    double LineSpacing = 2;
+    double ParagraphGap = 0;
+    bool Underlines = false;
+    bool AutoWidth = false;
+    TfrxFill Fill;
+
+    // Zip code: its digits come from Expression, else the bracketed Text.
+    TfrxZipCode ZipCode;
 };
 
 enum class TfrxToNRowsMode
@@ -250,6 +302,12 @@ struct TfrxBand
     bool PrintOnTop = false;
     // Kept for the preview's outline.
     QString OutlineText;
+    // A band taller than the space left on the page goes on over the next pages.
+    bool AllowSplit = false;
+    // A data band's records side by side: their count, width and gap (pixels).
+    int Columns = 1;
+    double ColumnWidth = 0;
+    double ColumnGap = 0;
     std::vector<TfrxView> Views;
 };
 

@@ -25,7 +25,7 @@ TfrxFoundText TfrxPreview::FindText(const TfrxPreparedReport &Report, const QStr
             step == Report.Count() ? std::min(Item + 1, int(items.size())) : int(items.size());
         for (int i = std::max(0, first); i < last; ++i)
             if (items[size_t(i)].Kind == TfrxDrawKind::dkMemo &&
-                items[size_t(i)].Text.contains(Text, Qt::CaseInsensitive))
+                Report.ShownText(items[size_t(i)]).contains(Text, Qt::CaseInsensitive))
                 return {index, i};
     }
     return {};

@@ -6,6 +6,7 @@
 
 #include "platform/report/ReportExportFiles.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportMemoText.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -153,7 +154,7 @@ QByteArray MemoRtf(TRtfTables &Tables, const TfrxDrawStyle &Style, const TfrxDra
         rtf += "\\ul";
     if (font.strikeOut())
         rtf += "\\strike";
-    return rtf + ' ' + RtfText(Item.Text) + "\\par}\n";
+    return rtf + ' ' + RtfText(TfrxMemoText::PlainText(Style, Item.Text)) + "\\par}\n";
 }
 
 // A line as the border of an empty frame: along its box's longer side (frames

@@ -141,15 +141,15 @@ QString XmlStyle(int Id, const TfrxDrawStyle &Style)
     return xml + QStringLiteral("</Style>\n");
 }
 
-QString XmlCell(const TfrxDrawItem &Item, int Column, bool Skipped)
+QString XmlCell(const TfrxDrawItem &Item, const QString &Text, int Column, bool Skipped)
 {
     double number = 0;
-    const bool isNumber = SheetNumber(Item.Text, number);
+    const bool isNumber = SheetNumber(Text, number);
     return QStringLiteral("<Cell%1 ss:StyleID=\"s%2\"><Data ss:Type=\"%3\">%4</Data></Cell>")
         .arg(Skipped ? QStringLiteral(" ss:Index=\"%1\"").arg(Column + 1) : QString())
         .arg(Item.Style)
         .arg(isNumber ? QStringLiteral("Number") : QStringLiteral("String"),
-             isNumber ? NumberText(number) : XmlText(Item.Text));
+             isNumber ? NumberText(number) : XmlText(Text));
 }
 
 QString XmlTableStart(const TSheetGrid &Grid, const QString &Name)
@@ -165,16 +165,16 @@ QString XmlTableEnd()
     return QStringLiteral("</Table>\n</Worksheet>\n");
 }
 
-QString XmlRows(const TSheetGrid &Grid, const TfrxPreparedPage &Page)
+QString XmlRows(const TSheetGrid &Grid, const TfrxPreparedReport &Report, int Page)
 {
     QString xml;
-    for (const auto &row : TfrxExports::Rows(Page)) {
+    for (const auto &row : TfrxExports::Rows(Report.Page(Page))) {
         double height = 0;
         QString cells;
         int last = -1;
         for (const TfrxDrawItem *item : row) {
             const int column = Grid.Column(*item, last);
-            cells += XmlCell(*item, column, column != last + 1);
+            cells += XmlCell(*item, Report.ShownText(*item), column, column != last + 1);
             height = std::max(height, item->Rect.height());
             last = column;
         }
@@ -264,22 +264,23 @@ QString SheetName(const QString &Title)
     return name.isEmpty() ? QStringLiteral("1") : name;
 }
 
-QString OdsCell(const TfrxDrawItem &Item)
+QString OdsCell(const QString &Text)
 {
     double number = 0;
-    if (SheetNumber(Item.Text, number))
+    if (SheetNumber(Text, number))
         return QStringLiteral("<table:table-cell office:value-type=\"float\" "
                               "office:value=\"%1\"><text:p>%2</text:p></table:table-cell>")
-            .arg(NumberText(number), XmlText(Item.Text.trimmed()));
+            .arg(NumberText(number), XmlText(Text.trimmed()));
     QString paragraphs;
     for (const QString &line :
-         QString(Item.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
+         QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
         paragraphs += QStringLiteral("<text:p>%1</text:p>").arg(line.toHtmlEscaped());
     return QStringLiteral("<table:table-cell office:value-type=\"string\">%1</table:table-cell>")
         .arg(paragraphs);
 }
 
-QString OdsRow(const TSheetGrid &Grid, const std::vector<const TfrxDrawItem *> &Row)
+QString OdsRow(const TSheetGrid &Grid, const TfrxPreparedReport &Report,
+               const std::vector<const TfrxDrawItem *> &Row)
 {
     QString xml = QStringLiteral("<table:table-row>");
     int last = -1;
@@ -288,7 +289,7 @@ QString OdsRow(const TSheetGrid &Grid, const std::vector<const TfrxDrawItem *> &
         if (column > last + 1)
             xml += QStringLiteral("<table:table-cell table:number-columns-repeated=\"%1\"/>")
                        .arg(column - last - 1);
-        xml += OdsCell(*item);
+        xml += OdsCell(Report.ShownText(*item));
         last = column;
     }
     return xml + QStringLiteral("</table:table-row>\n");
@@ -357,7 +358,7 @@ void TfrxXMLExport::Write(const TfrxPreparedReport &Report, const std::vector<in
         if (i == 0 || SeparateSheets)
             xml += XmlTableStart(grid, SeparateSheets ? QString::number(Pages[i] + 1)
                                                       : QStringLiteral("1"));
-        xml += XmlRows(grid, Report.Page(Pages[i]));
+        xml += XmlRows(grid, Report, Pages[i]);
         if (i + 1 == Pages.size() || SeparateSheets)
             xml += XmlTableEnd();
         Files.Write(device, xml.toUtf8());
@@ -405,7 +406,7 @@ void TfrxODSExport::Write(const TfrxPreparedReport &Report, const std::vector<in
             .arg(QLatin1String(OdsNamespaces), styles, XmlText(SheetName(Title)), columns);
     for (int index : Pages) {
         for (const auto &row : TfrxExports::Rows(Report.Page(index)))
-            content += OdsRow(grid, row);
+            content += OdsRow(grid, Report, row);
         PageDone();
     }
     content += QStringLiteral("</table:table>\n</office:spreadsheet></office:body>"
