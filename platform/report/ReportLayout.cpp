@@ -49,6 +49,8 @@ const TViewTag kViewTags[] = {
     {"TfrxSubreport", TfrxViewType::vtSubreport},   {"TfrxShapeView", TfrxViewType::vtShape},
     {"TfrxCheckBoxView", TfrxViewType::vtCheckBox}, {"TfrxGradientView", TfrxViewType::vtGradient},
     {"TfrxBarCodeView", TfrxViewType::vtBarcode},   {"TfrxBarcode2DView", TfrxViewType::vtBarcode},
+    {"TfrxChartView", TfrxViewType::vtChart},       {"TfrxDBCrossView", TfrxViewType::vtCrossTab},
+    {"TfrxCrossView", TfrxViewType::vtCrossTab},    {"TfrxRichView", TfrxViewType::vtRichText},
 };
 
 template <typename T> struct TNamed
@@ -283,6 +285,8 @@ bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
         View.PageName = Item.Prop(QStringLiteral("Page"));
     else if (View.Type == TfrxViewType::vtLine)
         View.Diagonal = Flag(Item, "Diagonal", false);
+    else if (View.Type >= TfrxViewType::vtChart)
+        View.Source = Item.Clone();
     else
         ReadGraphic(Item, View);
     return true;
@@ -645,6 +649,11 @@ TfrxLayout Read(const TfrxXMLItem &Root)
                         if (target.Name.compare(view.PageName, Qt::CaseInsensitive) == 0)
                             target.IsSubreport = true;
     return layout;
+}
+
+bool ReadObject(const TfrxXMLItem &Item, TfrxView &View)
+{
+    return ReadView(Item, View);
 }
 
 std::unique_ptr<TfrxXMLItem> Merge(const TfrxXMLItem &Parent, const TfrxXMLItem &Child)
