@@ -382,6 +382,8 @@ private:
     }
 };
 
+constexpr double PartGap = 8;
+
 // One column of the drawn table: a cell field of a column value (Column -1:
 // the totals), or a level of the row headers.
 struct TGridColumn
@@ -431,6 +433,9 @@ public:
                 width += GroupWidth(last - size_t(table.CellCount()));
             } while (last < FData.size() && width + GroupWidth(last) <= Width);
             parts.push_back(Part(first, last));
+            // Parts below each other keep a little distance.
+            if (parts.size() > 1)
+                parts.back().insert(parts.back().begin(), TfrxObjectStrip{PartGap, {}, false});
             first = last;
         }
         FTable = nullptr;
@@ -512,16 +517,20 @@ private:
             columns.push_back(-1);
         for (const int column : columns)
             for (int cell = 0; cell < table.CellCount(); ++cell) {
+                // The total column is drawn in the totals' look.
+                const TPart header = column < 0 ? pColumnTotal : pColumn;
+                const TPart part = column < 0 ? pColumnTotal : pCell;
                 double width = 0;
                 for (int level = 0; level < int(FSpec.ColumnFields.size()); ++level)
                     if (table.CellCount() == 1)
-                        width = std::max(width, TextWidth(pColumn, ColumnText(column, level)));
+                        width = std::max(width, TextWidth(header, ColumnText(column, level)));
                 if (table.CellCount() > 1)
                     width = std::max(width, TextWidth(pCellHeader, FSpec.CellFields[cell]));
                 for (const int row : table.RowOrder)
-                    width = std::max(width, TextWidth(pCell, CellText(row, column, cell), cell));
+                    width = std::max(width, TextWidth(part, CellText(row, column, cell), cell));
                 if (FSpec.ShowRowTotal)
-                    width = std::max(width, TextWidth(pCell, CellText(-1, column, cell), cell));
+                    width = std::max(width,
+                                     TextWidth(pColumnTotal, CellText(-1, column, cell), cell));
                 FData.push_back({column, cell, Fit(width, pCell, cell)});
             }
         const TfrxDrawStyle &cell = FContext->Style(StyleOf(pCell));
