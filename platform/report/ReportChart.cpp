@@ -386,6 +386,12 @@ private:
         return source;
     }
 
+    // A point without label is named by its number.
+    static QString Label(const QString &Text, const TSeries &Series)
+    {
+        return Text.isEmpty() ? QString::number(Series.Values.size() + 1) : Text;
+    }
+
     // Points beyond MaxPoints are left out with a warning.
     bool Room(const TSeries &Series, IfrxObjectContext &Context) const
     {
@@ -405,7 +411,7 @@ private:
         };
         if (Source.Fixed) {
             for (qsizetype i = 0; i < Source.Values.size() && Room(Series, Context); ++i) {
-                Series.Labels << Source.Labels.value(i);
+                Series.Labels << Label(Source.Labels.value(i), Series);
                 Series.Values.push_back(number(Source.Values[i]));
             }
             return;
@@ -418,11 +424,12 @@ private:
         while (!dataSet->Eof() && Room(Series, Context)) {
             Context.Step();
             try {
-                Series.Labels << (Source.Label ? ReportValues::ToText(
-                                                     TfrxExpression::Evaluate(*Source.Label,
-                                                                              Context.Expressions()),
-                                                     format)
-                                               : QString());
+                const QString label =
+                    Source.Label ? ReportValues::ToText(
+                                       TfrxExpression::Evaluate(*Source.Label, Context.Expressions()),
+                                       format)
+                                 : QString();
+                Series.Labels << Label(label, Series);
                 Series.Values.push_back(
                     number(TfrxExpression::Evaluate(*Source.Value, Context.Expressions())));
             } catch (const Exception &error) {
