@@ -2,7 +2,9 @@
 
 #include "core/Hooks.h"
 #include "core/TextEncoding.h"
+#include "platform/report/Expression.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportValues.h"
 #include "platform/report/XMLDocument.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -521,55 +523,126 @@ std::vector<TPiece> Pieces(QTextDocument &Document)
     return pieces;
 }
 
+// The expressions in brackets of each piece of one look, evaluated; one
+// that fails keeps its text (an expression split over two looks is not one).
+QString Evaluate(const QString &Text, IfrxObjectContext &Context)
+{
+    QStringList errors;
+    const std::vector<TfrxTextPart> parts = ParseMemoText(Text, errors);
+    for (const QString &error : errors)
+        Context.Warn(error);
+    QString result;
+    for (const TfrxTextPart &part : parts) {
+        if (!part.Expression) {
+            result += part.Text;
+            continue;
+        }
+        try {
+            result += ReportValues::FormatValue(
+                TfrxExpression::Evaluate(*part.Expression, Context.Expressions()),
+                part.HasFormat ? part.Format : TfrxDisplayFormat(),
+                Context.Expressions().Format());
+        } catch (const Exception &error) {
+            Context.Warn(part.Text + QStringLiteral(": ") + error.Message());
+            result += part.Text;
+        }
+    }
+    return result;
+}
+
+void Substitute(QTextDocument &Document, IfrxObjectContext &Context)
+{
+    std::vector<QTextFragment> fragments;
+    for (QTextBlock block = Document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(u'['))
+                fragments.push_back(it.fragment());
+    // From the end, so that the places of the pieces before stay valid.
+    for (auto it = fragments.rbegin(); it != fragments.rend(); ++it) {
+        const QString text = it->text();
+        const QString value = Evaluate(text, Context);
+        if (value == text)
+            continue;
+        QTextCursor cursor(&Document);
+        cursor.setPosition(it->position());
+        cursor.setPosition(it->position() + it->length(), QTextCursor::KeepAnchor);
+        cursor.insertText(value, it->charFormat());
+    }
+}
+
 class TRichCode : public TfrxObjectCode
 {
 public:
-    TRichCode(const TfrxView &View, IfrxObjectContext &Context)
+    TRichCode(const TfrxView &View, IfrxObjectContext &Context) : FSize(View.Bounds.size())
     {
-        QTextDocument document;
-        document.setDocumentMargin(0);
+        FDocument.setDocumentMargin(0);
         QString error;
-        if (!Read(RtfOf(*View.Source), document, error))
+        if (!Read(RtfOf(*View.Source), FDocument, error))
             Context.Warn(View.Name + QStringLiteral(": ") + error);
-        const double gapX = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapX")), 2);
-        const double gapY = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapY")), 1);
-        document.setTextWidth(std::max(1.0, View.Bounds.width() - 2 * gapX));
-        std::map<QString, int> styles;
-        for (TPiece &piece : Pieces(document)) {
-            piece.Rect.translate(gapX, gapY);
+        FGapX = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapX")), 2);
+        FGapY = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapY")), 1);
+        FDocument.setTextWidth(std::max(1.0, FSize.width() - 2 * FGapX));
+        FExpressions = TfrxLayoutReader::ToBool(View.Source->Prop(QStringLiteral("AllowExpressions")), true) &&
+                       FDocument.toPlainText().contains(u'[');
+        // The object's own frame and fill, behind the text.
+        if (View.FillColor != clNone || View.Frame.Typ != 0) {
+            TfrxView memo = View;
+            memo.Type = TfrxViewType::vtMemo;
+            FFrame.Style = Context.MemoStyle(memo);
+            FFrame.Rect = QRectF(QPointF(0, 0), FSize);
+            FHasFrame = true;
+        }
+        if (!FExpressions)
+            FItems = Items(FDocument, Context);
+    }
+
+    std::vector<TfrxDrawItem> Draw(IfrxObjectContext &Context, const QSizeF &) override
+    {
+        if (!FExpressions)
+            return FItems;
+        const std::unique_ptr<QTextDocument> document(FDocument.clone());
+        Substitute(*document, Context);
+        document->setTextWidth(FDocument.textWidth());
+        return Items(*document, Context);
+    }
+
+private:
+    QTextDocument FDocument;
+    QSizeF FSize;
+    double FGapX = 2;
+    double FGapY = 1;
+    bool FExpressions = false;
+    TfrxDrawItem FFrame;
+    bool FHasFrame = false;
+    std::vector<TfrxDrawItem> FItems;
+    std::map<QString, int> FStyles;
+
+    std::vector<TfrxDrawItem> Items(QTextDocument &Document, IfrxObjectContext &Context)
+    {
+        std::vector<TfrxDrawItem> items;
+        if (FHasFrame)
+            items.push_back(FFrame);
+        for (TPiece &piece : Pieces(Document)) {
+            piece.Rect.translate(FGapX, FGapY);
             // What lies below the object's box is cut, as in a memo.
-            if (piece.Rect.bottom() > View.Bounds.height() + 1)
+            if (piece.Rect.bottom() > FSize.height() + 1)
                 break;
             TfrxDrawStyle style;
             style.Font = piece.Format.font();
             style.TextColor = piece.Format.foreground().color();
             style.TextFlags = int(Qt::AlignLeft | Qt::AlignTop);
             const QString key = style.Font.toString() + style.TextColor.name();
-            auto it = styles.find(key);
-            if (it == styles.end())
-                it = styles.emplace(key, Context.AddStyle(style)).first;
+            auto it = FStyles.find(key);
+            if (it == FStyles.end())
+                it = FStyles.emplace(key, Context.AddStyle(style)).first;
             TfrxDrawItem item;
             item.Style = it->second;
             item.Rect = piece.Rect;
             item.Text = piece.Text;
-            FItems.push_back(std::move(item));
+            items.push_back(std::move(item));
         }
-        // The object's own frame and fill, behind the text.
-        if (View.FillColor != clNone || View.Frame.Typ != 0) {
-            TfrxDrawItem frame;
-            frame.Kind = TfrxDrawKind::dkMemo;
-            TfrxView memo = View;
-            memo.Type = TfrxViewType::vtMemo;
-            frame.Style = Context.MemoStyle(memo);
-            frame.Rect = QRectF(QPointF(0, 0), View.Bounds.size());
-            FItems.insert(FItems.begin(), frame);
-        }
+        return items;
     }
-
-    std::vector<TfrxDrawItem> Draw(IfrxObjectContext &, const QSizeF &) override { return FItems; }
-
-private:
-    std::vector<TfrxDrawItem> FItems;
 };
 
 } // namespace

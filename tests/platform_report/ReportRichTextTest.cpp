@@ -177,4 +177,22 @@ TEST_F(ReportRichTextTest, LaidOutAsMemosOfOneLookEach)
                 FindText(Report, QString::fromUtf8("Привет Мир")).Rect.top(), 0.5);
 }
 
+TEST_F(ReportRichTextTest, ExpressionsTakeTheRecordsValues)
+{
+    TTableDataSet log("Log", {"Title", "Minutes"}, {{"Morning show", 180}, {"News", 15}});
+    Report.EnabledDataSets().Add(&log);
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(Band(
+        "TfrxMasterData", "Data", 0, 40,
+        Rich("Rich", 0, 0, 400, 40,
+             "{\\rtf1 {\\b [Log.\"Title\"]}: [Log.\"Minutes\" div 60] h, [1 +] }"),
+        R"(DataSetName="Log")"))));
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
+    const QStringList texts = PageTexts(Report, 0);
+    EXPECT_EQ(texts, QStringList({"Morning show", ": 3 h, [1 +] ", "News", ": 0 h, [1 +] "}))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(StyleOf("News").Font.bold());
+    // The expression that does not parse is named once.
+    EXPECT_EQ(Report.Warnings.size(), 1) << Report.Warnings.join('\n').toStdString();
+}
+
 } // namespace
