@@ -29,12 +29,9 @@ const struct
 {
     const char *ClassName;
     TSeriesKind Kind;
-} kSeriesKinds[] = {{"TPieSeries", TSeriesKind::skPie},
-                    {"TBarSeries", TSeriesKind::skBar},
-                    {"THorizBarSeries", TSeriesKind::skBar},
-                    {"TLineSeries", TSeriesKind::skLine},
-                    {"TFastLineSeries", TSeriesKind::skLine},
-                    {"TAreaSeries", TSeriesKind::skArea}};
+} kSeriesKinds[] = {{"TPieSeries", TSeriesKind::skPie},       {"TBarSeries", TSeriesKind::skBar},
+                    {"THorizBarSeries", TSeriesKind::skBar},  {"TLineSeries", TSeriesKind::skLine},
+                    {"TFastLineSeries", TSeriesKind::skLine}, {"TAreaSeries", TSeriesKind::skArea}};
 
 // Where a series takes its points from: a data set's records or fixed values.
 struct TSource
@@ -235,10 +232,9 @@ void PaintAxes(QPainter &Painter, const TChart &Chart, QRectF Plot)
     }
     const double slot = Plot.width() / double(categories.size());
     for (qsizetype i = 0; i < categories.size(); ++i)
-        Painter.drawText(QRectF(Plot.left() + slot * double(i), Plot.bottom() + 2, slot,
-                                metrics.height()),
-                         Qt::AlignCenter,
-                         metrics.elidedText(categories[i], Qt::ElideRight, slot));
+        Painter.drawText(
+            QRectF(Plot.left() + slot * double(i), Plot.bottom() + 2, slot, metrics.height()),
+            Qt::AlignCenter, metrics.elidedText(categories[i], Qt::ElideRight, slot));
     int bars = 0;
     for (const TSeries &series : Chart.Series)
         bars += series.Kind == TSeriesKind::skBar ? 1 : 0;
@@ -249,13 +245,14 @@ void PaintAxes(QPainter &Painter, const TChart &Chart, QRectF Plot)
         const QColor color = series.Color.isValid() ? series.Color : PaletteColor(int(s));
         QPolygonF points;
         for (size_t i = 0; i < series.Values.size(); ++i) {
-            const double x = Plot.left() + slot * double(categories.indexOf(series.Labels.value(qsizetype(i))));
+            const double x =
+                Plot.left() + slot * double(categories.indexOf(series.Labels.value(qsizetype(i))));
             if (series.Kind == TSeriesKind::skBar) {
                 const double left = x + slot * 0.15 + barWidth * bar;
-                Painter.fillRect(QRectF(QPointF(left, yOf(series.Values[i])),
-                                        QPointF(left + barWidth, yOf(0)))
-                                     .normalized(),
-                                 color);
+                Painter.fillRect(
+                    QRectF(QPointF(left, yOf(series.Values[i])), QPointF(left + barWidth, yOf(0)))
+                        .normalized(),
+                    color);
             } else {
                 points << QPointF(x + slot / 2, yOf(series.Values[i]));
             }
@@ -289,8 +286,8 @@ public:
         TComponentObject chart;
         const QString hex = View.Source->Prop(QStringLiteral("Chart"));
         if (!hex.isEmpty() && !ComponentStream::Read(QByteArray::fromHex(hex.toLatin1()), chart))
-            Context.Warn(Hooks::GetVarFormat(QStringLiteral("Report.Warning.ChartDamaged"),
-                                             {View.Name}));
+            Context.Warn(
+                Hooks::GetVarFormat(QStringLiteral("Report.Warning.ChartDamaged"), {View.Name}));
         const QVariant title = chart.Property(QStringLiteral("Title.Text.Strings"));
         if (chart.Property(QStringLiteral("Title.Visible")).toString() != u"false")
             FChart.Title = TextLines(title);
@@ -355,8 +352,7 @@ private:
     int FStyle = -1;
     QHash<QString, int> FImageOf;
 
-    static std::shared_ptr<TfrxExprNode> Expression(const QString &Text,
-                                                    IfrxObjectContext &Context)
+    static std::shared_ptr<TfrxExprNode> Expression(const QString &Text, IfrxObjectContext &Context)
     {
         QString text = Text.trimmed();
         if (text.startsWith(u'[') && text.endsWith(u']'))
@@ -425,9 +421,9 @@ private:
             Context.Step();
             try {
                 const QString label =
-                    Source.Label ? ReportValues::ToText(
-                                       TfrxExpression::Evaluate(*Source.Label, Context.Expressions()),
-                                       format)
+                    Source.Label ? ReportValues::ToText(TfrxExpression::Evaluate(
+                                                            *Source.Label, Context.Expressions()),
+                                                        format)
                                  : QString();
                 Series.Labels << Label(label, Series);
                 Series.Values.push_back(

@@ -55,7 +55,7 @@ enum TPart
     pPartCount
 };
 
-const char *const kPartLists[pPartCount] = {"cellmemos",       "columnmemos",  "rowmemos",
+const char *const kPartLists[pPartCount] = {"cellmemos",        "columnmemos",   "rowmemos",
                                             "columntotalmemos", "rowtotalmemos", "cornermemos",
                                             "cellheadermemos"};
 
@@ -183,8 +183,8 @@ TSpec ReadSpec(const TfrxXMLItem &Item)
     spec.DefHeight = std::clamp(ToNumber(Item.Prop(QStringLiteral("DefHeight")), 0), 0.0, 2000.0);
     ReadMemos(Item, spec);
     // Functions may also be written by name ("cfSum, cfCount").
-    const QStringList names =
-        Item.Prop(QStringLiteral("CellFunctions")).split(QRegularExpression("[,;\\s]+"), Qt::SkipEmptyParts);
+    const QStringList names = Item.Prop(QStringLiteral("CellFunctions"))
+                                  .split(QRegularExpression("[,;\\s]+"), Qt::SkipEmptyParts);
     if (spec.Functions.empty())
         for (const QString &name : names)
             for (int f = 0; f <= int(TFunction::cfCount); ++f)
@@ -321,8 +321,7 @@ private:
         if ((ReportValues::ToNumber(A, x, format) || ReportValues::ToDateTime(A, x)) &&
             (ReportValues::ToNumber(B, y, format) || ReportValues::ToDateTime(B, y)))
             return x < y ? -1 : x > y ? 1 : 0;
-        return ReportValues::ToText(A, format)
-            .localeAwareCompare(ReportValues::ToText(B, format));
+        return ReportValues::ToText(A, format).localeAwareCompare(ReportValues::ToText(B, format));
     }
 
     void Accumulate(TAccumulator &Acc, const QVariant &Value) const
@@ -529,8 +528,8 @@ private:
                 for (const int row : table.RowOrder)
                     width = std::max(width, TextWidth(part, CellText(row, column, cell), cell));
                 if (FSpec.ShowRowTotal)
-                    width = std::max(width,
-                                     TextWidth(pColumnTotal, CellText(-1, column, cell), cell));
+                    width =
+                        std::max(width, TextWidth(pColumnTotal, CellText(-1, column, cell), cell));
                 FData.push_back({column, cell, Fit(width, pCell, cell)});
             }
         const TfrxDrawStyle &cell = FContext->Style(StyleOf(pCell));

@@ -1373,9 +1373,9 @@ private:
                 continue;
             const QRectF &bounds = view.View->Bounds;
             const TfrxPage &paper = *FPage->Page;
-            const double width = (paper.PaperWidth - paper.LeftMargin - paper.RightMargin) *
-                                     PixelsPerMm -
-                                 FOffsetX - bounds.left();
+            const double width =
+                (paper.PaperWidth - paper.LeftMargin - paper.RightMargin) * PixelsPerMm - FOffsetX -
+                bounds.left();
             if (page == FResult->Count())
                 FCurY = Top + bounds.top();
             FOffsetX += bounds.left();

@@ -72,30 +72,61 @@ const struct
                  {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
 
 // Destinations whose text is not part of the document.
-const char *const kSkipped[] = {
-    "stylesheet", "info",     "pict",          "object",    "header",   "headerl",
-    "headerr",    "headerf",  "footer",        "footerl",   "footerr",  "footerf",
-    "footnote",   "fldinst",  "listtable",     "listoverridetable",     "rsidtbl",
-    "generator",  "xmlnstbl", "themedata",     "colorschememapping",    "latentstyles",
-    "datastore",  "filetbl",  "revtbl",        "pntext",    "pntxta",   "pntxtb",
-    "nonshppict", "shp",      "shpinst",       "bkmkstart", "bkmkend",  "annotation",
-    "atnid",      "atnauthor", "comment",      "template",  "userprops", "mmathPr"};
+const char *const kSkipped[] = {"stylesheet",
+                                "info",
+                                "pict",
+                                "object",
+                                "header",
+                                "headerl",
+                                "headerr",
+                                "headerf",
+                                "footer",
+                                "footerl",
+                                "footerr",
+                                "footerf",
+                                "footnote",
+                                "fldinst",
+                                "listtable",
+                                "listoverridetable",
+                                "rsidtbl",
+                                "generator",
+                                "xmlnstbl",
+                                "themedata",
+                                "colorschememapping",
+                                "latentstyles",
+                                "datastore",
+                                "filetbl",
+                                "revtbl",
+                                "pntext",
+                                "pntxta",
+                                "pntxtb",
+                                "nonshppict",
+                                "shp",
+                                "shpinst",
+                                "bkmkstart",
+                                "bkmkend",
+                                "annotation",
+                                "atnid",
+                                "atnauthor",
+                                "comment",
+                                "template",
+                                "userprops",
+                                "mmathPr"};
 
 // Control words that stand for one character.
 const struct
 {
     const char *Word;
     char16_t Char;
-} kSymbols[] = {{"tab", u'\t'},         {"cell", u'\t'},       {"line", u'\u2028'},
-                {"emdash", u'\u2014'},  {"endash", u'\u2013'}, {"bullet", u'\u2022'},
-                {"lquote", u'\u2018'},  {"rquote", u'\u2019'}, {"ldblquote", u'\u201c'},
-                {"rdblquote", u'\u201d'}, {"emspace", u' '},   {"enspace", u' '}};
+} kSymbols[] = {{"tab", u'\t'},           {"cell", u'\t'},       {"line", u'\u2028'},
+                {"emdash", u'\u2014'},    {"endash", u'\u2013'}, {"bullet", u'\u2022'},
+                {"lquote", u'\u2018'},    {"rquote", u'\u2019'}, {"ldblquote", u'\u201c'},
+                {"rdblquote", u'\u201d'}, {"emspace", u' '},     {"enspace", u' '}};
 
 class TReader
 {
 public:
-    TReader(const QByteArray &Rtf, QTextDocument &Document) : FRtf(Rtf), FCursor(&Document)
-    {}
+    TReader(const QByteArray &Rtf, QTextDocument &Document) : FRtf(Rtf), FCursor(&Document) {}
 
     // Empty when the whole text was read.
     QString Run()
@@ -253,7 +284,7 @@ private:
         QTextCharFormat format;
         const auto font = FFonts.find(State.Font < 0 ? FDefaultFont : State.Font);
         QFont qfont(font != FFonts.end() && !font->second.Name.isEmpty() ? font->second.Name
-                                                                          : QStringLiteral("Arial"));
+                                                                         : QStringLiteral("Arial"));
         // Half points at 96 dpi.
         qfont.setPixelSize(std::max(1, int(State.Size * 2.0 / 3 + 0.5)));
         qfont.setBold(State.Bold);
@@ -262,9 +293,9 @@ private:
         qfont.setStrikeOut(State.StrikeOut);
         qfont.setHintingPreference(QFont::PreferNoHinting);
         format.setFont(qfont);
-        const QColor color =
-            State.Color > 0 && size_t(State.Color) < FColors.size() ? FColors[size_t(State.Color)]
-                                                                    : QColor();
+        const QColor color = State.Color > 0 && size_t(State.Color) < FColors.size()
+                                 ? FColors[size_t(State.Color)]
+                                 : QColor();
         format.setForeground(color.isValid() ? color : QColor(Qt::black));
         return format;
     }
@@ -487,7 +518,8 @@ void LineFragments(const QTextBlock &Block, const QTextLine &Line, const QPointF
     for (auto it = Block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const int from = std::max(lineStart, fragment.position() - Block.position());
-        const int to = std::min(lineEnd, fragment.position() - Block.position() + fragment.length());
+        const int to =
+            std::min(lineEnd, fragment.position() - Block.position() + fragment.length());
         const QFont font = fragment.charFormat().font();
         const QFontMetricsF metrics(font);
         // Tabs and line breaks are places, not characters to draw.
@@ -540,8 +572,7 @@ QString Evaluate(const QString &Text, IfrxObjectContext &Context)
         try {
             result += ReportValues::FormatValue(
                 TfrxExpression::Evaluate(*part.Expression, Context.Expressions()),
-                part.HasFormat ? part.Format : TfrxDisplayFormat(),
-                Context.Expressions().Format());
+                part.HasFormat ? part.Format : TfrxDisplayFormat(), Context.Expressions().Format());
         } catch (const Exception &error) {
             Context.Warn(part.Text + QStringLiteral(": ") + error.Message());
             result += part.Text;
@@ -582,8 +613,9 @@ public:
         FGapX = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapX")), 2);
         FGapY = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapY")), 1);
         FDocument.setTextWidth(std::max(1.0, FSize.width() - 2 * FGapX));
-        FExpressions = TfrxLayoutReader::ToBool(View.Source->Prop(QStringLiteral("AllowExpressions")), true) &&
-                       FDocument.toPlainText().contains(u'[');
+        FExpressions =
+            TfrxLayoutReader::ToBool(View.Source->Prop(QStringLiteral("AllowExpressions")), true) &&
+            FDocument.toPlainText().contains(u'[');
         // The object's own frame and fill, behind the text.
         if (View.FillColor != clNone || View.Frame.Typ != 0) {
             TfrxView memo = View;
@@ -662,7 +694,8 @@ QByteArray RtfOf(const TfrxXMLItem &Item)
 {
     const auto fromText = [](const QString &Text) {
         const QString text = Text.trimmed();
-        QByteArray bytes = text.startsWith(u'{') ? text.toLatin1() : QByteArray::fromHex(text.toLatin1());
+        QByteArray bytes =
+            text.startsWith(u'{') ? text.toLatin1() : QByteArray::fromHex(text.toLatin1());
         const qsizetype start = bytes.indexOf("{\\rtf");
         return start < 0 ? QByteArray() : bytes.mid(start);
     };

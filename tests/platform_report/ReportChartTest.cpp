@@ -116,7 +116,10 @@ protected:
     TfrxReport Report;
     QImage Page;
 
-    QColor At(QPointF Point) const { return Page.pixelColor((Point + QPointF(Margin, Margin)).toPoint()); }
+    QColor At(QPointF Point) const
+    {
+        return Page.pixelColor((Point + QPointF(Margin, Margin)).toPoint());
+    }
 
     void Prepare(const QString &Views, const QString &Name)
     {
@@ -129,12 +132,14 @@ protected:
 
 TEST_F(ReportChartTest, PieSlicesCoverTheirAngles)
 {
-    TTableDataSet plays("Plays", {"Type", "Count"}, {{"Music", 50}, {"News", 25}, {"Ads", 15}, {"Jingles", 10}});
+    TTableDataSet plays("Plays", {"Type", "Count"},
+                        {{"Music", 50}, {"News", 25}, {"Ads", 15}, {"Jingles", 10}});
     Report.EnabledDataSets().Add(&plays);
-    Prepare(Chart("Pie", 0, 0, 300, 200, PlainChart("TPieSeries"),
-                  R"(<TfrxSeriesItem DataType="dtDBData" DataSetName="Plays" )"
-                  R"(Source1="&lt;Plays.&quot;Type&quot;&gt;" Source2="Plays.&quot;Count&quot;"/>)"),
-            "report-chart-pie");
+    Prepare(
+        Chart("Pie", 0, 0, 300, 200, PlainChart("TPieSeries"),
+              R"(<TfrxSeriesItem DataType="dtDBData" DataSetName="Plays" )"
+              R"(Source1="&lt;Plays.&quot;Type&quot;&gt;" Source2="Plays.&quot;Count&quot;"/>)"),
+        "report-chart-pie");
     EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('\n').toStdString();
     // The pie fills the box less 6 pixels each side; it starts at three
     // o'clock and turns counter-clockwise.
@@ -214,13 +219,22 @@ TEST_F(ReportChartTest, TitleLegendLinesAndAreas)
         .Strings("Title.Text.Strings", {"Minutes per hour"})
         .Bool("View3D", false)
         .End();
-    stream.Begin("TAreaSeries", "Series1").Text("Title", "Music").Ident("SeriesColor", "clSkyBlue").End().End();
-    stream.Begin("TLineSeries", "Series2").Text("Title", "Talk").Int("SeriesColor", 255).End().End();
+    stream.Begin("TAreaSeries", "Series1")
+        .Text("Title", "Music")
+        .Ident("SeriesColor", "clSkyBlue")
+        .End()
+        .End();
+    stream.Begin("TLineSeries", "Series2")
+        .Text("Title", "Talk")
+        .Int("SeriesColor", 255)
+        .End()
+        .End();
     stream.Begin("TGanttSeries", "Series3").End().End();
     stream.End();
     const QString item = R"(<TfrxSeriesItem DataType="dtDBData" DataSetName="Hours" )"
                          R"(Source1="Hours.&quot;Hour&quot;" Source2="Hours.&quot;%1&quot;"/>)";
-    Prepare(Chart("Lines", 0, 0, 500, 300, stream, item.arg("Music") + item.arg("Talk") + item.arg("Music")) +
+    Prepare(Chart("Lines", 0, 0, 500, 300, stream,
+                  item.arg("Music") + item.arg("Talk") + item.arg("Music")) +
                 Chart("Broken", 0, 320, 200, 100, TStream(), QString()) +
                 Memo("After", 220, 320, 200, 20, "Still printed"),
             "report-chart-lines");

@@ -22,8 +22,8 @@ QString Cross(const QString &Name, double Left, double Top, const QString &Attri
         .arg(Name)
         .arg(Left)
         .arg(Top)
-        .arg(Attributes,
-             Memos.isEmpty() ? QString()
+        .arg(Attributes, Memos.isEmpty()
+                             ? QString()
                              : QStringLiteral("Memos=\"%1\"")
                                    .arg(QString::fromLatin1(Memos.toUtf8().toHex().toUpper())));
 }
@@ -83,10 +83,12 @@ TEST_F(ReportCrossTabTest, TotalsSplitOverTwoPagesUnderRepeatedHeaders)
     Report.EnabledDataSets().Add(&log);
     // A5: about 35 lines of the table fit below the title.
     ASSERT_TRUE(Report.LoadFromBytes(Layout(
-        Band("TfrxReportTitle", "Title", 0, 30,
-             Memo("Head", 0, 0, 300, 20, "Minutes by day") +
-                 Cross("Cross", 0, 24,
-                       R"(RowFields.Text="Day" ColumnFields.Text="Type" CellFields.Text="Minutes")")) +
+        Band(
+            "TfrxReportTitle", "Title", 0, 30,
+            Memo("Head", 0, 0, 300, 20, "Minutes by day") +
+                Cross(
+                    "Cross", 0, 24,
+                    R"(RowFields.Text="Day" ColumnFields.Text="Type" CellFields.Text="Minutes")")) +
             Band("TfrxReportSummary", "Summary", 100, 20, Memo("End", 0, 0, 200, 20, "The end")),
         148, 210)));
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
@@ -147,18 +149,20 @@ TEST_F(ReportCrossTabTest, CellFunctions)
     };
     for (const auto &entry : cases) {
         const QString memos =
-            QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?><cross><cellmemos>)"
-                           R"(<TfrxMemoView Name="Cell" Width="60" Height="20" HAlign="haRight"/>)"
-                           R"(</cellmemos><cellfunctions><item Value="%1"/></cellfunctions></cross>)")
+            QStringLiteral(
+                R"(<?xml version="1.0" encoding="utf-8"?><cross><cellmemos>)"
+                R"(<TfrxMemoView Name="Cell" Width="60" Height="20" HAlign="haRight"/>)"
+                R"(</cellmemos><cellfunctions><item Value="%1"/></cellfunctions></cross>)")
                 .arg(entry.Function);
-        ASSERT_TRUE(Report.LoadFromBytes(Layout(Band(
-            "TfrxReportTitle", "Title", 0, 60,
-            Cross("Cross", 0, 0,
-                  R"(RowFields.Text="Day" ColumnFields.Text="Type" CellFields.Text="Minutes")",
-                  memos)))));
+        ASSERT_TRUE(Report.LoadFromBytes(Layout(
+            Band("TfrxReportTitle", "Title", 0, 60,
+                 Cross("Cross", 0, 0,
+                       R"(RowFields.Text="Day" ColumnFields.Text="Type" CellFields.Text="Minutes")",
+                       memos)))));
         ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
         EXPECT_EQ(Line(0, "Total").mid(0, 5).join(u'|').toStdString(),
-                  entry.Totals.join(u'|').toStdString()) << entry.Function;
+                  entry.Totals.join(u'|').toStdString())
+            << entry.Function;
     }
 }
 
@@ -171,11 +175,11 @@ TEST_F(ReportCrossTabTest, WideTableMakesPartsWithTheRowHeadersAgain)
             rows << QVariantList{host, QStringLiteral("Show %1").arg(show, 2, 10, QChar(u'0')), 1};
     TTableDataSet log("Log", {"Host", "Show", "Minutes"}, rows);
     Report.EnabledDataSets().Add(&log);
-    ASSERT_TRUE(Report.LoadFromBytes(Layout(Band(
-        "TfrxReportTitle", "Title", 0, 60,
-        Cross("Cross", 10, 0,
-              R"(RowFields.Text="Host" ColumnFields.Text="Show" CellFields.Text="Minutes" )"
-              R"(ShowRowTotal="False")")))));
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(
+        Band("TfrxReportTitle", "Title", 0, 60,
+             Cross("Cross", 10, 0,
+                   R"(RowFields.Text="Host" ColumnFields.Text="Show" CellFields.Text="Minutes" )"
+                   R"(ShowRowTotal="False")")))));
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
     SavePage(Report.PreviewPages(), 0, "report-crosstab-wide");
     const double usable = (210 - 20) * TfrxLayoutReader::PixelsPerMm;

@@ -23,7 +23,8 @@ const QByteArray Sample =
     "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
     "{\\*\\generator Hidden generator;}{\\info{\\title Hidden title}}\n"
     "\\pard\\qc\\b\\fs32 Playlist\\b0\\par\n"
-    "\\pard\\fs20 Plain \\i italic\\i0 , \\ul under\\ulnone , \\cf1 red\\cf0 , \\f1 Times\\f0 .\\par\n"
+    "\\pard\\fs20 Plain \\i italic\\i0 , \\ul under\\ulnone , \\cf1 red\\cf0 , \\f1 Times\\f0 "
+    ".\\par\n"
     "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\u1052?\\u1080?\\u1088?{\\pict\\pngblip 89504e470d0a}\\tab "
     "end\\line next}";
 
@@ -83,15 +84,16 @@ TEST(RtfReaderTest, ReadsLooksParagraphsAndCodePages)
                          .arg(format.font().family())
                          .arg(format.foreground().color().name());
         }
-    EXPECT_EQ(looks.join('|').toStdString(), QStringList({"Playlist:b:21:Arial:#000000", "Plain::13:Arial:#000000",
-                                  "italic:i:13:Arial:#000000", ",::13:Arial:#000000",
-                                  "under:u:13:Arial:#000000", ",::13:Arial:#000000",
-                                  "red::13:Arial:#ff0000", ",::13:Arial:#000000",
-                                  "Times::13:Times New Roman:#000000", ".::13:Arial:#000000",
-                                  QString::fromUtf8("Привет Мир\tend") + QChar::LineSeparator +
-                                      "next::13:Arial:#000000"})
-                                                 .join('|')
-                                                 .toStdString());
+    EXPECT_EQ(
+        looks.join('|').toStdString(),
+        QStringList({"Playlist:b:21:Arial:#000000", "Plain::13:Arial:#000000",
+                     "italic:i:13:Arial:#000000", ",::13:Arial:#000000", "under:u:13:Arial:#000000",
+                     ",::13:Arial:#000000", "red::13:Arial:#ff0000", ",::13:Arial:#000000",
+                     "Times::13:Times New Roman:#000000", ".::13:Arial:#000000",
+                     QString::fromUtf8("Привет Мир\tend") + QChar::LineSeparator +
+                         "next::13:Arial:#000000"})
+            .join('|')
+            .toStdString());
 }
 
 TEST(RtfReaderTest, DamagedTextKeepsWhatCameBefore)
@@ -107,7 +109,8 @@ TEST(RtfReaderTest, DamagedTextKeepsWhatCameBefore)
         {"{\\rtf1 {\\b bold} cut", "bold cut",
          "the RTF text is cut short or damaged; what follows the fault is left out"},
         {"{\\rtf1 one}}", "one", ""},
-        {"{\\rtf1 a\\'", "a", "the RTF text is cut short or damaged; what follows the fault is left out"},
+        {"{\\rtf1 a\\'", "a",
+         "the RTF text is cut short or damaged; what follows the fault is left out"},
         {"{\\rtf1 \\u-4000?\\fs999999999999 big\\bin2 xyz}",
          QString(QChar(char16_t(61536))) + "bigz", ""},
         {"{\\rtf1 " + QByteArray(300, '{') + "deep", "",
@@ -118,7 +121,8 @@ TEST(RtfReaderTest, DamagedTextKeepsWhatCameBefore)
         QString error;
         EXPECT_EQ(TfrxRichText::Read(entry.Rtf, document, error), entry.Error.isEmpty())
             << entry.Rtf.left(40).toStdString();
-        EXPECT_EQ(error.toStdString(), entry.Error.toStdString()) << entry.Rtf.left(40).toStdString();
+        EXPECT_EQ(error.toStdString(), entry.Error.toStdString())
+            << entry.Rtf.left(40).toStdString();
         EXPECT_EQ(document.toPlainText().toStdString(), entry.Text.toStdString())
             << entry.Rtf.left(40).toStdString();
     }
@@ -131,8 +135,9 @@ TEST(RtfReaderTest, FoundInTheObjectsAttributes)
     EXPECT_EQ(TfrxRichText::RtfOf(item), Sample);
     // The property stream: a name and a length before the text.
     TfrxXMLItem stream("TfrxRichView");
-    stream.SetProp("PropData",
-                   QString::fromLatin1((QByteArray("\x08RichEdit\x0A\x00\x00\x00", 13) + Sample).toHex()));
+    stream.SetProp(
+        "PropData",
+        QString::fromLatin1((QByteArray("\x08RichEdit\x0A\x00\x00\x00", 13) + Sample).toHex()));
     EXPECT_EQ(TfrxRichText::RtfOf(stream), Sample);
     TfrxXMLItem none("TfrxRichView");
     EXPECT_TRUE(TfrxRichText::RtfOf(none).isEmpty());
@@ -140,12 +145,11 @@ TEST(RtfReaderTest, FoundInTheObjectsAttributes)
 
 TEST_F(ReportRichTextTest, LaidOutAsMemosOfOneLookEach)
 {
-    ASSERT_TRUE(Report.LoadFromBytes(Layout(Band(
-        "TfrxReportTitle", "Title", 0, 300,
-        Rich("Rich", 0, 0, 400, 200, Sample,
-             R"(Frame.Typ="15" Frame.Color="8421504")") +
-            Rich("Damaged", 0, 220, 300, 40, "{\\rtf1 {\\b Kept} and cut") +
-            Memo("After", 320, 220, 100, 20, "Still printed")))));
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(
+        Band("TfrxReportTitle", "Title", 0, 300,
+             Rich("Rich", 0, 0, 400, 200, Sample, R"(Frame.Typ="15" Frame.Color="8421504")") +
+                 Rich("Damaged", 0, 220, 300, 40, "{\\rtf1 {\\b Kept} and cut") +
+                 Memo("After", 320, 220, 100, 20, "Still printed")))));
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
     SavePage(Report.PreviewPages(), 0, "report-richtext");
     EXPECT_EQ(Report.Warnings,
@@ -153,8 +157,8 @@ TEST_F(ReportRichTextTest, LaidOutAsMemosOfOneLookEach)
                            "is left out"}));
     const QStringList texts = PageTexts(Report, 0);
     for (const QString &text : QStringList{"Playlist", "Plain ", "italic", "under", "red", "Times",
-                                QString::fromUtf8("Привет Мир"), "end", "next", "Kept",
-                                " and cut", "Still printed"})
+                                           QString::fromUtf8("Привет Мир"), "end", "next", "Kept",
+                                           " and cut", "Still printed"})
         EXPECT_TRUE(texts.contains(text)) << text.toStdString() << "\n"
                                           << texts.join('|').toStdString();
     for (const QString &text : texts)
@@ -181,11 +185,11 @@ TEST_F(ReportRichTextTest, ExpressionsTakeTheRecordsValues)
 {
     TTableDataSet log("Log", {"Title", "Minutes"}, {{"Morning show", 180}, {"News", 15}});
     Report.EnabledDataSets().Add(&log);
-    ASSERT_TRUE(Report.LoadFromBytes(Layout(Band(
-        "TfrxMasterData", "Data", 0, 40,
-        Rich("Rich", 0, 0, 400, 40,
-             "{\\rtf1 {\\b [Log.\"Title\"]}: [Log.\"Minutes\" div 60] h, [1 +] }"),
-        R"(DataSetName="Log")"))));
+    ASSERT_TRUE(Report.LoadFromBytes(
+        Layout(Band("TfrxMasterData", "Data", 0, 40,
+                    Rich("Rich", 0, 0, 400, 40,
+                         "{\\rtf1 {\\b [Log.\"Title\"]}: [Log.\"Minutes\" div 60] h, [1 +] }"),
+                    R"(DataSetName="Log")"))));
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
     const QStringList texts = PageTexts(Report, 0);
     EXPECT_EQ(texts, QStringList({"Morning show", ": 3 h, [1 +] ", "News", ": 0 h, [1 +] "}))
