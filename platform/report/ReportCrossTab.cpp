@@ -401,6 +401,10 @@ public:
         for (int part = 0; part < pPartCount; ++part)
             for (const TfrxView &memo : FSpec.Memos[size_t(part)])
                 FStyles[part].push_back(Context.MemoStyle(memo));
+        // The totals column's header stands centred over its cells.
+        TfrxView header = FSpec.Memos[pColumnTotal].front();
+        header.HAlign = TfrxHAlign::haCenter;
+        FTotalHeader = Context.MemoStyle(header);
         FTotal = FSpec.Memos[pColumnTotal].front().Text.trimmed();
         if (FTotal.isEmpty())
             FTotal = Hooks::GetVar(QStringLiteral("Report.CrossTab.Total"));
@@ -446,6 +450,7 @@ private:
     TSpec FSpec;
     std::vector<int> FStyles[pPartCount];
     QString FTotal;
+    int FTotalHeader = -1;
     IfrxObjectContext *FContext = nullptr;
     const TTable *FTable = nullptr;
     // Row header levels, then the data columns in their order.
@@ -595,7 +600,7 @@ private:
                 // The total's header fills every line of the column headers.
                 const bool total = column < 0;
                 if (!total || level == 0)
-                    Cell(strip, StyleOf(total ? pColumnTotal : pColumn),
+                    Cell(strip, total ? FTotalHeader : StyleOf(pColumn),
                          QRectF(left, level * FRowHeight, width,
                                 total ? levels * FRowHeight : FRowHeight),
                          ColumnText(column, level));

@@ -204,6 +204,43 @@ TEST_F(ReportCrossTabTest, WideTableMakesPartsWithTheRowHeadersAgain)
     EXPECT_EQ(texts.count("Total"), 1);
 }
 
+TEST_F(ReportCrossTabTest, NestedColumnsAndSeveralCells)
+{
+    TTableDataSet log("Log", {"Host", "Week", "Type", "Minutes", "Plays"},
+                      {{"Anna", "W1", "Music", 30, 6},
+                       {"Anna", "W1", "News", 10, 2},
+                       {"Anna", "W2", "Music", 20, 4},
+                       {"Boris", "W2", "News", 5, 1}});
+    Report.EnabledDataSets().Add(&log);
+    const QString memos =
+        QStringLiteral(R"(<cross><cellfunctions><item Value="1"/><item Value="5"/></cellfunctions>)"
+                       R"(<columnsort><item Value="1"/></columnsort></cross>)");
+    ASSERT_TRUE(Report.LoadFromBytes(
+        Layout(Band("TfrxReportTitle", "Title", 0, 60,
+                    Cross("Cross", 0, 0,
+                          "RowFields.Text=\"Host\" ColumnFields.Text=\"Week&#13;&#10;Type\" "
+                          "CellFields.Text=\"Minutes&#13;&#10;Plays\"",
+                          memos)))));
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
+    SavePage(Report.PreviewPages(), 0, "report-crosstab-nested");
+    // Weeks descending; a week's header spans its types, each type its two
+    // cells (the minutes summed, the records counted).
+    EXPECT_EQ(Line(0, "W2"), QStringList({"Host", "W2", "W1", "Total"}));
+    EXPECT_EQ(Line(0, "Anna"),
+              QStringList({"Anna", "20", "1", "", "", "30", "1", "10", "1", "60", "3"}));
+    EXPECT_EQ(Line(0, "Boris"), QStringList({"Boris", "", "", "5", "1", "", "", "", "", "5", "1"}));
+    const TPlacedText w2 = FindText(Report, "W2");
+    const TPlacedText music = FindText(Report, "Music");
+    EXPECT_NEAR(w2.Rect.left(), music.Rect.left(), 0.01);
+    double cells = 0;
+    for (const TPlacedText &text : PlacedTexts(Report))
+        if (std::abs(text.Rect.top() - FindText(Report, "Anna").Rect.top()) < 0.5 &&
+            text.Rect.left() >= w2.Rect.left() - 0.01 &&
+            text.Rect.right() <= w2.Rect.right() + 0.01)
+            ++cells;
+    EXPECT_EQ(cells, 4);
+}
+
 TEST_F(ReportCrossTabTest, BoundedWithAWarning)
 {
     QList<QVariantList> rows;
