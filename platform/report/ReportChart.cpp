@@ -416,9 +416,9 @@ private:
             Source.DataSetName.isEmpty() ? nullptr : Context.FindDataSet(Source.DataSetName);
         if (!dataSet || !Source.Value)
             return;
-        dataSet->First();
-        while (!dataSet->Eof() && Room(Series, Context)) {
-            Context.Step();
+        TfrxObjects::Walk(*dataSet, Context, [&] {
+            if (!Room(Series, Context))
+                return false;
             try {
                 const QString label =
                     Source.Label ? ReportValues::ToText(TfrxExpression::Evaluate(
@@ -428,12 +428,12 @@ private:
                 Series.Labels << Label(label, Series);
                 Series.Values.push_back(
                     number(TfrxExpression::Evaluate(*Source.Value, Context.Expressions())));
+                return true;
             } catch (const Exception &error) {
                 Context.Warn(FView.Name + QStringLiteral(": ") + error.Message());
-                return;
+                return false;
             }
-            dataSet->Next();
-        }
+        });
     }
 };
 

@@ -224,12 +224,11 @@ public:
             FContext.NotDrawn(QStringLiteral("TfrxDBCrossView ") + Name);
             return false;
         }
-        dataSet->First();
-        for (int record = 0; !dataSet->Eof() && record < MaxRecords; ++record) {
-            FContext.Step();
+        int records = 0;
+        TfrxObjects::Walk(*dataSet, FContext, [&] {
             Add(*dataSet);
-            dataSet->Next();
-        }
+            return ++records < MaxRecords;
+        });
         if (FCut)
             FContext.Warn(Hooks::GetVarFormat(QStringLiteral("Report.Warning.CrossTabCut"),
                                               {Name, MaxRows, MaxColumns}));

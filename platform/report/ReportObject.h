@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,5 +65,12 @@ namespace TfrxObjects {
 
 // The unit of View's kind; nullptr for the kinds the engine draws itself.
 std::unique_ptr<TfrxObjectCode> Compile(const TfrxView &View, IfrxObjectContext &Context);
+
+// Walks DataSet from its first record while Record answers true, each record
+// a step of the preparation, and puts it back on the record it stood on: an
+// object inside the data band of its own data set leaves the band's walk as
+// it was.
+void Walk(TfrxUserDataSet &DataSet, IfrxObjectContext &Context,
+          const std::function<bool()> &Record);
 
 } // namespace TfrxObjects

@@ -4,6 +4,7 @@
 #include "platform/report/ReportCrossTab.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportRichText.h"
+#include "platform/report/UserDataSet.h"
 
 #include <algorithm>
 #include <iterator>
@@ -43,6 +44,23 @@ std::unique_ptr<TfrxObjectCode> Compile(const TfrxView &View, IfrxObjectContext 
     if (kind == std::end(kKinds) || !View.Source)
         return nullptr;
     return kind->Compile(View, Context);
+}
+
+void Walk(TfrxUserDataSet &DataSet, IfrxObjectContext &Context, const std::function<bool()> &Record)
+{
+    const int position = DataSet.RecNo();
+    DataSet.First();
+    while (!DataSet.Eof()) {
+        Context.Step();
+        if (!Record())
+            break;
+        DataSet.Next();
+    }
+    DataSet.First();
+    for (int record = 0; record < position && !DataSet.Eof(); ++record) {
+        Context.Step();
+        DataSet.Next();
+    }
 }
 
 } // namespace TfrxObjects

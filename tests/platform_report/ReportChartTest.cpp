@@ -257,6 +257,28 @@ TEST_F(ReportChartTest, TitleLegendLinesAndAreas)
     EXPECT_GT(line, 300);
 }
 
+TEST_F(ReportChartTest, InsideTheBandOfItsOwnDataSet)
+{
+    // The chart walks the band's data set on each print; the band's walk goes on.
+    TTableDataSet plays("Plays", {"Type", "Count"}, {{"Music", 50}, {"News", 25}, {"Ads", 15}});
+    Report.EnabledDataSets().Add(&plays);
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(
+        Band("TfrxMasterData", "Data", 0, 60,
+             Memo("Type", 0, 0, 100, 20, "[Plays.\"Type\"]") +
+                 Chart("Pie", 120, 0, 80, 60, PlainChart("TPieSeries"),
+                       R"(<TfrxSeriesItem DataSetName="Plays" XSource="Plays.&quot;Type&quot;" )"
+                       R"(YSource="Plays.&quot;Count&quot;"/>)"),
+             R"(DataSetName="Plays")"))));
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
+    EXPECT_EQ(PageTexts(Report, 0), QStringList({"Music", "News", "Ads"}));
+    int pictures = 0;
+    for (const TfrxDrawItem &item : Report.PreviewPages().Page(0).Items)
+        pictures += item.Kind == TfrxDrawKind::dkPicture ? 1 : 0;
+    EXPECT_EQ(pictures, 3);
+    // The same data makes one picture.
+    EXPECT_EQ(Report.PreviewPages().ImageCount(), 1);
+}
+
 TEST(ComponentStreamTest, ReadsObjectsAndStopsAtDamage)
 {
     TStream stream;
