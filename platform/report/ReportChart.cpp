@@ -335,6 +335,13 @@ public:
         if (it == FImageOf.constEnd()) {
             const double scale = std::clamp(
                 double(MaxPicture) / std::max({Size.width(), Size.height(), 1.0}), 0.01, 2.0);
+            const QSizeF pixels = Size * scale;
+            FPixels += qint64(pixels.width() + 1) * qint64(pixels.height() + 1);
+            if (FPixels > MaxPixels) {
+                Context.Warn(Hooks::GetVarFormat(QStringLiteral("Report.Warning.ChartPictures"),
+                                                 {FView.Name, MaxPixels * 4 / (1024 * 1024)}));
+                return {};
+            }
             it = FImageOf.insert(key, Context.AddImage(Render(chart, Size, scale)));
         }
         TfrxDrawItem item;
@@ -351,6 +358,8 @@ private:
     std::vector<TSource> FSources;
     int FStyle = -1;
     QHash<QString, int> FImageOf;
+    // Pixels of the pictures made so far.
+    qint64 FPixels = 0;
 
     static std::shared_ptr<TfrxExprNode> Expression(const QString &Text, IfrxObjectContext &Context)
     {

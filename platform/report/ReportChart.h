@@ -23,7 +23,11 @@ namespace TfrxChart {
 // Points of one series; more are left out with a warning.
 inline constexpr int MaxPoints = 1000;
 // The picture's longer side at most.
-inline constexpr int MaxPicture = 4000;
+inline constexpr int MaxPicture = 2000;
+// Pixels of all the pictures of one chart object in a preparation (a chart
+// in a data band makes one for each record whose data differ); beyond, the
+// chart is left out with a warning.
+inline constexpr qint64 MaxPixels = 16 * 1024 * 1024;
 
 enum class TSeriesKind
 {

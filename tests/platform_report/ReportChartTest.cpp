@@ -279,6 +279,26 @@ TEST_F(ReportChartTest, InsideTheBandOfItsOwnDataSet)
     EXPECT_EQ(Report.PreviewPages().ImageCount(), 1);
 }
 
+TEST_F(ReportChartTest, PicturesOfOneChartAreBounded)
+{
+    // A large chart whose data change with each record of its band: four
+    // pictures of 2,000 pixels square fit the budget, the fifth does not.
+    // (Its slices are empty: only the pictures' size counts here.)
+    TTableDataSet plays("Plays", {"Type", "Count"}, {{"Music", 0}});
+    Report.EnabledDataSets().Add(&plays);
+    ASSERT_TRUE(Report.LoadFromBytes(
+        Layout(Band("TfrxMasterData", "Data", 0, 30,
+                    Chart("Pie", 0, 0, 20000, 20000, PlainChart("TPieSeries"),
+                          R"(<TfrxSeriesItem DataSetName="Plays" Source1="Line#" )"
+                          R"(Source2="Plays.&quot;Count&quot;"/>)"),
+                    R"(RowCount="6")"))));
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
+    EXPECT_EQ(Report.PreviewPages().ImageCount(), 4);
+    EXPECT_EQ(Report.Warnings,
+              QStringList({"Pie: the pictures of the chart would take more than 64 MB; the rest "
+                           "are left out"}));
+}
+
 TEST(ComponentStreamTest, ReadsObjectsAndStopsAtDamage)
 {
     TStream stream;
