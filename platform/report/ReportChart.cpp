@@ -412,7 +412,8 @@ private:
         const TFormatSettings &format = Context.Expressions().Format();
         const auto number = [&](const QVariant &Value) {
             double result = 0;
-            return ReportValues::ToNumber(Value, result, format) ? result : 0.0;
+            return ReportValues::ToNumber(Value, result, format) && std::isfinite(result) ? result
+                                                                                          : 0.0;
         };
         if (Source.Fixed) {
             for (qsizetype i = 0; i < Source.Values.size() && Room(Series, Context); ++i) {
