@@ -128,6 +128,9 @@ class TReader
 public:
     TReader(const QByteArray &Rtf, QTextDocument &Document) : FRtf(Rtf), FCursor(&Document) {}
 
+    // Pictures and embedded objects met.
+    int Skipped = 0;
+
     // Empty when the whole text was read.
     QString Run()
     {
@@ -431,6 +434,8 @@ private:
             FNextColor = QColor();
             return true;
         }
+        if ((Word == "pict" || Word == "object") && FState.Destination != TDestination::dSkip)
+            ++Skipped;
         if (std::any_of(std::begin(kSkipped), std::end(kSkipped),
                         [&](const char *skipped) { return Word == skipped; })) {
             FState.Destination = TDestination::dSkip;
@@ -608,8 +613,12 @@ public:
     {
         FDocument.setDocumentMargin(0);
         QString error;
-        if (!Read(RtfOf(*View.Source), FDocument, error))
+        int skipped = 0;
+        if (!Read(RtfOf(*View.Source), FDocument, error, &skipped))
             Context.Warn(View.Name + QStringLiteral(": ") + error);
+        for (int i = 0; i < skipped; ++i)
+            Context.NotDrawn(QStringLiteral("TfrxRichView ") + View.Name +
+                             QStringLiteral(" picture"));
         FGapX = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapX")), 2);
         FGapY = TfrxLayoutReader::ToNumber(View.Source->Prop(QStringLiteral("GapY")), 1);
         FDocument.setTextWidth(std::max(1.0, FSize.width() - 2 * FGapX));
@@ -679,14 +688,17 @@ private:
 
 } // namespace
 
-bool Read(const QByteArray &Rtf, QTextDocument &Document, QString &Error)
+bool Read(const QByteArray &Rtf, QTextDocument &Document, QString &Error, int *Skipped)
 {
     Document.clear();
     if (Rtf.size() > MaxRtfSize) {
         Error = Hooks::GetVarFormat(QStringLiteral("Report.Error.RtfTooLarge"), {MaxRtfSize});
         return false;
     }
-    Error = TReader(Rtf, Document).Run();
+    TReader reader(Rtf, Document);
+    Error = reader.Run();
+    if (Skipped)
+        *Skipped = reader.Skipped;
     return Error.isEmpty();
 }
 

@@ -24,8 +24,9 @@ inline constexpr int MaxDepth = 200;
 
 // Reads Rtf into Document (which is cleared first). False with Error for a
 // text that is no RTF, is cut short or is damaged; Document then holds what
-// came before the fault.
-bool Read(const QByteArray &Rtf, QTextDocument &Document, QString &Error);
+// came before the fault. Pictures and embedded objects are not read; Skipped
+// counts them.
+bool Read(const QByteArray &Rtf, QTextDocument &Document, QString &Error, int *Skipped = nullptr);
 
 // The RTF text of a rich-text element: its "RichEdit" attribute, or the RTF
 // inside its "PropData" stream (hexadecimal).

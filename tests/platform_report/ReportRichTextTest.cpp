@@ -152,9 +152,11 @@ TEST_F(ReportRichTextTest, LaidOutAsMemosOfOneLookEach)
                  Memo("After", 320, 220, 100, 20, "Still printed")))));
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
     SavePage(Report.PreviewPages(), 0, "report-richtext");
+    // The picture inside the text is named.
     EXPECT_EQ(Report.Warnings,
               QStringList({"Damaged: the RTF text is cut short or damaged; what follows the fault "
-                           "is left out"}));
+                           "is left out",
+                           "Not drawn: TfrxRichView Rich picture"}));
     const QStringList texts = PageTexts(Report, 0);
     for (const QString &text : QStringList{"Playlist", "Plain ", "italic", "under", "red", "Times",
                                            QString::fromUtf8("Привет Мир"), "end", "next", "Kept",
