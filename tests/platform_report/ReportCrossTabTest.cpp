@@ -89,11 +89,15 @@ TEST_F(ReportCrossTabTest, TotalsSplitOverTwoPagesUnderRepeatedHeaders)
                 Cross(
                     "Cross", 0, 24,
                     R"(RowFields.Text="Day" ColumnFields.Text="Type" CellFields.Text="Minutes")")) +
-            Band("TfrxReportSummary", "Summary", 100, 20, Memo("End", 0, 0, 200, 20, "The end")),
+            Band("TfrxReportSummary", "Summary", 100, 20, Memo("End", 0, 0, 200, 20, "The end")) +
+            Band("TfrxPageFooter", "Footer", 200, 20,
+                 Memo("PageNo", 0, 0, 100, 20, "[Page#] / [TotalPages#]")),
         148, 210)));
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors.join('\n').toStdString();
     EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('\n').toStdString();
     ASSERT_EQ(Report.PreviewPages().Count(), 2) << PageTexts(Report, 0).join('|').toStdString();
+    // The pass that counts the pages splits the table alike.
+    EXPECT_EQ(FindText(Report, "2 / 2").Page, 1);
     SavePage(Report.PreviewPages(), 0, "report-crosstab-1");
     SavePage(Report.PreviewPages(), 1, "report-crosstab-2");
 
