@@ -10,6 +10,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportMemoText.h"
 #include "platform/report/ReportPictureLoad.h"
+#include "platform/report/ReportObject.h"
 #include "platform/report/ReportValues.h"
 #include "platform/report/ReportZipCode.h"
 
@@ -56,6 +57,8 @@ struct TViewCode
     int Repeat = -1;
     // A check box's expression (in brackets or not).
     std::unique_ptr<TfrxExprNode> Condition;
+    // Kinds drawn by units of their own (chart, cross-tab, rich text).
+    std::unique_ptr<TfrxObjectCode> Object;
 };
 
 struct TBandCode
@@ -277,7 +280,7 @@ bool IsDataBand(const TBandCode *Band)
 // ---------------------------------------------------------------------------
 // The engine
 
-class TEngine : public IfrxExpressionContext
+class TEngine : public IfrxExpressionContext, public IfrxObjectContext
 {
 public:
     TEngine(TfrxReport &Report, const TfrxLayout &Layout, QStringList &Warnings)
@@ -377,6 +380,17 @@ public:
 
     const TFormatSettings &Format() const override { return FFormat; }
 
+    // --- Object context
+
+    IfrxExpressionContext &Expressions() override { return *this; }
+    const TfrxDrawStyle &Style(int Index) const override { return FStyles.at(size_t(Index)); }
+    int MemoStyle(const TfrxView &Memo) override { return AddStyle(MakeStyle(Memo)); }
+    int AddImage(const QImage &Image) override
+    {
+        FImages.push_back(Image);
+        return int(FImages.size()) - 1;
+    }
+
 private:
     TfrxReport &FReport;
     QStringList &FWarnings;
@@ -445,7 +459,7 @@ private:
 
     // --- Compiling
 
-    void Warn(const QString &Message)
+    void Warn(const QString &Message) override
     {
         if (FWarned.contains(Message))
             return;
@@ -454,7 +468,7 @@ private:
         TDebug::Log(QStringLiteral("Report: ") + Message);
     }
 
-    void NotDrawn(const QString &What)
+    void NotDrawn(const QString &What) override
     {
         for (auto &entry : FNotDrawn.Attributes)
             if (entry.first == What) {
@@ -504,7 +518,7 @@ private:
         }
     }
 
-    int AddStyle(const TfrxDrawStyle &Style)
+    int AddStyle(const TfrxDrawStyle &Style) override
     {
         FStyles.push_back(Style);
         FMetrics.emplace_back(Style.Font);
@@ -568,6 +582,7 @@ private:
                 expression = expression.mid(1, expression.size() - 2);
             code.Condition = CompileExpression(expression);
         }
+        code.Object = TfrxObjects::Compile(View, *this);
         if (View.Type == TfrxViewType::vtPicture) {
             QString error;
             const QImage image = View.PictureData.isEmpty()
@@ -793,7 +808,7 @@ private:
 
     // --- Data
 
-    TfrxUserDataSet *FindDataSet(const QString &Name)
+    TfrxUserDataSet *FindDataSet(const QString &Name) override
     {
         const QString key = Name.toLower();
         auto it = FDataSetOf.constFind(key);
@@ -1121,6 +1136,10 @@ private:
                                            code.Style, out.Items);
                 continue;
             }
+            if (code.Object) {
+                DrawObject(code, out.Items);
+                continue;
+            }
             if (code.Repeat >= 0) {
                 QString &last = FLastTexts.at(size_t(code.Repeat));
                 const bool repeated = texts[i] == last;
@@ -1134,6 +1153,17 @@ private:
             out.Items.back().Style = styles[i];
         }
         return out;
+    }
+
+    void DrawObject(const TViewCode &Code, std::vector<TfrxDrawItem> &Items)
+    {
+        if (Code.Object->Flows())
+            return;
+        const QRectF &bounds = Code.View->Bounds;
+        for (TfrxDrawItem &item : Code.Object->Draw(*this, bounds.size())) {
+            item.Rect.translate(bounds.topLeft());
+            Items.push_back(std::move(item));
+        }
     }
 
     TfrxDrawItem Item(const TViewCode &Code, double Height, double BandHeight, QString &&Text)
@@ -1177,6 +1207,9 @@ private:
             break;
         case TfrxViewType::vtSubreport:
         case TfrxViewType::vtZipCode:
+        case TfrxViewType::vtChart:
+        case TfrxViewType::vtCrossTab:
+        case TfrxViewType::vtRichText:
             break;
         }
         return item;
@@ -1430,6 +1463,7 @@ private:
             FBeside = {&Band, 1, FResult->Count(), FColumn, top, out.Height};
         ResetAggregates(Band);
         PlaceSubreports(Band, top, out.Height);
+        PlaceFlows(Band, top);
         if (Band.Child)
             PlaceChild(*Band.Child);
         if (keep)
@@ -1504,7 +1538,7 @@ private:
     }
 
     // One more record or band print: bounded in number, and cancellable.
-    void Step()
+    void Step() override
     {
         if (++FSteps > MaxSteps)
             throw EReportError(
@@ -1560,6 +1594,60 @@ private:
             --FSubreports;
         }
         FCurY = bottom;
+    }
+
+    // Objects that flow below their band (cross-tabs) start at their place
+    // in it and go on over pages, their repeated strips at the top of each
+    // new one; the flow below goes on after the lowest of them.
+    void PlaceFlows(const TBandCode &Band, double Top)
+    {
+        const int page = FResult->Count();
+        double bottom = FCurY;
+        for (const TViewCode &view : Band.Views) {
+            if (!view.Object || !view.Object->Flows())
+                continue;
+            const QRectF &bounds = view.View->Bounds;
+            const TfrxPage &paper = *FPage->Page;
+            const double width =
+                (paper.PaperWidth - paper.LeftMargin - paper.RightMargin) * PixelsPerMm - FOffsetX -
+                bounds.left();
+            if (page == FResult->Count())
+                FCurY = Top + bounds.top();
+            FOffsetX += bounds.left();
+            for (const auto &part : view.Object->Flow(*this, width))
+                PlaceStrips(part, bounds.left());
+            FOffsetX -= bounds.left();
+            bottom = page == FResult->Count() ? std::max(bottom, FCurY) : FCurY;
+        }
+        FCurY = bottom;
+    }
+
+    void PlaceStrips(const std::vector<TfrxObjectStrip> &Strips, double Left)
+    {
+        std::vector<const TfrxObjectStrip *> repeats;
+        bool content = FHasContent;
+        for (const TfrxObjectStrip &strip : Strips) {
+            Step();
+            if (FCurY + strip.Height > FLimit && content) {
+                NextColumnOrPage();
+                FOffsetX += Left;
+                for (const TfrxObjectStrip *repeat : repeats)
+                    EmitStrip(*repeat);
+                content = false;
+            }
+            EmitStrip(strip);
+            if (strip.Repeat)
+                repeats.push_back(&strip);
+            else
+                content = FHasContent = true;
+        }
+    }
+
+    void EmitStrip(const TfrxObjectStrip &Strip)
+    {
+        TBandOutput out{Strip.Height, Strip.Items};
+        Emit(out, FCurY, FLimit, FOffsetX);
+        FCurY += Strip.Height;
     }
 
     bool DetailsEmpty(const TBandCode &Band)

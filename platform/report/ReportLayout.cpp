@@ -50,6 +50,8 @@ const TViewTag kViewTags[] = {
     {"TfrxCheckBoxView", TfrxViewType::vtCheckBox}, {"TfrxGradientView", TfrxViewType::vtGradient},
     {"TfrxBarCodeView", TfrxViewType::vtBarcode},   {"TfrxBarcode2DView", TfrxViewType::vtBarcode},
     {"TfrxZipCodeView", TfrxViewType::vtZipCode},
+    {"TfrxChartView", TfrxViewType::vtChart},       {"TfrxDBCrossView", TfrxViewType::vtCrossTab},
+    {"TfrxCrossView", TfrxViewType::vtCrossTab},    {"TfrxRichView", TfrxViewType::vtRichText},
 };
 
 template <typename T> struct TNamed
@@ -353,6 +355,8 @@ bool ReadView(const TfrxXMLItem &Item, TfrxView &View)
         View.Diagonal = Flag(Item, "Diagonal", false);
     else if (View.Type == TfrxViewType::vtZipCode)
         ReadZipCode(Item, View);
+    else if (View.Type >= TfrxViewType::vtChart)
+        View.Source = Item.Clone();
     else
         ReadGraphic(Item, View);
     return true;
@@ -728,6 +732,11 @@ TfrxLayout Read(const TfrxXMLItem &Root)
                         if (target.Name.compare(view.PageName, Qt::CaseInsensitive) == 0)
                             target.IsSubreport = true;
     return layout;
+}
+
+bool ReadObject(const TfrxXMLItem &Item, TfrxView &View)
+{
+    return ReadView(Item, View);
 }
 
 std::unique_ptr<TfrxXMLItem> Merge(const TfrxXMLItem &Parent, const TfrxXMLItem &Child)

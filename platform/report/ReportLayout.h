@@ -47,7 +47,11 @@ enum class TfrxViewType
     vtCheckBox,
     vtGradient,
     vtBarcode,
-    vtZipCode
+    vtZipCode,
+    // Kinds that read their element themselves (TfrxView::Source).
+    vtChart,
+    vtCrossTab,
+    vtRichText
 };
 
 enum class TfrxShapeKind
@@ -260,6 +264,8 @@ struct TfrxView
 
     // Zip code: its digits come from Expression, else the bracketed Text.
     TfrxZipCode ZipCode;
+    // Chart, cross-tab and rich text: their element as the layout holds it.
+    std::shared_ptr<const TfrxXMLItem> Source;
 };
 
 enum class TfrxToNRowsMode
@@ -359,6 +365,9 @@ namespace TfrxLayoutReader {
 inline constexpr double PixelsPerMm = 96 / 25.4;
 
 TfrxLayout Read(const TfrxXMLItem &Root);
+// One object element (a memo inside a cross-tab); false for a tag that is no
+// object this engine knows.
+bool ReadObject(const TfrxXMLItem &Item, TfrxView &View);
 // Child drawn over Parent: attributes of the child win; an object (a memo,
 // picture or line) replaces the parent's object of the same name in the same
 // band; pages and bands of the same name are merged; the rest is added.

@@ -421,15 +421,15 @@ TEST_F(ReportBandsTest, WhatIsNotDrawnIsNamedInOneWarning)
         Layout(Band("TfrxMasterData", "MasterData1", 0, 20,
                     Memo("M", 0, 0, 100, 20, "shown", R"(OnBeforePrint="M1Before")") +
                         R"(<TfrxOLEView Name="Ole1" Left="0" Top="0" Width="9" Height="9"/>)"
-                        R"(<TfrxChartView Name="C1" Left="0" Top="0" Width="9" Height="9"/>)"
-                        R"(<TfrxChartView Name="C2" Left="0" Top="0" Width="9" Height="9"/>)",
+                        R"(<TfrxTableObject Name="T1" Left="0" Top="0" Width="9" Height="9"/>)"
+                        R"(<TfrxTableObject Name="T2" Left="0" Top="0" Width="9" Height="9"/>)",
                     R"(RowCount="1" OnAfterPrint="AfterData")"),
                210, 297, R"(ScriptText.Text=")" + Escape(script) + "\"")
             .replace("</TfrxReport>", R"(<TfrxDialogPage Name="Ask" Width="300"/></TfrxReport>)"));
     EXPECT_EQ(PageTexts(Report, 0), QStringList{"shown"});
     ASSERT_EQ(Report.Warnings.size(), 1) << Report.Warnings.join('\n').toStdString();
     EXPECT_EQ(Report.Warnings[0],
-              QString("Not drawn: TfrxOLEView, 2 \u00d7 TfrxChartView, dialog page Ask, the "
+              QString("Not drawn: TfrxOLEView, 2 \u00d7 TfrxTableObject, dialog page Ask, the "
                       "layout's script, script event MasterData1.OnAfterPrint, script event "
                       "M.OnBeforePrint"));
 
