@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportScriptRun.h"
 #include "platform/report/ReportValues.h"
 
 #include <QDate>
@@ -132,6 +133,24 @@ struct TCancelled
 {
 };
 
+// The look of an object that a script changed: each distinct look is one style.
+struct TScriptLook
+{
+    const TfrxView *View = nullptr;
+    TColor FontColor = clBlack;
+    int FontStyle = 0;
+    int FontHeight = 0;
+    TColor Fill = clNone;
+    int Frame = 0;
+    bool operator==(const TScriptLook &) const = default;
+};
+
+size_t qHash(const TScriptLook &Look, size_t Seed = 0)
+{
+    return qHashMulti(Seed, Look.View, Look.FontColor, Look.FontStyle, Look.FontHeight, Look.Fill,
+                      Look.Frame);
+}
+
 struct TBandOutput
 {
     double Height = 0;
@@ -241,8 +260,9 @@ bool IsDataBand(const TBandCode *Band)
 class TEngine : public IfrxExpressionContext
 {
 public:
-    TEngine(TfrxReport &Report, const TfrxLayout &Layout, QStringList &Warnings)
-        : FReport(Report), FWarnings(Warnings), FFormat(UserFormatSettings()),
+    TEngine(TfrxReport &Report, const TfrxLayout &Layout, QStringList &Warnings,
+            TfrxScriptRunner *Script)
+        : FReport(Report), FScript(Script), FWarnings(Warnings), FFormat(UserFormatSettings()),
           FDate(QDate::currentDate()), FFolder(TFileUtil::GetFolder(Report.FileName())),
           FNotDrawn(Layout.NotDrawn)
     {
@@ -302,14 +322,14 @@ public:
                 Value = name.Value;
                 return true;
             }
-        return false;
+        return FScript && FScript->NameValue(Name, Value);
     }
 
     bool CallFunction(const QString &Name, const QVariantList &Args, QVariant &Result) override
     {
         const int index = FReport.Functions().IndexOf(Name);
         if (index < 0)
-            return false;
+            return FScript && FScript->CallFunction(Name, Args, Result);
         if (FReport.OnUserFunction)
             Result = FReport.OnUserFunction(FReport.Functions().Items(index).Name, Args);
         return true;
@@ -340,6 +360,13 @@ public:
 
 private:
     TfrxReport &FReport;
+    // The layout's script; null without one.
+    TfrxScriptRunner *FScript;
+    QHash<TScriptLook, int> FScriptStyles;
+    // The band Place is printing and the number of that print: a band drawn
+    // again after it did not fit runs its objects' events only once.
+    const TBandCode *FPlacing = nullptr;
+    qint64 FPlaceSerial = 0;
     QStringList &FWarnings;
     const TFormatSettings FFormat;
     const QDate FDate;
@@ -425,6 +452,8 @@ private:
             parts << Hooks::GetVarFormat(QStringLiteral("Report.NotDrawn.DialogPage"), {page});
         if (FNotDrawn.Script)
             parts << Hooks::GetVar(QStringLiteral("Report.NotDrawn.Script"));
+        if (FScript)
+            parts << FScript->Problems();
         for (const QString &event : FNotDrawn.Events)
             parts << Hooks::GetVarFormat(QStringLiteral("Report.NotDrawn.Event"), {event});
         if (!parts.isEmpty())
@@ -861,8 +890,9 @@ private:
             FValue = FieldValue(view.DataSetName, view.DataField);
             return ReportValues::FormatValue(FValue, view.DisplayFormat, FFormat);
         }
+        const std::vector<TfrxTextPart> *scripted = FScript ? FScript->TextParts(&view) : nullptr;
         QString text;
-        for (const TfrxTextPart &part : Code.Text)
+        for (const TfrxTextPart &part : scripted ? *scripted : Code.Text)
             text += Shown(view, part);
         return text;
     }
@@ -972,6 +1002,9 @@ private:
 
     TBandOutput Render(const TBandCode &Band)
     {
+        const qint64 stamp = FPlacing == &Band ? FPlaceSerial : -1;
+        if (FScript && stamp < 0)
+            FScript->Fire(Band.Band, TfrxScriptEvent::seBeforePrint);
         TBandOutput out;
         out.Height = Band.Band->Height;
         const size_t count = Band.Views.size();
@@ -980,12 +1013,16 @@ private:
         std::vector<int> styles(count);
         for (size_t i = 0; i < count; ++i) {
             const TViewCode &code = Band.Views[i];
+            if (FScript)
+                FScript->Fire(code.View, TfrxScriptEvent::seBeforePrint, stamp);
             const QRectF &bounds = code.View->Bounds;
             heights[i] = bounds.height();
-            styles[i] = code.Style;
+            styles[i] = FScript ? ScriptStyle(code) : code.Style;
             if (code.View->Type != TfrxViewType::vtMemo || !(FDrawing || code.Grows))
                 continue;
             texts[i] = MemoText(code);
+            if (FScript)
+                FScript->FireAfterData(code.View, texts[i], stamp);
             if (!code.Highlights.empty())
                 styles[i] = HighlightStyle(code);
             if (code.Grows && Band.Band->Stretched && !texts[i].isEmpty())
@@ -1012,6 +1049,25 @@ private:
             out.Items.back().Style = styles[i];
         }
         return out;
+    }
+
+    // A view's style as the script left it: -1 when hidden.
+    int ScriptStyle(const TViewCode &Code)
+    {
+        const TfrxView &view = *Code.View;
+        if (FScript->Hidden(&view))
+            return -1;
+        if (!FScript->Changed(&view))
+            return Code.Style;
+        TScriptLook look{&view, view.Font.Color, 0, view.Font.Height, view.FillColor, view.Frame.Typ};
+        for (int i = 0; i < 4; ++i)
+            look.FontStyle |= view.Font.Style.Contains(TFontStyle(i)) ? 1 << i : 0;
+        const auto it = FScriptStyles.constFind(look);
+        if (it != FScriptStyles.constEnd())
+            return *it;
+        const int style = AddStyle(MakeStyle(view));
+        FScriptStyles.insert(look, style);
+        return style;
     }
 
     TfrxDrawItem Item(const TViewCode &Code, double Height, double BandHeight, QString &&Text)
@@ -1109,6 +1165,8 @@ private:
         ++FPageNo;
         FRowNo = 0;
         FCurY = 0;
+        if (FScript)
+            FScript->Fire(&page, TfrxScriptEvent::seBeforePrint);
         FColumn = 0;
         FOffsetX = 0;
         FHasContent = false;
@@ -1147,6 +1205,8 @@ private:
         }
         if (FPage->Overlay && FPage->Overlay->Band->Visible && FPage->Overlay->Band->PrintOnTop)
             EmitAt(*FPage->Overlay, FPage->Overlay->Band->Top);
+        if (FScript)
+            FScript->Fire(&page, TfrxScriptEvent::seAfterPrint);
     }
 
     // Headers of the open data bands and groups that ask for it, at the top
@@ -1239,6 +1299,10 @@ private:
     void Place(const TBandCode &Band, bool Counted = false)
     {
         const TfrxBand &band = *Band.Band;
+        FPlacing = &Band;
+        ++FPlaceSerial;
+        if (FScript)
+            FScript->Fire(&band, TfrxScriptEvent::seBeforePrint);
         if (!band.Visible) {
             if (Counted)
                 Accumulate(Band, false);
@@ -1260,6 +1324,8 @@ private:
         Emit(out, FCurY, FLimit, FOffsetX);
         FCurY += out.Height;
         FHasContent = true;
+        if (FScript)
+            FScript->Fire(&band, TfrxScriptEvent::seAfterPrint);
         ResetAggregates(Band);
         PlaceSubreports(Band, top, out.Height);
         if (Band.Child)
@@ -1396,6 +1462,8 @@ private:
 
     bool PrintRecord(const TBandCode &Band)
     {
+        if (FScript)
+            FScript->Fire(Band.Band, TfrxScriptEvent::seAfterData);
         if (Band.Band->KeepTogether)
             BeginKeep();
         Place(Band, true);
@@ -1520,9 +1588,16 @@ private:
             aggregate.Count = 0;
         }
         OpenDataSets();
+        if (FScript)
+            FScript->StartPass(*this, {&FCurY, &FPageNo, &FTotalPages}, [this] {
+                if (FReport.OnProgress && !FReport.OnProgress(FResult->Count()))
+                    throw TCancelled();
+            });
         for (const auto &page : FPages)
             if (!page->Page->IsSubreport && !RunPage(*page))
                 return false;
+        if (FScript)
+            FScript->StopPass();
         for (const TfrxDrawStyle &style : FStyles)
             Result.AddStyle(style);
         for (const QImage &image : FImages)
@@ -1536,9 +1611,9 @@ private:
 namespace TfrxEngine {
 
 bool Prepare(TfrxReport &Report, const TfrxLayout &Layout, TfrxPreparedReport &Result,
-             QStringList &Warnings)
+             QStringList &Warnings, TfrxScriptRunner *Script)
 {
-    return TEngine(Report, Layout, Warnings).Guarded(Result);
+    return TEngine(Report, Layout, Warnings, Script).Guarded(Result);
 }
 
 } // namespace TfrxEngine
