@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace reporttest;
 
 namespace {
@@ -245,6 +247,242 @@ TEST_F(ReportScriptTest, RunningSumInAVariableShownInTheSummary)
     // 60 + 61 + ... + 209, and each row's memo event once.
     EXPECT_GE(FindText(Report, "Total 20175 in 150").Page, 2)
         << PageTexts(Report, Report.PreviewPages().Count() - 1).join(u'|').toStdString();
+}
+
+TEST_F(ReportScriptTest, ObjectsChangedByEvents)
+{
+    // Memo2 hidden on advert rows, Memo1's text and frame set, the band taller,
+    // the page header numbering pages through Engine.PageNo.
+    const QString script = "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  Memo2.Visible := <File.\"PlayType\"> <> 2;\n"
+                           "  if <File.\"PlayType\"> = 3 then\n"
+                           "    Memo1.Text := 'News: [File.\"Title\"]'\n"
+                           "  else\n"
+                           "    Memo1.Memo.Text := '[File.\"Title\"]';\n"
+                           "  Memo1.Frame.Typ := [ftLeft, ftBottom];\n"
+                           "  Memo1.Font.Size := 12;\n"
+                           "  MasterData1.Height := 30;\n"
+                           "end;\n"
+                           "procedure PageHeader1OnBeforePrint(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  Head.Text := 'Page ' + IntToStr(Engine.PageNo) + ' at ' + "
+                           "FloatToStr(Engine.CurY);\n"
+                           "end;\n"
+                           "begin end.";
+    const QString header = Band("TfrxPageHeader", "PageHeader1", 20, 20, Memo("Head", 0, 0, 300, 20, ""),
+                                R"(OnBeforePrint="PageHeader1OnBeforePrint")");
+    ASSERT_TRUE(Prepare(script, R"(OnBeforePrint="MasterData1OnBeforePrint")", QString(), header));
+    // The title (20 px) stands above the page header.
+    const QStringList texts = PageTexts(Report, 0);
+    EXPECT_TRUE(texts.contains("Page 1 at 20")) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains("News: Song 3"));
+    EXPECT_FALSE(texts.contains("61")); // Song 2's seconds: hidden
+    EXPECT_TRUE(texts.contains("62"));
+    const TPlacedText first = FindText(Report, "Song 1"), second = FindText(Report, "Song 2");
+    EXPECT_DOUBLE_EQ(second.Rect.top() - first.Rect.top(), 30);
+    const TfrxDrawStyle &style = Report.PreviewPages().Style(
+        [&] {
+            for (const TfrxDrawItem &item : Report.PreviewPages().Page(0).Items)
+                if (item.Text == u"Song 1")
+                    return item.Style;
+            return 0;
+        }());
+    EXPECT_EQ(style.FrameSides, 1 | 8); // left and bottom
+    EXPECT_EQ(style.Font.pixelSize(), 16);
+}
+
+TEST_F(ReportScriptTest, MemoAfterDataSeesAndChangesItsText)
+{
+    const QString script = "var Seen: String;\n"
+                           "procedure Memo1OnAfterData(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  Seen := Seen + Copy(TfrxMemoView(Sender).Text, 6, 1);\n"
+                           "  if Memo1.Text = 'Song 2' then Memo1.Text := 'Advert';\n"
+                           "end;\n"
+                           "begin end.";
+    const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20, Memo("S", 0, 0, 300, 20, "[Seen]"));
+    ASSERT_TRUE(Prepare(script, QString(), R"(OnAfterData="Memo1OnAfterData")", summary));
+    EXPECT_EQ(Titles(), QStringList({"Song 1", "Song 3", "Song 4", "Song 5", "Song 6"}));
+    EXPECT_TRUE(FindText(Report, "Advert").Page == 0);
+    EXPECT_TRUE(FindText(Report, "123456").Page == 0);
+}
+
+TEST_F(ReportScriptTest, MemoExpressionsCallScriptFunctions)
+{
+    const QString script = "function Minutes(Seconds: Integer): String;\n"
+                           "begin\n"
+                           "  Result := IntToStr(Seconds div 60) + ':' + FormatFloat('00', Seconds mod 60);\n"
+                           "end;\n"
+                           "begin end.";
+    const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20,
+                                 Memo("S", 0, 0, 300, 20, "[Minutes(65 + 1)] of [TotalPages#]"));
+    ASSERT_TRUE(Prepare(script, QString(), QString(), summary));
+    EXPECT_EQ(FindText(Report, "1:06 of 1").Page, 0);
+}
+
+// The ten functions a report window registers, called from a script through
+// the same user-function event as memo expressions call them.
+TEST_F(ReportScriptTest, ReportFunctionsCalledFromAScript)
+{
+    const char *const declarations[] = {
+        "function PlayTypeName(Number: Integer): String",
+        "function PlayTypeColor(Number: Integer; Light: Boolean): TColor",
+        "function NumberToString(Number: Integer): String",
+        "function GetListValue(DatasetName: String; Variable: String; RecNo: Integer): Variant",
+        "function GetValue(DatasetName: String; Variable: String): Variant",
+        "function MoneyToString(Money: Double; Capitalize: Boolean): String",
+        "function TimeToStringSec(Time: TDateTime): String",
+        "function TimeToStringMSec(Time: TDateTime): String",
+        "function TimeToStringHMS(Time: TDateTime): String",
+        "function TimeToStringMinSec(Time: TDateTime): String"};
+    for (const char *declaration : declarations)
+        Report.AddFunction(declaration, "Quorvane Functions", "test");
+    QStringList calls;
+    Report.OnUserFunction = [&](const QString &Name, const QVariantList &Params) -> QVariant {
+        QStringList args;
+        for (const QVariant &param : Params)
+            args << param.toString();
+        calls << Name + u'(' + args.join(u',') + u')';
+        return Name.left(2);
+    };
+    const QString script =
+        "begin\n"
+        "  Report.Variables['R'] := PlayTypeName(1) + PlayTypeColor(2, True) + "
+        "NumberToString(3) + GetListValue('File', 'Title', 4) + getvalue('File', 'Title') + "
+        "MoneyToString(1.5, False) + TimeToStringSec(0.5) + TimeToStringMSec(1) + "
+        "TimeToStringHMS(2) + TIMETOSTRINGMINSEC(3);\n"
+        "end.";
+    const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20, Memo("S", 0, 0, 300, 20, "[R]"));
+    ASSERT_TRUE(Prepare(script, QString(), QString(), summary));
+    EXPECT_EQ(calls, QStringList({"PlayTypeName(1)", "PlayTypeColor(2,true)", "NumberToString(3)",
+                                  "GetListValue(File,Title,4)", "GetValue(File,Title)",
+                                  "MoneyToString(1.5,false)", "TimeToStringSec(0.5)",
+                                  "TimeToStringMSec(1)", "TimeToStringHMS(2)",
+                                  "TimeToStringMinSec(3)"}));
+    EXPECT_EQ(FindText(Report, "PlPlNuGeGeMoTiTiTiTi").Page, 0);
+}
+
+// A script that fails never stops the preparation: the one warning names the
+// script or the event, the line and the message.
+TEST_F(ReportScriptTest, ErrorsNameEventLineAndMessage)
+{
+    const struct
+    {
+        const char *Script;
+        const char *Warning;
+        int Rows;
+    } cases[] = {
+        {"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  x := 1\nend;\nbegin end.",
+         "Not drawn: the layout's script (line 3: Unknown name \"x\".), script event "
+         "MasterData1.OnBeforePrint",
+         6},
+        {"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  if 1 = 1\n    "
+         "MasterData1.Visible := False;\nend;\nbegin end.",
+         "Not drawn: the layout's script (line 4: then expected, MasterData1 found.), script event "
+         "MasterData1.OnBeforePrint",
+         6},
+        {"var n: Integer;\nprocedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+         "  n := 10 div (<File.\"PlayType\"> - 2);\nend;\nbegin end.",
+         "Not drawn: script event MasterData1.OnBeforePrint (line 4: Division by zero.)", 6},
+        {"procedure Other;\nbegin end;\nbegin end.",
+         "Not drawn: script event MasterData1.OnBeforePrint (there is no procedure "
+         "\"MasterData1OnBeforePrint\")",
+         6},
+        {"procedure MasterData1OnBeforePrint;\nbegin end;\nbegin\n  while True do;\nend.",
+         "Not drawn: the layout's script (line 4: The script ran too long: it stopped after 1000 "
+         "steps.)",
+         6},
+        {"{ not closed\nbegin end.", "Not drawn: the layout's script (line 1: A text or comment is not closed.), script event MasterData1.OnBeforePrint", 6},
+    };
+    Report.ScriptMaxSteps = 1000;
+    for (const auto &test : cases) {
+        ASSERT_TRUE(Prepare(test.Script, R"(OnBeforePrint="MasterData1OnBeforePrint")")) << test.Script;
+        EXPECT_EQ(Report.Warnings.join(u'\n').toStdString(), test.Warning) << test.Script;
+        EXPECT_EQ(Titles().size(), test.Rows) << test.Script;
+    }
+}
+
+TEST_F(ReportScriptTest, EndlessLoopStopsAtTheBudgetAndOnCancel)
+{
+    const QString script = "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+                           "  while True do;\nend;\nbegin end.";
+    Report.ScriptMaxSteps = 20000;
+    ASSERT_TRUE(Prepare(script, R"(OnBeforePrint="MasterData1OnBeforePrint")"));
+    EXPECT_EQ(Report.Warnings.join(u'\n').toStdString(),
+              "Not drawn: script event MasterData1.OnBeforePrint (line 3: The script ran too long: "
+              "it stopped after 20000 steps.)");
+    EXPECT_EQ(Titles().size(), 6);
+
+    // Without a budget that ends it, Cancel does: the loop asks every few thousand steps.
+    Report.ScriptMaxSteps = std::numeric_limits<qint64>::max();
+    int asked = 0;
+    Report.OnProgress = [&](int) { return ++asked < 3; };
+    EXPECT_FALSE(Prepare(script, R"(OnBeforePrint="MasterData1OnBeforePrint")"));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(Report.Errors.join(u' '), Hooks::GetVar("Report.Error.Cancelled"));
+}
+
+TEST_F(ReportScriptTest, RunawayRecursionAndTextsAreBounded)
+{
+    const struct
+    {
+        const char *Script;
+        const char *Message;
+    } cases[] = {
+        {"procedure P; begin P; end;\nbegin P; end.", "Procedures call each other more than 100 deep."},
+        {"var s: String;\nbegin s := 'ab'; while True do s := s + s; end.",
+         "A text would grow longer than 1048576 characters."},
+    };
+    for (const auto &test : cases) {
+        ASSERT_TRUE(Prepare(test.Script));
+        EXPECT_TRUE(Report.Warnings.join(u' ').contains(test.Message)) << Report.Warnings.join(u' ').toStdString();
+    }
+}
+
+TEST_F(ReportScriptTest, OtherScriptLanguagesAreNotRun)
+{
+    const QString bands = Band("TfrxMasterData", "MasterData1", 40, 18, Memo("Memo1", 0, 0, 300, 18, "[File.\"Title\"]"),
+                               R"(DataSetName="File" OnBeforePrint="MasterData1OnBeforePrint")");
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(bands, 210, 297,
+                                            R"(ScriptLanguage="C++Script" ScriptText.Text="void main() { }")")));
+    ASSERT_TRUE(Report.PrepareReport());
+    EXPECT_EQ(Report.Warnings.join(u'\n').toStdString(),
+              "Not drawn: the layout's script (The script language \"C++Script\" is not run.), script "
+              "event MasterData1.OnBeforePrint");
+}
+
+// Syntax errors come with the line they were met on.
+TEST(ReportScriptParse, SyntaxErrorsNameTheirLine)
+{
+    TEnglishMessages messages;
+    const struct
+    {
+        const char *Script;
+        int Line;
+    } cases[] = {
+        {"begin\n  x := 'open\nend.", 2},
+        {"var a: array of Integer;\nbegin end.", 1},
+        {"begin\n\n  a := (1 + 2;\nend.", 3},
+        {"begin\n  if a then\n  else b := 1\n  c d\nend.", 4},
+        {"procedure P; (* never closed\nbegin end.", 1},
+        {"begin x := #99999999; end.", 1},
+        {"begin x := 1 ? 2; end.", 1},
+    };
+    for (const auto &test : cases) {
+        try {
+            TfrxScript::Parse(QString::fromUtf8(test.Script));
+            ADD_FAILURE() << test.Script;
+        } catch (const EScriptError &error) {
+            EXPECT_EQ(error.Line(), test.Line) << test.Script << ": " << error.Message().toStdString();
+        }
+    }
+    // Nesting deeper than the parser allows is an error, never a crash.
+    QString deep = QStringLiteral("begin x := ") + QString(500, u'(') + u'1' + QString(500, u')') +
+                   QStringLiteral(" end.");
+    EXPECT_THROW(TfrxScript::Parse(deep), EScriptError);
+    EXPECT_TRUE(TfrxScript::IsEmpty("// nothing\nbegin\n\nend."));
+    EXPECT_FALSE(TfrxScript::IsEmpty("begin x := 1; end."));
 }
 
 } // namespace
