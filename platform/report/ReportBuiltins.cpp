@@ -52,8 +52,8 @@ QVariant StrToInt(const TArgs &A)
 {
     const QString text = A.Text(0).trimmed();
     bool ok = false;
-    const qlonglong value = text.startsWith(u'$') ? text.mid(1).toLongLong(&ok, 16)
-                                                  : text.toLongLong(&ok, 10);
+    const qlonglong value =
+        text.startsWith(u'$') ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
     if (!ok)
         Raise(QStringLiteral("Report.Error.ExprNotNumber"), {text});
     return qint64(value);
@@ -84,14 +84,15 @@ const TBuiltin kBuiltins[] = {
     {"FormatDateTime", 2,
      [](const TArgs &A) { return QVariant(FormatDateTime(A.Text(0), A.Number(1), A.Format)); }},
     {"Copy", 3, Copy},
-    {"Pos", 2,
-     [](const TArgs &A) { return QVariant(qint64(A.Text(1).indexOf(A.Text(0)) + 1)); }},
+    {"Pos", 2, [](const TArgs &A) { return QVariant(qint64(A.Text(1).indexOf(A.Text(0)) + 1)); }},
     {"Length", 1, [](const TArgs &A) { return QVariant(qint64(A.Text(0).size())); }},
     {"UpperCase", 1, [](const TArgs &A) { return QVariant(A.Text(0).toUpper()); }},
     {"LowerCase", 1, [](const TArgs &A) { return QVariant(A.Text(0).toLower()); }},
     {"Trim", 1, [](const TArgs &A) { return QVariant(A.Text(0).trimmed()); }},
     {"IntToStr", 1,
-     [](const TArgs &A) { return QVariant(QString::number(Rounded(A.Number(0), A.Format).toLongLong())); }},
+     [](const TArgs &A) {
+         return QVariant(QString::number(Rounded(A.Number(0), A.Format).toLongLong()));
+     }},
     {"StrToInt", 1, StrToInt},
     {"FloatToStr", 1,
      [](const TArgs &A) { return QVariant(ReportValues::ToText(A.Number(0), A.Format)); }},
@@ -121,8 +122,8 @@ bool Call(const QString &Name, const QVariantList &Args, const TFormatSettings &
     if (!builtin)
         return false;
     if (Args.size() != builtin->Arguments)
-        Raise(QStringLiteral("Report.Error.ExprArguments"), {QString::fromLatin1(builtin->Name),
-                                                            builtin->Arguments});
+        Raise(QStringLiteral("Report.Error.ExprArguments"),
+              {QString::fromLatin1(builtin->Name), builtin->Arguments});
     Result = builtin->Run(TArgs{Args, Settings});
     return true;
 }

@@ -1059,7 +1059,12 @@ private:
             return -1;
         if (!FScript->Changed(&view))
             return Code.Style;
-        TScriptLook look{&view, view.Font.Color, 0, view.Font.Height, view.FillColor, view.Frame.Typ};
+        TScriptLook look;
+        look.View = &view;
+        look.FontColor = view.Font.Color;
+        look.FontHeight = view.Font.Height;
+        look.Fill = view.FillColor;
+        look.Frame = view.Frame.Typ;
         for (int i = 0; i < 4; ++i)
             look.FontStyle |= view.Font.Style.Contains(TFontStyle(i)) ? 1 << i : 0;
         const auto it = FScriptStyles.constFind(look);

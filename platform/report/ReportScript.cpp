@@ -25,11 +25,10 @@ struct TToken
 };
 
 const char *const kReserved[] = {
-    "and",    "array",     "begin",  "case",   "const",  "div",       "do",     "downto",
-    "else",   "end",       "except", "finally", "for",   "function",  "if",     "in",
-    "mod",    "not",       "of",     "or",     "procedure", "program", "record", "repeat",
-    "then",   "to",        "try",    "until",  "uses",   "var",       "while",  "with",
-    "xor"};
+    "and",   "array",  "begin",     "case",    "const",    "div",    "do",   "downto", "else",
+    "end",   "except", "finally",   "for",     "function", "if",     "in",   "mod",    "not",
+    "of",    "or",     "procedure", "program", "record",   "repeat", "then", "to",     "try",
+    "until", "uses",   "var",       "while",   "with",     "xor"};
 
 bool Same(const QString &A, const char *B)
 {
@@ -165,9 +164,11 @@ private:
             ++FPos;
             while (IsHexDigit(Peek()))
                 ++FPos;
-            const qlonglong value = QStringView(FText).mid(start + 1, FPos - start - 1).toLongLong(&ok, 16);
+            const qlonglong value =
+                QStringView(FText).mid(start + 1, FPos - start - 1).toLongLong(&ok, 16);
             if (!ok)
-                Fail(FLine, QStringLiteral("Report.Script.BadNumber"), {FText.mid(start, FPos - start)});
+                Fail(FLine, QStringLiteral("Report.Script.BadNumber"),
+                     {FText.mid(start, FPos - start)});
             return qint64(value);
         }
         while (Peek().isDigit())
@@ -222,7 +223,8 @@ private:
                 while (hex ? IsHexDigit(Peek()) : Peek().isDigit())
                     ++FPos;
                 bool ok = false;
-                const uint code = QStringView(FText).mid(start, FPos - start).toUInt(&ok, hex ? 16 : 10);
+                const uint code =
+                    QStringView(FText).mid(start, FPos - start).toUInt(&ok, hex ? 16 : 10);
                 if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                     Fail(FLine, QStringLiteral("Report.Script.BadNumber"),
                          {FText.mid(start - 1, FPos - start + 1)});
@@ -257,11 +259,13 @@ struct TBinaryOp
     TfrxExprOp Op;
 };
 
-const TBinaryOp kRelational[] = {
-    {"=", TfrxSxOp::soExpression, TfrxExprOp::opEq},  {"<>", TfrxSxOp::soExpression, TfrxExprOp::opNe},
-    {"<", TfrxSxOp::soExpression, TfrxExprOp::opLt},  {">", TfrxSxOp::soExpression, TfrxExprOp::opGt},
-    {"<=", TfrxSxOp::soExpression, TfrxExprOp::opLe}, {">=", TfrxSxOp::soExpression, TfrxExprOp::opGe},
-    {"in", TfrxSxOp::soIn, TfrxExprOp::opEq}};
+const TBinaryOp kRelational[] = {{"=", TfrxSxOp::soExpression, TfrxExprOp::opEq},
+                                 {"<>", TfrxSxOp::soExpression, TfrxExprOp::opNe},
+                                 {"<", TfrxSxOp::soExpression, TfrxExprOp::opLt},
+                                 {">", TfrxSxOp::soExpression, TfrxExprOp::opGt},
+                                 {"<=", TfrxSxOp::soExpression, TfrxExprOp::opLe},
+                                 {">=", TfrxSxOp::soExpression, TfrxExprOp::opGe},
+                                 {"in", TfrxSxOp::soIn, TfrxExprOp::opEq}};
 const TBinaryOp kAdditive[] = {{"+", TfrxSxOp::soExpression, TfrxExprOp::opAdd},
                                {"-", TfrxSxOp::soExpression, TfrxExprOp::opSub},
                                {"or", TfrxSxOp::soOr, TfrxExprOp::opOr},
@@ -329,10 +333,15 @@ private:
 
     [[noreturn]] void Unexpected(const QString &Expected) const
     {
-        const QString found = FToken.Kind == TTokenKind::tkEnd ? Hooks::GetVar(QStringLiteral("Report.Script.EndOfText"))
-                              : FToken.Kind == TTokenKind::tkString ? QStringLiteral("'") + FToken.Value.toString() + u'\''
-                              : FToken.Kind == TTokenKind::tkNumber ? FToken.Value.toString()
-                                                                    : FToken.Text;
+        const QString found =
+            FToken.Kind == TTokenKind::tkEnd
+                ? Hooks::GetVar(QStringLiteral("Report.Script.EndOfText"))
+            : FToken.Kind == TTokenKind::tkString
+                ? u'\'' + FToken.Value.toString() + u'\''
+                : u'"' +
+                      (FToken.Kind == TTokenKind::tkNumber ? FToken.Value.toString()
+                                                           : FToken.Text) +
+                      u'"';
         Fail(FToken.Line, QStringLiteral("Report.Script.Expected"), {Expected, found});
     }
 
@@ -361,7 +370,7 @@ private:
     void ExpectWord(const char *Word)
     {
         if (!AcceptWord(Word))
-            Unexpected(QString::fromLatin1(Word));
+            Unexpected(u'"' + QString::fromLatin1(Word) + u'"');
     }
     void ExpectSymbol(const char *Symbol)
     {
@@ -389,7 +398,8 @@ private:
         explicit TNested(TParser &P) : Parser(P)
         {
             if (++Parser.FNesting > TfrxScript::MaxNesting)
-                Fail(Parser.FToken.Line, QStringLiteral("Report.Script.TooDeep"), {TfrxScript::MaxNesting});
+                Fail(Parser.FToken.Line, QStringLiteral("Report.Script.TooDeep"),
+                     {TfrxScript::MaxNesting});
         }
         ~TNested() { --Parser.FNesting; }
     };
@@ -637,8 +647,7 @@ private:
 
     // --- Expressions
 
-    template <size_t N>
-    const TBinaryOp *MatchOp(const TBinaryOp (&Ops)[N]) const
+    template <size_t N> const TBinaryOp *MatchOp(const TBinaryOp (&Ops)[N]) const
     {
         for (const TBinaryOp &op : Ops) {
             const bool word = QChar::fromLatin1(op.Text[0]).isLetter();
@@ -797,7 +806,8 @@ private:
                 expr = std::move(index);
             } else if (IsSymbol("(")) {
                 if (expr->Kind != TfrxSxKind::sxName)
-                    Fail(line, QStringLiteral("Report.Script.Unsupported"), {QStringLiteral("( )")});
+                    Fail(line, QStringLiteral("Report.Script.Unsupported"),
+                         {QStringLiteral("( )")});
                 Next();
                 TNested nested(*this);
                 expr->Kind = TfrxSxKind::sxCall;
@@ -821,16 +831,16 @@ struct TTypeName
 };
 
 const TTypeName kTypeNames[] = {
-    {"Integer", TfrxSxType::stInteger},  {"Int64", TfrxSxType::stInteger},
-    {"LongInt", TfrxSxType::stInteger},  {"Cardinal", TfrxSxType::stInteger},
-    {"Word", TfrxSxType::stInteger},     {"Byte", TfrxSxType::stInteger},
-    {"SmallInt", TfrxSxType::stInteger}, {"ShortInt", TfrxSxType::stInteger},
-    {"TColor", TfrxSxType::stInteger},   {"Double", TfrxSxType::stFloat},
-    {"Extended", TfrxSxType::stFloat},   {"Real", TfrxSxType::stFloat},
-    {"Single", TfrxSxType::stFloat},     {"Currency", TfrxSxType::stFloat},
-    {"TDateTime", TfrxSxType::stFloat},  {"TDate", TfrxSxType::stFloat},
-    {"TTime", TfrxSxType::stFloat},      {"Boolean", TfrxSxType::stBoolean},
-    {"String", TfrxSxType::stString},    {"AnsiString", TfrxSxType::stString},
+    {"Integer", TfrxSxType::stInteger},   {"Int64", TfrxSxType::stInteger},
+    {"LongInt", TfrxSxType::stInteger},   {"Cardinal", TfrxSxType::stInteger},
+    {"Word", TfrxSxType::stInteger},      {"Byte", TfrxSxType::stInteger},
+    {"SmallInt", TfrxSxType::stInteger},  {"ShortInt", TfrxSxType::stInteger},
+    {"TColor", TfrxSxType::stInteger},    {"Double", TfrxSxType::stFloat},
+    {"Extended", TfrxSxType::stFloat},    {"Real", TfrxSxType::stFloat},
+    {"Single", TfrxSxType::stFloat},      {"Currency", TfrxSxType::stFloat},
+    {"TDateTime", TfrxSxType::stFloat},   {"TDate", TfrxSxType::stFloat},
+    {"TTime", TfrxSxType::stFloat},       {"Boolean", TfrxSxType::stBoolean},
+    {"String", TfrxSxType::stString},     {"AnsiString", TfrxSxType::stString},
     {"WideString", TfrxSxType::stString}, {"Char", TfrxSxType::stString},
 };
 
@@ -851,9 +861,10 @@ bool IsEmpty(const QString &Text)
         const auto program = Parse(Text);
         return program->Globals.empty() && program->Routines.empty() &&
                program->Constants.empty() &&
-               (!program->Main ||
-                std::all_of(program->Main->Body.begin(), program->Main->Body.end(),
-                            [](const auto &stmt) { return stmt->Kind == TfrxSxStmtKind::ssEmpty; }));
+               (!program->Main || std::all_of(program->Main->Body.begin(),
+                                              program->Main->Body.end(), [](const auto &stmt) {
+                                                  return stmt->Kind == TfrxSxStmtKind::ssEmpty;
+                                              }));
     } catch (const EScriptError &) {
         return false;
     }

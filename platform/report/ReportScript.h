@@ -48,11 +48,11 @@ enum class TfrxSxKind
     sxUnary,     // Op: opSub (negation) or the script's Not
     sxBinary,
     sxSet, // [Args]
-    // Resolved expressions
-    sxLocal,   // Slot of the running routine
-    sxGlobal,  // Slot of the program
-    sxRoutine, // Slot: the routine called with Args
-    sxBuiltin, // Name: a built-in function or a report function
+           // Resolved expressions
+    sxLocal,    // Slot of the running routine
+    sxGlobal,   // Slot of the program
+    sxRoutine,  // Slot: the routine called with Args
+    sxBuiltin,  // Name: a built-in function or a report function
     sxProperty, // Slot: a property of the object Args[0]
     sxEngine,   // Slot: an engine value
     sxVariable  // Report.Variables[Args[0]]

@@ -21,20 +21,41 @@ struct TNamedValue
 };
 
 // Colours, and the ordinals of font styles and frame sides (members of sets).
-const TNamedValue kConstants[] = {
-    {"clBlack", clBlack},         {"clMaroon", clMaroon},     {"clGreen", clGreen},
-    {"clOlive", clOlive},         {"clNavy", clNavy},         {"clPurple", clPurple},
-    {"clTeal", clTeal},           {"clGray", clGray},         {"clSilver", clSilver},
-    {"clRed", clRed},             {"clLime", clLime},         {"clYellow", clYellow},
-    {"clBlue", clBlue},           {"clFuchsia", clFuchsia},   {"clAqua", clAqua},
-    {"clLtGray", clLtGray},       {"clDkGray", clDkGray},     {"clWhite", clWhite},
-    {"clMoneyGreen", clMoneyGreen}, {"clSkyBlue", clSkyBlue}, {"clCream", clCream},
-    {"clMedGray", clMedGray},     {"clNone", clNone},         {"clDefault", clDefault},
-    {"clBtnFace", qint64(clBtnFace)}, {"clWindow", qint64(clWindow)},
-    {"clWindowText", qint64(clWindowText)},
-    {"fsBold", 0},                {"fsItalic", 1},            {"fsUnderline", 2},
-    {"fsStrikeOut", 3},           {"ftLeft", 0},              {"ftRight", 1},
-    {"ftTop", 2},                 {"ftBottom", 3}};
+const TNamedValue kConstants[] = {{"clBlack", clBlack},
+                                  {"clMaroon", clMaroon},
+                                  {"clGreen", clGreen},
+                                  {"clOlive", clOlive},
+                                  {"clNavy", clNavy},
+                                  {"clPurple", clPurple},
+                                  {"clTeal", clTeal},
+                                  {"clGray", clGray},
+                                  {"clSilver", clSilver},
+                                  {"clRed", clRed},
+                                  {"clLime", clLime},
+                                  {"clYellow", clYellow},
+                                  {"clBlue", clBlue},
+                                  {"clFuchsia", clFuchsia},
+                                  {"clAqua", clAqua},
+                                  {"clLtGray", clLtGray},
+                                  {"clDkGray", clDkGray},
+                                  {"clWhite", clWhite},
+                                  {"clMoneyGreen", clMoneyGreen},
+                                  {"clSkyBlue", clSkyBlue},
+                                  {"clCream", clCream},
+                                  {"clMedGray", clMedGray},
+                                  {"clNone", clNone},
+                                  {"clDefault", clDefault},
+                                  {"clBtnFace", qint64(clBtnFace)},
+                                  {"clWindow", qint64(clWindow)},
+                                  {"clWindowText", qint64(clWindowText)},
+                                  {"fsBold", 0},
+                                  {"fsItalic", 1},
+                                  {"fsUnderline", 2},
+                                  {"fsStrikeOut", 3},
+                                  {"ftLeft", 0},
+                                  {"ftRight", 1},
+                                  {"ftTop", 2},
+                                  {"ftBottom", 3}};
 
 struct TPropertyName
 {
@@ -42,15 +63,21 @@ struct TPropertyName
     TfrxScriptProp Prop;
 };
 
-const TPropertyName kProperties[] = {
-    {"Visible", TfrxScriptProp::spVisible},      {"Text", TfrxScriptProp::spText},
-    {"Memo.Text", TfrxScriptProp::spText},       {"Font.Color", TfrxScriptProp::spFontColor},
-    {"Font.Style", TfrxScriptProp::spFontStyle}, {"Font.Size", TfrxScriptProp::spFontSize},
-    {"Color", TfrxScriptProp::spColor},          {"Fill.BackColor", TfrxScriptProp::spColor},
-    {"Height", TfrxScriptProp::spHeight},        {"Width", TfrxScriptProp::spWidth},
-    {"Left", TfrxScriptProp::spLeft},            {"Top", TfrxScriptProp::spTop},
-    {"Frame.Typ", TfrxScriptProp::spFrameTyp},   {"Printable", TfrxScriptProp::spPrintable},
-    {"Name", TfrxScriptProp::spName}};
+const TPropertyName kProperties[] = {{"Visible", TfrxScriptProp::spVisible},
+                                     {"Text", TfrxScriptProp::spText},
+                                     {"Memo.Text", TfrxScriptProp::spText},
+                                     {"Font.Color", TfrxScriptProp::spFontColor},
+                                     {"Font.Style", TfrxScriptProp::spFontStyle},
+                                     {"Font.Size", TfrxScriptProp::spFontSize},
+                                     {"Color", TfrxScriptProp::spColor},
+                                     {"Fill.BackColor", TfrxScriptProp::spColor},
+                                     {"Height", TfrxScriptProp::spHeight},
+                                     {"Width", TfrxScriptProp::spWidth},
+                                     {"Left", TfrxScriptProp::spLeft},
+                                     {"Top", TfrxScriptProp::spTop},
+                                     {"Frame.Typ", TfrxScriptProp::spFrameTyp},
+                                     {"Printable", TfrxScriptProp::spPrintable},
+                                     {"Name", TfrxScriptProp::spName}};
 
 const char *const kEngineValues[] = {"CurY", "PageNo", "TotalPages"};
 
@@ -121,7 +148,8 @@ public:
             break;
         case K::ssCall:
             Expression(*Stmt.Value);
-            if (Stmt.Value->Kind != TfrxSxKind::sxRoutine && Stmt.Value->Kind != TfrxSxKind::sxBuiltin)
+            if (Stmt.Value->Kind != TfrxSxKind::sxRoutine &&
+                Stmt.Value->Kind != TfrxSxKind::sxBuiltin)
                 Fail(Stmt.Line, QStringLiteral("Report.Script.NotStatement"));
             break;
         case K::ssFor:
@@ -195,9 +223,10 @@ private:
         const bool variable =
             (Target.Kind == TfrxSxKind::sxLocal && (Target.Slot < FFirstConstant || !FRoutine)) ||
             (Target.Kind == TfrxSxKind::sxGlobal && Target.Slot < I.FirstGlobalConstant);
-        const bool other = !VariableOnly && (Target.Kind == TfrxSxKind::sxVariable ||
-                                             (Target.Kind == TfrxSxKind::sxProperty &&
-                                              !TfrxScriptRunner::TImpl::ReadOnly(TfrxScriptProp(Target.Slot))));
+        const bool other =
+            !VariableOnly && (Target.Kind == TfrxSxKind::sxVariable ||
+                              (Target.Kind == TfrxSxKind::sxProperty &&
+                               !TfrxScriptRunner::TImpl::ReadOnly(TfrxScriptProp(Target.Slot))));
         if (!variable && !other)
             Fail(Target.Line, QStringLiteral("Report.Script.NotVariable"));
     }
@@ -312,7 +341,8 @@ private:
         }
         const QString joined = path.join(u'.');
         TfrxSxExpr &object = **base;
-        const bool shadowed = FLocals.contains(Key(object.Name)) || I.GlobalByName.contains(Key(object.Name));
+        const bool shadowed =
+            FLocals.contains(Key(object.Name)) || I.GlobalByName.contains(Key(object.Name));
         if (object.Kind == TfrxSxKind::sxName && !shadowed && Key(object.Name) == u"engine") {
             for (int i = 0; i < int(std::size(kEngineValues)); ++i)
                 if (joined.compare(QLatin1String(kEngineValues[i]), Qt::CaseInsensitive) == 0) {
@@ -325,8 +355,10 @@ private:
         if (!TfrxScriptRunner::TImpl::FindProperty(joined, prop))
             Fail(Expr.Line, QStringLiteral("Report.Script.NoProperty"), {object.Name, joined});
         Expression(object);
-        if (object.Kind == TfrxSxKind::sxConstant && object.Value.canConvert<TfrxScriptObjectRef>()) {
-            const TfrxScriptObject &target = I.Objects[size_t(object.Value.value<TfrxScriptObjectRef>().Index)];
+        if (object.Kind == TfrxSxKind::sxConstant &&
+            object.Value.canConvert<TfrxScriptObjectRef>()) {
+            const TfrxScriptObject &target =
+                I.Objects[size_t(object.Value.value<TfrxScriptObjectRef>().Index)];
             if (!TfrxScriptRunner::TImpl::PropertyApplies(prop, target.Kind))
                 Fail(Expr.Line, QStringLiteral("Report.Script.NoProperty"), {target.Name, joined});
         }
@@ -340,10 +372,10 @@ private:
     void Index(TfrxSxExpr &Expr)
     {
         const TfrxSxExpr &base = *Expr.Args[0];
-        const bool variables = base.Kind == TfrxSxKind::sxMember &&
-                               base.Name.compare(QLatin1String("Variables"), Qt::CaseInsensitive) == 0 &&
-                               base.Args[0]->Kind == TfrxSxKind::sxName &&
-                               Key(base.Args[0]->Name) == u"report";
+        const bool variables =
+            base.Kind == TfrxSxKind::sxMember &&
+            base.Name.compare(QLatin1String("Variables"), Qt::CaseInsensitive) == 0 &&
+            base.Args[0]->Kind == TfrxSxKind::sxName && Key(base.Args[0]->Name) == u"report";
         if (!variables)
             Fail(Expr.Line, QStringLiteral("Report.Script.Unsupported"), {QStringLiteral("[ ]")});
         auto name = std::move(Expr.Args[1]);
@@ -364,6 +396,24 @@ bool TfrxScriptRunner::TImpl::FindProperty(const QString &Path, TfrxScriptProp &
             return true;
         }
     return false;
+}
+
+QStringList TfrxScriptRunner::EventsOf(const QString &Tag)
+{
+    using K = TfrxScriptObjectKind;
+    TfrxBand band;
+    TfrxScriptObject object{Tag == u"TfrxReport"                                  ? K::okReport
+                            : Tag == u"TfrxReportPage"                            ? K::okPage
+                            : Tag == u"TfrxMemoView" || Tag == u"TfrxSysMemoView" ? K::okMemo
+                            : Tag.endsWith(u"View") || Tag == u"TfrxSubreport"    ? K::okView
+                                                                                  : K::okBand};
+    band.Type = Tag.endsWith(u"Data") ? TfrxBandType::btMasterData : TfrxBandType::btHeader;
+    object.Band = &band;
+    QStringList result;
+    for (const TEventName &event : kEvents)
+        if (EventApplies(event.Event, object))
+            result << QString::fromLatin1(event.Attribute);
+    return result;
 }
 
 QString TfrxScriptRunner::TImpl::PropertyName(TfrxScriptProp Prop)
@@ -419,8 +469,9 @@ void TfrxScriptRunner::TImpl::Bind(const TfrxXMLItem &Root)
             bandObject.SavedHeight = band.Height;
             add(std::move(bandObject), &band);
             for (TfrxView &view : band.Views) {
-                TfrxScriptObject viewObject{view.Type == TfrxViewType::vtMemo ? TfrxScriptObjectKind::okMemo
-                                                                               : TfrxScriptObjectKind::okView,
+                TfrxScriptObject viewObject{view.Type == TfrxViewType::vtMemo
+                                                ? TfrxScriptObjectKind::okMemo
+                                                : TfrxScriptObjectKind::okView,
                                             view.Name};
                 viewObject.View = &view;
                 viewObject.SavedView = view;
@@ -443,7 +494,8 @@ void TfrxScriptRunner::TImpl::Bind(const TfrxXMLItem &Root)
     for (const TfrxSxConstant &constant : Program->Constants)
         declare(GlobalByName, constant.Name, slot++, constant.Line);
     for (int i = 0; i < int(Program->Routines.size()); ++i)
-        declare(RoutineByName, Program->Routines[size_t(i)]->Name, i, Program->Routines[size_t(i)]->Line);
+        declare(RoutineByName, Program->Routines[size_t(i)]->Name, i,
+                Program->Routines[size_t(i)]->Line);
 
     TResolver global(*this, nullptr);
     for (TfrxSxConstant &constant : Program->Constants)
@@ -473,9 +525,10 @@ void TfrxScriptRunner::TImpl::Bind(const TfrxXMLItem &Root)
                         : label;
                 const int routine = RoutineByName.value(Key(handler), -1);
                 if (routine < 0 || Program->Routines[size_t(routine)]->Params.size() > 1) {
-                    Problems.push_back({object.EventNames[int(event.Event)], 0,
-                                        Hooks::GetVarFormat(QStringLiteral("Report.Script.NoProcedure"),
-                                                            {handler})});
+                    Problems.push_back(
+                        {object.EventNames[int(event.Event)], 0,
+                         Hooks::GetVarFormat(QStringLiteral("Report.Script.NoProcedure"),
+                                             {handler})});
                 } else {
                     object.Handlers[int(event.Event)] = routine;
                 }
@@ -488,7 +541,8 @@ void TfrxScriptRunner::TImpl::Bind(const TfrxXMLItem &Root)
         const TfrxXMLItem &pageItem = *Root.Items(i);
         if (pageItem.Name != u"TfrxReportPage")
             continue;
-        TfrxPage *page = pageIndex < int(Layout.Pages.size()) ? &Layout.Pages[size_t(pageIndex++)] : nullptr;
+        TfrxPage *page =
+            pageIndex < int(Layout.Pages.size()) ? &Layout.Pages[size_t(pageIndex++)] : nullptr;
         if (!page)
             break;
         bindEvents(pageItem, ObjectOf.value(page, -1));

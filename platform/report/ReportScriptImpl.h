@@ -99,7 +99,10 @@ struct TfrxScriptFrame
     std::vector<QVariant> Slots;
     std::vector<QVariant *> Refs;
 
-    QVariant &Slot(int Index) { return Refs[size_t(Index)] ? *Refs[size_t(Index)] : Slots[size_t(Index)]; }
+    QVariant &Slot(int Index)
+    {
+        return Refs[size_t(Index)] ? *Refs[size_t(Index)] : Slots[size_t(Index)];
+    }
 };
 
 class TfrxScriptRunner::TImpl

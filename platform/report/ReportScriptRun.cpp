@@ -139,7 +139,7 @@ QVariant TImpl::GetProperty(TfrxScriptObject &Object, TfrxScriptProp Prop)
         return Object.Printable;
     case P::spText:
         return AfterDataText && &Objects[size_t(AfterDataObject)] == &Object ? *AfterDataText
-                                                                          : view->Text;
+                                                                             : view->Text;
     case P::spFontColor:
         return qint64(view->Font.Color);
     case P::spFontStyle: {
@@ -283,7 +283,8 @@ void TImpl::Assign(const TfrxSxExpr &Target, QVariant Value, TfrxScriptFrame *Fr
         Globals[size_t(Target.Slot)] = Coerce(Value, Program->Globals[size_t(Target.Slot)].Type);
         break;
     case TfrxSxKind::sxProperty:
-        SetProperty(ObjectOfValue(Eval(*Target.Args[0], Frame)), TfrxScriptProp(Target.Slot), Value);
+        SetProperty(ObjectOfValue(Eval(*Target.Args[0], Frame)), TfrxScriptProp(Target.Slot),
+                    Value);
         break;
     case TfrxSxKind::sxVariable:
         Variables.insert(Key(ReportValues::ToText(Eval(*Target.Args[0], Frame), Format())),
@@ -431,9 +432,10 @@ QVariant TImpl::Builtin(const TfrxSxExpr &Expr, TfrxScriptFrame *Frame)
 {
     if (Expr.Slot == sbInc || Expr.Slot == sbDec) {
         QVariant *variable = Variable(*Expr.Args[0], Frame);
-        const QVariant step = Expr.Args.size() > 1 ? Eval(*Expr.Args[1], Frame) : QVariant(qint64(1));
-        *variable = TfrxExpression::Operate(Expr.Slot == sbInc ? TfrxExprOp::opAdd : TfrxExprOp::opSub,
-                                            *variable, step, Format());
+        const QVariant step =
+            Expr.Args.size() > 1 ? Eval(*Expr.Args[1], Frame) : QVariant(qint64(1));
+        *variable = TfrxExpression::Operate(
+            Expr.Slot == sbInc ? TfrxExprOp::opAdd : TfrxExprOp::opSub, *variable, step, Format());
         return QVariant();
     }
     QVariantList args;
@@ -452,7 +454,8 @@ QVariant TImpl::CallRoutine(int Index, QVariantList Args, QVariant **Refs)
     TNesting calls(Calls, TfrxScriptRunner::MaxCalls, *this, "Report.Script.TooManyCalls");
     const TfrxSxRoutine &routine = *Program->Routines[size_t(Index)];
     if (Args.size() != qsizetype(routine.Params.size()))
-        Raise(QStringLiteral("Report.Error.ExprArguments"), {routine.Name, int(routine.Params.size())});
+        Raise(QStringLiteral("Report.Error.ExprArguments"),
+              {routine.Name, int(routine.Params.size())});
     TfrxScriptFrame frame;
     frame.Routine = &routine;
     const size_t size = size_t(routine.SlotCount()) + routine.Constants.size();
@@ -657,7 +660,8 @@ TfrxScriptRunner::TfrxScriptRunner(const TfrxXMLItem &Root, TfrxLayout &Layout, 
                         language.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0;
     try {
         if (!pascal && !TfrxScript::IsEmpty(text))
-            throw EScriptError(Hooks::GetVarFormat(QStringLiteral("Report.Script.Language"), {language}), 0);
+            throw EScriptError(
+                Hooks::GetVarFormat(QStringLiteral("Report.Script.Language"), {language}), 0);
         impl.Bind(Root);
     } catch (const EScriptError &error) {
         impl.Broken = true;
@@ -747,8 +751,9 @@ const std::vector<TfrxTextPart> *TfrxScriptRunner::TextParts(const TfrxView *Vie
     if (!FImpl->AnyChanged)
         return nullptr;
     const int index = FImpl->ObjectOf.value(View, -1);
-    return index >= 0 && FImpl->Objects[size_t(index)].HasParts ? &FImpl->Objects[size_t(index)].Parts
-                                                               : nullptr;
+    return index >= 0 && FImpl->Objects[size_t(index)].HasParts
+               ? &FImpl->Objects[size_t(index)].Parts
+               : nullptr;
 }
 
 bool TfrxScriptRunner::NameValue(const QString &Name, QVariant &Value)
@@ -797,12 +802,13 @@ QStringList TfrxScriptRunner::Problems() const
     return parts;
 }
 
-bool TfrxScriptRunner::Check(const TfrxXMLItem &Root, TfrxReport &Report, int &Line, QString &Message)
+bool TfrxScriptRunner::Check(const TfrxXMLItem &Root, TfrxReport &Report, int &Line,
+                             QString &Message)
 {
     TfrxLayout layout = TfrxLayoutReader::Read(Root);
     TfrxScriptRunner runner(Root, layout, Report);
     const TImpl &impl = *runner.FImpl;
-    const TfrxScriptProblem *problem = impl.HasScriptProblem ? &impl.ScriptProblem
+    const TfrxScriptProblem *problem = impl.HasScriptProblem   ? &impl.ScriptProblem
                                        : impl.Problems.empty() ? nullptr
                                                                : &impl.Problems.front();
     if (!problem)

@@ -103,6 +103,8 @@ public:
     // The first error of a script bound to a layout (a syntax error, an
     // unknown name, an event naming no procedure); false when there is none.
     static bool Check(const TfrxXMLItem &Root, TfrxReport &Report, int &Line, QString &Message);
+    // The event attributes run for an element of that tag ("OnBeforePrint"...).
+    static QStringList EventsOf(const QString &Tag);
 
     class TImpl;
 

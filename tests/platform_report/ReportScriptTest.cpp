@@ -155,7 +155,8 @@ const TCase kCases[] = {
      "StrToInt('$10'))",
      "bcd33Xyz58"},
     {"number built-ins", "",
-     "Out := IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Trunc(-2.7)) + IntToStr(Abs(-3)) "
+     "Out := IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Trunc(-2.7)) + "
+     "IntToStr(Abs(-3)) "
      "+ FormatFloat('000', 7) + IIF(Now >= Date, 'now', 'past')",
      "24-23007now"},
     {"Inc, Dec and the ignored Set8087CW", "var i: Integer;",
@@ -171,9 +172,9 @@ const TCase kCases[] = {
 TEST_F(ReportScriptTest, EveryStatementAndValueKind)
 {
     for (const TCase &test : kCases)
-        EXPECT_EQ(Run(QString::fromUtf8(test.Body), QString::fromUtf8(test.Declarations))
-                      .toStdString(),
-                  test.Expected)
+        EXPECT_EQ(
+            Run(QString::fromUtf8(test.Body), QString::fromUtf8(test.Declarations)).toStdString(),
+            test.Expected)
             << test.Name;
 }
 
@@ -191,17 +192,18 @@ TEST_F(ReportScriptTest, BandHiddenWhenAFieldMatches)
 
 TEST_F(ReportScriptTest, MemoColouredByPlayType)
 {
-    const QString script = "procedure Memo1OnBeforePrint(Sender: TfrxComponent);\n"
-                           "begin\n"
-                           "  case <File.\"PlayType\"> of\n"
-                           "    1: Memo1.Color := clLime;\n"
-                           "    2: begin Memo1.Fill.BackColor := clRed; Memo1.Font.Style := [fsBold]; end;\n"
-                           "  else\n"
-                           "    Memo1.Color := clNone;\n"
-                           "  end;\n"
-                           "  if <File.\"PlayType\"> <> 2 then Memo1.Font.Style := [];\n"
-                           "end;\n"
-                           "begin end.";
+    const QString script =
+        "procedure Memo1OnBeforePrint(Sender: TfrxComponent);\n"
+        "begin\n"
+        "  case <File.\"PlayType\"> of\n"
+        "    1: Memo1.Color := clLime;\n"
+        "    2: begin Memo1.Fill.BackColor := clRed; Memo1.Font.Style := [fsBold]; end;\n"
+        "  else\n"
+        "    Memo1.Color := clNone;\n"
+        "  end;\n"
+        "  if <File.\"PlayType\"> <> 2 then Memo1.Font.Style := [];\n"
+        "end;\n"
+        "begin end.";
     ASSERT_TRUE(Prepare(script, QString(), R"(OnBeforePrint="Memo1OnBeforePrint")"));
     const QByteArray document = Report.Document().SaveToBytes();
     const QColor none;
@@ -239,8 +241,8 @@ TEST_F(ReportScriptTest, RunningSumInAVariableShownInTheSummary)
                            "  Inc(Printed);\n"
                            "end;\n"
                            "begin end.";
-    const QString summary =
-        Band("TfrxReportSummary", "Summary1", 100, 20, Memo("Sum", 0, 0, 300, 20, "Total [Total] in [Printed]"));
+    const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20,
+                                 Memo("Sum", 0, 0, 300, 20, "Total [Total] in [Printed]"));
     ASSERT_TRUE(Prepare(script, R"(OnAfterData="MasterData1OnAfterData")",
                         R"(OnBeforePrint="Memo1OnBeforePrint")", summary));
     ASSERT_GT(Report.PreviewPages().Count(), 2);
@@ -270,8 +272,9 @@ TEST_F(ReportScriptTest, ObjectsChangedByEvents)
                            "FloatToStr(Engine.CurY);\n"
                            "end;\n"
                            "begin end.";
-    const QString header = Band("TfrxPageHeader", "PageHeader1", 20, 20, Memo("Head", 0, 0, 300, 20, ""),
-                                R"(OnBeforePrint="PageHeader1OnBeforePrint")");
+    const QString header =
+        Band("TfrxPageHeader", "PageHeader1", 20, 20, Memo("Head", 0, 0, 300, 20, ""),
+             R"(OnBeforePrint="PageHeader1OnBeforePrint")");
     ASSERT_TRUE(Prepare(script, R"(OnBeforePrint="MasterData1OnBeforePrint")", QString(), header));
     // The title (20 px) stands above the page header.
     const QStringList texts = PageTexts(Report, 0);
@@ -281,13 +284,12 @@ TEST_F(ReportScriptTest, ObjectsChangedByEvents)
     EXPECT_TRUE(texts.contains("62"));
     const TPlacedText first = FindText(Report, "Song 1"), second = FindText(Report, "Song 2");
     EXPECT_DOUBLE_EQ(second.Rect.top() - first.Rect.top(), 30);
-    const TfrxDrawStyle &style = Report.PreviewPages().Style(
-        [&] {
-            for (const TfrxDrawItem &item : Report.PreviewPages().Page(0).Items)
-                if (item.Text == u"Song 1")
-                    return item.Style;
-            return 0;
-        }());
+    const TfrxDrawStyle &style = Report.PreviewPages().Style([&] {
+        for (const TfrxDrawItem &item : Report.PreviewPages().Page(0).Items)
+            if (item.Text == u"Song 1")
+                return item.Style;
+        return 0;
+    }());
     EXPECT_EQ(style.FrameSides, 1 | 8); // left and bottom
     EXPECT_EQ(style.Font.pixelSize(), 16);
 }
@@ -301,7 +303,8 @@ TEST_F(ReportScriptTest, MemoAfterDataSeesAndChangesItsText)
                            "  if Memo1.Text = 'Song 2' then Memo1.Text := 'Advert';\n"
                            "end;\n"
                            "begin end.";
-    const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20, Memo("S", 0, 0, 300, 20, "[Seen]"));
+    const QString summary =
+        Band("TfrxReportSummary", "Summary1", 100, 20, Memo("S", 0, 0, 300, 20, "[Seen]"));
     ASSERT_TRUE(Prepare(script, QString(), R"(OnAfterData="Memo1OnAfterData")", summary));
     EXPECT_EQ(Titles(), QStringList({"Song 1", "Song 3", "Song 4", "Song 5", "Song 6"}));
     EXPECT_TRUE(FindText(Report, "Advert").Page == 0);
@@ -310,11 +313,12 @@ TEST_F(ReportScriptTest, MemoAfterDataSeesAndChangesItsText)
 
 TEST_F(ReportScriptTest, MemoExpressionsCallScriptFunctions)
 {
-    const QString script = "function Minutes(Seconds: Integer): String;\n"
-                           "begin\n"
-                           "  Result := IntToStr(Seconds div 60) + ':' + FormatFloat('00', Seconds mod 60);\n"
-                           "end;\n"
-                           "begin end.";
+    const QString script =
+        "function Minutes(Seconds: Integer): String;\n"
+        "begin\n"
+        "  Result := IntToStr(Seconds div 60) + ':' + FormatFloat('00', Seconds mod 60);\n"
+        "end;\n"
+        "begin end.";
     const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20,
                                  Memo("S", 0, 0, 300, 20, "[Minutes(65 + 1)] of [TotalPages#]"));
     ASSERT_TRUE(Prepare(script, QString(), QString(), summary));
@@ -353,13 +357,14 @@ TEST_F(ReportScriptTest, ReportFunctionsCalledFromAScript)
         "MoneyToString(1.5, False) + TimeToStringSec(0.5) + TimeToStringMSec(1) + "
         "TimeToStringHMS(2) + TIMETOSTRINGMINSEC(3);\n"
         "end.";
-    const QString summary = Band("TfrxReportSummary", "Summary1", 100, 20, Memo("S", 0, 0, 300, 20, "[R]"));
+    const QString summary =
+        Band("TfrxReportSummary", "Summary1", 100, 20, Memo("S", 0, 0, 300, 20, "[R]"));
     ASSERT_TRUE(Prepare(script, QString(), QString(), summary));
-    EXPECT_EQ(calls, QStringList({"PlayTypeName(1)", "PlayTypeColor(2,true)", "NumberToString(3)",
-                                  "GetListValue(File,Title,4)", "GetValue(File,Title)",
-                                  "MoneyToString(1.5,false)", "TimeToStringSec(0.5)",
-                                  "TimeToStringMSec(1)", "TimeToStringHMS(2)",
-                                  "TimeToStringMinSec(3)"}));
+    EXPECT_EQ(calls,
+              QStringList({"PlayTypeName(1)", "PlayTypeColor(2,true)", "NumberToString(3)",
+                           "GetListValue(File,Title,4)", "GetValue(File,Title)",
+                           "MoneyToString(1.5,false)", "TimeToStringSec(0.5)",
+                           "TimeToStringMSec(1)", "TimeToStringHMS(2)", "TimeToStringMinSec(3)"}));
     EXPECT_EQ(FindText(Report, "PlPlNuGeGeMoTiTiTiTi").Page, 0);
 }
 
@@ -373,13 +378,15 @@ TEST_F(ReportScriptTest, ErrorsNameEventLineAndMessage)
         const char *Warning;
         int Rows;
     } cases[] = {
-        {"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  x := 1\nend;\nbegin end.",
+        {"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  x := 1\nend;\nbegin "
+         "end.",
          "Not drawn: the layout's script (line 3: Unknown name \"x\".), script event "
          "MasterData1.OnBeforePrint",
          6},
         {"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  if 1 = 1\n    "
          "MasterData1.Visible := False;\nend;\nbegin end.",
-         "Not drawn: the layout's script (line 4: then expected, MasterData1 found.), script event "
+         "Not drawn: the layout's script (line 4: Expected \"then\", found \"MasterData1\".), "
+         "script event "
          "MasterData1.OnBeforePrint",
          6},
         {"var n: Integer;\nprocedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
@@ -393,11 +400,15 @@ TEST_F(ReportScriptTest, ErrorsNameEventLineAndMessage)
          "Not drawn: the layout's script (line 4: The script ran too long: it stopped after 1000 "
          "steps.)",
          6},
-        {"{ not closed\nbegin end.", "Not drawn: the layout's script (line 1: A text or comment is not closed.), script event MasterData1.OnBeforePrint", 6},
+        {"{ not closed\nbegin end.",
+         "Not drawn: the layout's script (line 1: A text or comment is not closed.), script event "
+         "MasterData1.OnBeforePrint",
+         6},
     };
     Report.ScriptMaxSteps = 1000;
     for (const auto &test : cases) {
-        ASSERT_TRUE(Prepare(test.Script, R"(OnBeforePrint="MasterData1OnBeforePrint")")) << test.Script;
+        ASSERT_TRUE(Prepare(test.Script, R"(OnBeforePrint="MasterData1OnBeforePrint")"))
+            << test.Script;
         EXPECT_EQ(Report.Warnings.join(u'\n').toStdString(), test.Warning) << test.Script;
         EXPECT_EQ(Titles().size(), test.Rows) << test.Script;
     }
@@ -430,26 +441,30 @@ TEST_F(ReportScriptTest, RunawayRecursionAndTextsAreBounded)
         const char *Script;
         const char *Message;
     } cases[] = {
-        {"procedure P; begin P; end;\nbegin P; end.", "Procedures call each other more than 100 deep."},
+        {"procedure P; begin P; end;\nbegin P; end.",
+         "Procedures call each other more than 100 deep."},
         {"var s: String;\nbegin s := 'ab'; while True do s := s + s; end.",
          "A text would grow longer than 1048576 characters."},
     };
     for (const auto &test : cases) {
         ASSERT_TRUE(Prepare(test.Script));
-        EXPECT_TRUE(Report.Warnings.join(u' ').contains(test.Message)) << Report.Warnings.join(u' ').toStdString();
+        EXPECT_TRUE(Report.Warnings.join(u' ').contains(test.Message))
+            << Report.Warnings.join(u' ').toStdString();
     }
 }
 
 TEST_F(ReportScriptTest, OtherScriptLanguagesAreNotRun)
 {
-    const QString bands = Band("TfrxMasterData", "MasterData1", 40, 18, Memo("Memo1", 0, 0, 300, 18, "[File.\"Title\"]"),
+    const QString bands = Band("TfrxMasterData", "MasterData1", 40, 18,
+                               Memo("Memo1", 0, 0, 300, 18, "[File.\"Title\"]"),
                                R"(DataSetName="File" OnBeforePrint="MasterData1OnBeforePrint")");
-    ASSERT_TRUE(Report.LoadFromBytes(Layout(bands, 210, 297,
-                                            R"(ScriptLanguage="C++Script" ScriptText.Text="void main() { }")")));
+    ASSERT_TRUE(Report.LoadFromBytes(Layout(
+        bands, 210, 297, R"(ScriptLanguage="C++Script" ScriptText.Text="void main() { }")")));
     ASSERT_TRUE(Report.PrepareReport());
-    EXPECT_EQ(Report.Warnings.join(u'\n').toStdString(),
-              "Not drawn: the layout's script (The script language \"C++Script\" is not run.), script "
-              "event MasterData1.OnBeforePrint");
+    EXPECT_EQ(
+        Report.Warnings.join(u'\n').toStdString(),
+        "Not drawn: the layout's script (The script language \"C++Script\" is not run.), script "
+        "event MasterData1.OnBeforePrint");
 }
 
 // Syntax errors come with the line they were met on.
@@ -474,7 +489,8 @@ TEST(ReportScriptParse, SyntaxErrorsNameTheirLine)
             TfrxScript::Parse(QString::fromUtf8(test.Script));
             ADD_FAILURE() << test.Script;
         } catch (const EScriptError &error) {
-            EXPECT_EQ(error.Line(), test.Line) << test.Script << ": " << error.Message().toStdString();
+            EXPECT_EQ(error.Line(), test.Line)
+                << test.Script << ": " << error.Message().toStdString();
         }
     }
     // Nesting deeper than the parser allows is an error, never a crash.
