@@ -1,6 +1,7 @@
 #include "platform/report/Expression.h"
 
 #include "core/Hooks.h"
+#include "platform/report/ReportBuiltins.h"
 #include "platform/report/ReportValues.h"
 
 #include <QDate>
@@ -424,25 +425,8 @@ bool IsEmptyValue(const QVariant &Value)
     return !Value.isValid() || Value.isNull();
 }
 
-// Numbers and date-times as one number; an empty value is 0.
-double NumberOf(const QVariant &Value, const TFormatSettings &Settings)
-{
-    double result = 0;
-    if (IsEmptyValue(Value) || ToNumber(Value, result, Settings) ||
-        ReportValues::ToDateTime(Value, result))
-        return result;
-    RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"),
-               {ReportValues::ToText(Value, Settings)});
-}
-
-qint64 WholeOf(const QVariant &Value, const TFormatSettings &Settings)
-{
-    const double number = NumberOf(Value, Settings);
-    if (!(std::abs(number) < 9.2e18))
-        RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"),
-                   {ReportValues::ToText(number, Settings)});
-    return qint64(number);
-}
+using TfrxExpression::NumberOf;
+using TfrxExpression::WholeOf;
 
 QVariant IntegerOrReal(TfrxExprOp Op, const QVariant &A, const QVariant &B,
                        const TFormatSettings &Settings)
@@ -562,7 +546,9 @@ private:
     QVariant Name(const TfrxExprNode &Node)
     {
         QVariant value;
-        if (FContext.NameValue(Node.Name, value) || FContext.CallFunction(Node.Name, {}, value))
+        if (FContext.NameValue(Node.Name, value) ||
+            TfrxBuiltins::Call(Node.Name, {}, Format(), value) ||
+            FContext.CallFunction(Node.Name, {}, value))
             return value;
         return QVariant();
     }
@@ -595,17 +581,9 @@ private:
         QVariantList args;
         for (const auto &arg : Node.Args)
             args << Eval(*arg);
-        if (SameName(Node.Name, "FormatFloat")) {
-            NeedArgs(Node, 2);
-            return ReportValues::FormatFloat(args[0].toString(), NumberOf(args[1], Format()),
-                                             Format());
-        }
-        if (SameName(Node.Name, "FormatDateTime")) {
-            NeedArgs(Node, 2);
-            return FormatDateTime(args[0].toString(), NumberOf(args[1], Format()), Format());
-        }
         QVariant result;
-        FContext.CallFunction(Node.Name, args, result);
+        if (!TfrxBuiltins::Call(Node.Name, args, Format(), result))
+            FContext.CallFunction(Node.Name, args, result);
         return result;
     }
 };
@@ -693,6 +671,31 @@ void Walk(const TfrxExprNode &Node, const std::function<void(const TfrxExprNode 
     Visit(Node);
     for (const auto &arg : Node.Args)
         Walk(*arg, Visit);
+}
+
+QVariant Operate(TfrxExprOp Op, const QVariant &Left, const QVariant &Right,
+                 const TFormatSettings &Settings)
+{
+    return Arithmetic(Op, Left, Right, Settings);
+}
+
+double NumberOf(const QVariant &Value, const TFormatSettings &Settings)
+{
+    double result = 0;
+    if (IsEmptyValue(Value) || ToNumber(Value, result, Settings) ||
+        ReportValues::ToDateTime(Value, result))
+        return result;
+    RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"),
+               {ReportValues::ToText(Value, Settings)});
+}
+
+qint64 WholeOf(const QVariant &Value, const TFormatSettings &Settings)
+{
+    const double number = NumberOf(Value, Settings);
+    if (!(std::abs(number) < 9.2e18))
+        RaiseValue(QStringLiteral("Report.Error.ExprNotNumber"),
+                   {ReportValues::ToText(number, Settings)});
+    return qint64(number);
 }
 
 bool ToBoolean(const QVariant &Value)

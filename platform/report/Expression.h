@@ -8,8 +8,8 @@
 //   operators    not, unary -, * / div mod, + -, = <> < > <= >=, and, or
 //   calls        IIF(c, a, b), FormatFloat(picture, x), FormatDateTime(picture, x),
 //                SUM(x [, Band [, Flags]]), COUNT([Band [, Flags]]), AVG, MIN and
-//                MAX as SUM, and any other name, which the
-//                context answers (the report's user functions)
+//                MAX as SUM, the built-ins of ReportBuiltins, and any other
+//                name, which the context answers (the report's user functions)
 //
 // Parsing raises EExpressionError for a syntax error; evaluation raises it for
 // an operation its values do not allow (a text where a number is needed, a
@@ -102,6 +102,15 @@ QVariant Evaluate(const TfrxExprNode &Node, IfrxExpressionContext &Context);
 // Node and every node below it, parents first.
 void Walk(const TfrxExprNode &Node, const std::function<void(const TfrxExprNode &)> &Visit);
 bool ToBoolean(const QVariant &Value);
+// Left Op Right as expressions compute it: "+" joins texts, integers stay
+// integers while they fit, "/" divides as real numbers (opAnd and opOr are
+// not handled here: they need the short cut). Raises EExpressionError.
+QVariant Operate(TfrxExprOp Op, const QVariant &Left, const QVariant &Right,
+                 const TFormatSettings &Settings);
+// A number or date-time as one number (an empty value is 0), and the same as
+// a whole number; raise EExpressionError for anything else.
+double NumberOf(const QVariant &Value, const TFormatSettings &Settings);
+qint64 WholeOf(const QVariant &Value, const TFormatSettings &Settings);
 
 } // namespace TfrxExpression
 

@@ -4,6 +4,7 @@
 #include "core/Hooks.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportScriptRun.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -184,9 +185,12 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
     Warnings.clear();
     try {
         const std::unique_ptr<TfrxXMLItem> root = EffectiveLayout();
-        const TfrxLayout layout = TfrxLayoutReader::Read(*root);
+        TfrxLayout layout = TfrxLayoutReader::Read(*root);
+        // The script changes this preparation's view of the layout, never the document.
+        TfrxScriptRunner script(*root, layout, *this);
+        script.MaxSteps = ScriptMaxSteps;
         TfrxPreparedReport result;
-        if (!TfrxEngine::Prepare(*this, layout, result, Warnings)) {
+        if (!TfrxEngine::Prepare(*this, layout, result, Warnings, &script)) {
             Errors << Hooks::GetVar(QStringLiteral("Report.Error.Cancelled"));
             return false;
         }

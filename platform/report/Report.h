@@ -2,8 +2,9 @@
 // The report object: one layout document, the data sets it may read, the
 // functions it may call, and the prepared report made from them.
 //
-// A layout is loaded whole or not at all; its scripts and every element this
-// engine does not draw are kept for saving, never run. A layout that names a
+// A layout is loaded whole or not at all; every element this engine does not
+// draw is kept for saving. Its script runs during each preparation
+// (ReportScriptRun) and changes only what that preparation draws. A layout that names a
 // parent ("ParentReport") is drawn over that parent, which is looked up by its
 // file name in the layout's own folder only; loading does not need the parent,
 // preparing does. Failures answer false and leave their messages in Errors.
@@ -100,6 +101,9 @@ public:
     std::function<bool(int PageCount)> OnProgress;
     // Messages of expressions that failed in the last preparation (each once).
     QStringList Warnings;
+    // Statements and loop rounds the layout's script may run in one
+    // preparation; past them the script stops with an error.
+    qint64 ScriptMaxSteps = 50000000;
 
     // --- Kept for the preview, the exports and the layout editor
     // The document information of the exports: the report's name (the

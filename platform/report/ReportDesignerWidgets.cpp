@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportScriptPage.h"
 #include "platform/report/XMLDocument.h"
 
 #include <QAction>
@@ -186,7 +187,8 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport &Report, const QString &TemplateFo
     : QDialog(Parent), FReport(Report), FTemplateFolder(TemplateFolder),
       FTree(new QTreeWidget(this)), FDataTree(new QTreeWidget(this)), FDataHint(new QLabel(this)),
       FTabs(new QTabWidget(this)), FXml(new QPlainTextEdit(this)), FXmlError(new QLabel(this)),
-      FPreview(new QLabel(this)), FPreviewMessage(new QLabel(this)), FApplyTimer(new QTimer(this))
+      FPreview(new QLabel(this)), FPreviewMessage(new QLabel(this)), FApplyTimer(new QTimer(this)),
+      FScript(new TfrxScriptPage(Report, this)), FScriptTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frxDesignerForm"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -217,6 +219,11 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport &Report, const QString &TemplateFo
     xmlLayout->addWidget(FXmlError);
     xmlLayout->addWidget(applyXml, 0, Qt::AlignRight);
     FTabs->addTab(xmlPage, Text("Report.Designer.XML"));
+    FTabs->addTab(FScript, Text("Report.Designer.Script"));
+    FScriptTimer->setSingleShot(true);
+    FScriptTimer->setInterval(ApplyDelayMs);
+    connect(FScriptTimer, &QTimer::timeout, this, &TfrxDesignerForm::ApplyScript);
+    connect(FScript, &TfrxScriptPage::ScriptEdited, FScriptTimer, qOverload<>(&QTimer::start));
     connect(FTabs, &QTabWidget::currentChanged, this, [this](int Index) {
         if (Index == 1)
             RefreshXml();
@@ -260,6 +267,8 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport &Report, const QString &TemplateFo
     resize(1200, 760);
     FillTree();
     FillDataTree();
+    FScript->Load();
+    FScript->ShowEvents(nullptr);
     RefreshPreview();
     UpdateActions();
 }
@@ -591,6 +600,7 @@ void TfrxDesignerForm::ItemChosen()
         ApplyProperties();
     QTreeWidgetItem *current = FTree->currentItem();
     FPath = current ? current->data(0, Qt::UserRole).value<QList<int>>() : QList<int>();
+    FScript->ShowEvents(Selected());
     LoadProperties();
     UpdateActions();
 }
@@ -785,6 +795,21 @@ void TfrxDesignerForm::ApplyProperties()
 
 // --- Changes -------------------------------------------------------------------------------
 
+void TfrxDesignerForm::ApplyScript()
+{
+    FScriptTimer->stop();
+    TfrxXMLItem *root = FReport.Document().Root();
+    QString stored = root->Prop(QStringLiteral("ScriptText.Text"));
+    QString text = FScript->ScriptText();
+    if (stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text)
+        return;
+    // Layouts keep their scripts with Windows line ends.
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    FUndo.Push(FReport.Document());
+    root->SetProp(QStringLiteral("ScriptText.Text"), text);
+    Changed();
+}
+
 void TfrxDesignerForm::Changed()
 {
     FModified = true;
@@ -833,6 +858,7 @@ bool TfrxDesignerForm::ApplyXml(const QString &Text)
     FReport.Document().LoadFromBytes(bytes);
     const QList<int> path = FPath;
     FillTree();
+    FScript->Load();
     SelectPath(path);
     Changed();
     RefreshXml();
@@ -888,11 +914,13 @@ void TfrxDesignerForm::DeleteSelected()
 void TfrxDesignerForm::Undo()
 {
     FApplyTimer->stop();
+    FScriptTimer->stop();
     if (!FUndo.Undo(FReport.Document()))
         return;
     const QList<int> path = FPath;
     FillTree();
     SelectPath(path);
+    FScript->Load();
     Changed();
 }
 
@@ -910,6 +938,10 @@ void TfrxDesignerForm::InsertReference(const QString &Reference)
 bool TfrxDesignerForm::SaveAs(const QString &FileName)
 {
     ApplyProperties();
+    ApplyScript();
+    // The layout is saved as written; a script error is shown at its line.
+    if (!FScript->Check())
+        FTabs->setCurrentWidget(FScript);
     try {
         FReport.SaveToFile(FileName);
     } catch (const Exception &error) {

@@ -28,6 +28,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfrxReport;
+class TfrxScriptPage;
 class TfrxXMLItem;
 
 // A button that shows and picks a layout colour (BGR); with AllowNone it
@@ -77,6 +78,10 @@ public:
     bool Save();
     bool SaveAs(const QString &FileName);
     bool Modified() const { return FModified; }
+
+    // The script page; the script typed there goes into the layout.
+    TfrxScriptPage *ScriptPage() const { return FScript; }
+    void ApplyScript();
 
     // Page 1 as the preview pane shows it (null when the report did not prepare).
     const QImage &PreviewImage() const { return FPreviewImage; }
@@ -138,6 +143,8 @@ private:
     QLabel *FPreview;
     QLabel *FPreviewMessage;
     QTimer *FApplyTimer;
+    TfrxScriptPage *FScript;
+    QTimer *FScriptTimer;
     std::map<QString, class QAction *> FActions;
     int FFontStyleRest = 0;
 };

@@ -11,6 +11,7 @@
 #include "platform/report/ReportMemoText.h"
 #include "platform/report/ReportPictureLoad.h"
 #include "platform/report/ReportObject.h"
+#include "platform/report/ReportScriptRun.h"
 #include "platform/report/ReportValues.h"
 #include "platform/report/ReportZipCode.h"
 
@@ -145,6 +146,24 @@ constexpr qint64 MaxImageBytes = qint64(512) * 1024 * 1024;
 struct TCancelled
 {
 };
+
+// The look of an object that a script changed: each distinct look is one style.
+struct TScriptLook
+{
+    const TfrxView *View = nullptr;
+    TColor FontColor = clBlack;
+    int FontStyle = 0;
+    int FontHeight = 0;
+    TColor Fill = clNone;
+    int Frame = 0;
+    bool operator==(const TScriptLook &) const = default;
+};
+
+size_t qHash(const TScriptLook &Look, size_t Seed = 0)
+{
+    return qHashMulti(Seed, Look.View, Look.FontColor, Look.FontStyle, Look.FontHeight, Look.Fill,
+                      Look.Frame);
+}
 
 struct TBandOutput
 {
@@ -283,8 +302,9 @@ bool IsDataBand(const TBandCode *Band)
 class TEngine : public IfrxExpressionContext, public IfrxObjectContext
 {
 public:
-    TEngine(TfrxReport &Report, const TfrxLayout &Layout, QStringList &Warnings)
-        : FReport(Report), FWarnings(Warnings), FFormat(UserFormatSettings()),
+    TEngine(TfrxReport &Report, const TfrxLayout &Layout, QStringList &Warnings,
+            TfrxScriptRunner *Script)
+        : FReport(Report), FScript(Script), FWarnings(Warnings), FFormat(UserFormatSettings()),
           FDate(QDate::currentDate()), FFolder(TFileUtil::GetFolder(Report.FileName())),
           FNotDrawn(Layout.NotDrawn)
     {
@@ -344,14 +364,14 @@ public:
                 Value = name.Value;
                 return true;
             }
-        return false;
+        return FScript && FScript->NameValue(Name, Value);
     }
 
     bool CallFunction(const QString &Name, const QVariantList &Args, QVariant &Result) override
     {
         const int index = FReport.Functions().IndexOf(Name);
         if (index < 0)
-            return false;
+            return FScript && FScript->CallFunction(Name, Args, Result);
         if (FReport.OnUserFunction)
             Result = FReport.OnUserFunction(FReport.Functions().Items(index).Name, Args);
         return true;
@@ -393,6 +413,13 @@ public:
 
 private:
     TfrxReport &FReport;
+    // The layout's script; null without one.
+    TfrxScriptRunner *FScript;
+    QHash<TScriptLook, int> FScriptStyles;
+    // The band Place is printing and the number of that print: a band drawn
+    // again after it did not fit runs its objects' events only once.
+    const TBandCode *FPlacing = nullptr;
+    qint64 FPlaceSerial = 0;
     QStringList &FWarnings;
     const TFormatSettings FFormat;
     const QDate FDate;
@@ -492,6 +519,8 @@ private:
             parts << Hooks::GetVarFormat(QStringLiteral("Report.NotDrawn.DialogPage"), {page});
         if (FNotDrawn.Script)
             parts << Hooks::GetVar(QStringLiteral("Report.NotDrawn.Script"));
+        if (FScript)
+            parts << FScript->Problems();
         for (const QString &event : FNotDrawn.Events)
             parts << Hooks::GetVarFormat(QStringLiteral("Report.NotDrawn.Event"), {event});
         if (!parts.isEmpty())
@@ -947,8 +976,9 @@ private:
             FValue = FieldValue(view.DataSetName, view.DataField);
             return ReportValues::FormatValue(FValue, view.DisplayFormat, FFormat);
         }
+        const std::vector<TfrxTextPart> *scripted = FScript ? FScript->TextParts(&view) : nullptr;
         QString text;
-        for (const TfrxTextPart &part : Code.Text)
+        for (const TfrxTextPart &part : scripted ? *scripted : Code.Text)
             text += Shown(view, part);
         return text;
     }
@@ -1102,6 +1132,9 @@ private:
 
     TBandOutput Render(const TBandCode &Band)
     {
+        const qint64 stamp = FPlacing == &Band ? FPlaceSerial : -1;
+        if (FScript && stamp < 0)
+            FScript->Fire(Band.Band, TfrxScriptEvent::seBeforePrint);
         TBandOutput out;
         out.Height = Band.Band->Height;
         const size_t count = Band.Views.size();
@@ -1110,12 +1143,16 @@ private:
         std::vector<int> styles(count);
         for (size_t i = 0; i < count; ++i) {
             const TViewCode &code = Band.Views[i];
+            if (FScript)
+                FScript->Fire(code.View, TfrxScriptEvent::seBeforePrint, stamp);
             const QRectF &bounds = code.View->Bounds;
             heights[i] = bounds.height();
-            styles[i] = code.Style;
+            styles[i] = FScript ? ScriptStyle(code) : code.Style;
             if (code.View->Type != TfrxViewType::vtMemo || !(FDrawing || code.Grows))
                 continue;
             texts[i] = MemoText(code);
+            if (FScript)
+                FScript->FireAfterData(code.View, texts[i], stamp);
             if (!code.Highlights.empty())
                 styles[i] = HighlightStyle(code);
             if (code.Grows && Band.Band->Stretched && !texts[i].isEmpty())
@@ -1164,6 +1201,30 @@ private:
             item.Rect.translate(bounds.topLeft());
             Items.push_back(std::move(item));
         }
+    }
+
+    // A view's style as the script left it: -1 when hidden.
+    int ScriptStyle(const TViewCode &Code)
+    {
+        const TfrxView &view = *Code.View;
+        if (FScript->Hidden(&view))
+            return -1;
+        if (!FScript->Changed(&view))
+            return Code.Style;
+        TScriptLook look;
+        look.View = &view;
+        look.FontColor = view.Font.Color;
+        look.FontHeight = view.Font.Height;
+        look.Fill = view.FillColor;
+        look.Frame = view.Frame.Typ;
+        for (int i = 0; i < 4; ++i)
+            look.FontStyle |= view.Font.Style.Contains(TFontStyle(i)) ? 1 << i : 0;
+        const auto it = FScriptStyles.constFind(look);
+        if (it != FScriptStyles.constEnd())
+            return *it;
+        const int style = AddStyle(MakeStyle(view));
+        FScriptStyles.insert(look, style);
+        return style;
     }
 
     TfrxDrawItem Item(const TViewCode &Code, double Height, double BandHeight, QString &&Text)
@@ -1280,6 +1341,8 @@ private:
         ++FPageNo;
         FRowNo = 0;
         FCurY = 0;
+        if (FScript)
+            FScript->Fire(&page, TfrxScriptEvent::seBeforePrint);
         FColumn = 0;
         FOffsetX = 0;
         FHasContent = false;
@@ -1318,6 +1381,8 @@ private:
         }
         if (FPage->Overlay && FPage->Overlay->Band->Visible && FPage->Overlay->Band->PrintOnTop)
             EmitAt(*FPage->Overlay, FPage->Overlay->Band->Top);
+        if (FScript)
+            FScript->Fire(&page, TfrxScriptEvent::seAfterPrint);
     }
 
     // Headers of the open data bands and groups that ask for it, at the top
@@ -1416,6 +1481,10 @@ private:
     void Place(const TBandCode &Band, bool Counted = false)
     {
         const TfrxBand &band = *Band.Band;
+        FPlacing = &Band;
+        ++FPlaceSerial;
+        if (FScript)
+            FScript->Fire(&band, TfrxScriptEvent::seBeforePrint);
         if (!band.Visible) {
             if (Counted)
                 Accumulate(Band, false);
@@ -1461,6 +1530,8 @@ private:
         FHasContent = true;
         if (Counted && band.Columns > 1 && !split)
             FBeside = {&Band, 1, FResult->Count(), FColumn, top, out.Height};
+        if (FScript)
+            FScript->Fire(&band, TfrxScriptEvent::seAfterPrint);
         ResetAggregates(Band);
         PlaceSubreports(Band, top, out.Height);
         PlaceFlows(Band, top);
@@ -1728,6 +1799,8 @@ private:
 
     bool PrintRecord(const TBandCode &Band)
     {
+        if (FScript)
+            FScript->Fire(Band.Band, TfrxScriptEvent::seAfterData);
         if (Band.Band->KeepTogether)
             BeginKeep();
         Place(Band, true);
@@ -1856,9 +1929,16 @@ private:
             aggregate.Count = 0;
         }
         OpenDataSets();
+        if (FScript)
+            FScript->StartPass(*this, {&FCurY, &FPageNo, &FTotalPages}, [this] {
+                if (FReport.OnProgress && !FReport.OnProgress(FResult->Count()))
+                    throw TCancelled();
+            });
         for (const auto &page : FPages)
             if (!page->Page->IsSubreport && !RunPage(*page))
                 return false;
+        if (FScript)
+            FScript->StopPass();
         for (const TfrxDrawStyle &style : FStyles)
             Result.AddStyle(style);
         for (const QImage &image : FImages)
@@ -1872,9 +1952,9 @@ private:
 namespace TfrxEngine {
 
 bool Prepare(TfrxReport &Report, const TfrxLayout &Layout, TfrxPreparedReport &Result,
-             QStringList &Warnings)
+             QStringList &Warnings, TfrxScriptRunner *Script)
 {
-    return TEngine(Report, Layout, Warnings).Guarded(Result);
+    return TEngine(Report, Layout, Warnings, Script).Guarded(Result);
 }
 
 } // namespace TfrxEngine

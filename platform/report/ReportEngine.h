@@ -13,13 +13,16 @@
 
 class TfrxReport;
 class TfrxPreparedReport;
+class TfrxScriptRunner;
 struct TfrxLayout;
 
 namespace TfrxEngine {
 
 // False when OnProgress cancelled. Errors of the data sets' events reach the
-// caller; failing expressions show their raw text and join Warnings.
+// caller; failing expressions show their raw text and join Warnings. Script
+// (optional) runs the layout's events as the pages are made; it changes
+// Layout, which it is bound to.
 bool Prepare(TfrxReport &Report, const TfrxLayout &Layout, TfrxPreparedReport &Result,
-             QStringList &Warnings);
+             QStringList &Warnings, TfrxScriptRunner *Script = nullptr);
 
 } // namespace TfrxEngine

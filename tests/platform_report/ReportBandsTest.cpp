@@ -416,10 +416,13 @@ TEST_F(ReportBandsTest, SubreportDrawsItsPageInsideTheBand)
 
 TEST_F(ReportBandsTest, WhatIsNotDrawnIsNamedInOneWarning)
 {
-    const QString script = "begin\r\n  ShowMessage('x');\r\nend.";
+    // Events the script runs are not named; an event it does not run and an
+    // event naming no procedure are.
+    const QString script = "procedure M1Before;\r\nbegin\r\nend;\r\nbegin\r\nend.";
     Prepare(
         Layout(Band("TfrxMasterData", "MasterData1", 0, 20,
-                    Memo("M", 0, 0, 100, 20, "shown", R"(OnBeforePrint="M1Before")") +
+                    Memo("M", 0, 0, 100, 20, "shown",
+                         R"(OnBeforePrint="M1Before" OnPreviewClick="M1Click")") +
                         R"(<TfrxOLEView Name="Ole1" Left="0" Top="0" Width="9" Height="9"/>)"
                         R"(<TfrxTableObject Name="T1" Left="0" Top="0" Width="9" Height="9"/>)"
                         R"(<TfrxTableObject Name="T2" Left="0" Top="0" Width="9" Height="9"/>)",
@@ -429,9 +432,9 @@ TEST_F(ReportBandsTest, WhatIsNotDrawnIsNamedInOneWarning)
     EXPECT_EQ(PageTexts(Report, 0), QStringList{"shown"});
     ASSERT_EQ(Report.Warnings.size(), 1) << Report.Warnings.join('\n').toStdString();
     EXPECT_EQ(Report.Warnings[0],
-              QString("Not drawn: TfrxOLEView, 2 \u00d7 TfrxTableObject, dialog page Ask, the "
-                      "layout's script, script event MasterData1.OnAfterPrint, script event "
-                      "M.OnBeforePrint"));
+              QString("Not drawn: TfrxOLEView, 2 \u00d7 TfrxTableObject, dialog page Ask, script "
+                      "event MasterData1.OnAfterPrint (there is no procedure \"AfterData\"), "
+                      "script event M.OnPreviewClick"));
 
     // The preview names it in its status line.
     {
@@ -439,7 +442,9 @@ TEST_F(ReportBandsTest, WhatIsNotDrawnIsNamedInOneWarning)
         form.show();
         auto *status = form.findChild<QLabel *>("Label_Status");
         ASSERT_NE(status, nullptr);
-        EXPECT_TRUE(status->text().endsWith(Report.Warnings[0])) << status->text().toStdString();
+        // A long warning is cut at the window's edge.
+        EXPECT_TRUE(status->text().contains(Report.Warnings[0].left(80)))
+            << status->text().toStdString();
         Screenshot(form, "preview-notdrawn");
     }
 

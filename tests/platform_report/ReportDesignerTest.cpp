@@ -4,6 +4,7 @@
 
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportDesignerWidgets.h"
+#include "platform/report/ReportScriptPage.h"
 #include "platform/report/XMLDocument.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -233,6 +235,66 @@ TEST(ReportDesignLogic, UniqueNamesAndPaths)
         ++steps;
     EXPECT_EQ(steps, TfrxDesign::TUndoStack::MaxDepth);
     EXPECT_EQ(document.Root()->Items(0)->Items(1)->Count(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportDesignerTest, ScriptPageShowsEventsFunctionsAndTheErrorLine)
+{
+    for (const char *language : {"CommonENG.lng", "CommonRUS.lng"}) {
+        TLanguageMessages messages{QString::fromLatin1(language)};
+        TfrxDesignerForm form(Report, Dir.path());
+        TfrxScriptPage *page = form.ScriptPage();
+        ASSERT_NE(page, nullptr);
+        QString expected = ScriptText;
+        EXPECT_EQ(page->ScriptText(), expected.replace("\r\n", "\n"));
+
+        // The events of the chosen element, with the procedures they name.
+        ASSERT_TRUE(form.SelectByName("Title"));
+        auto *events = page->findChild<QTreeWidget *>("Tree_Events");
+        ASSERT_NE(events, nullptr);
+        ASSERT_GE(events->topLevelItemCount(), 2);
+        EXPECT_EQ(events->topLevelItem(0)->text(0), "OnBeforePrint");
+        EXPECT_EQ(events->topLevelItem(0)->text(1), "Title_OnBeforePrint");
+        EXPECT_EQ(events->topLevelItem(1)->text(0), "OnAfterData");
+        // The registered functions with their descriptions.
+        auto *functions = page->findChild<QTreeWidget *>("Tree_ScriptFunctions");
+        ASSERT_NE(functions, nullptr);
+        ASSERT_EQ(functions->topLevelItemCount(), 1);
+        EXPECT_EQ(functions->topLevelItem(0)->text(0), "Quorvane Functions");
+        EXPECT_EQ(functions->topLevelItem(0)->child(0)->text(1), "The amount in words");
+
+        // An error is shown at its line.
+        page->Editor()->setPlainText(ScriptText + "\nbegin\n  Title.Visible := ;\nend.");
+        EXPECT_FALSE(page->Check());
+        EXPECT_EQ(page->Editor()->MarkedLine(), 7);
+        auto *result = page->findChild<QLabel *>("Label_ScriptCheck");
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(
+            result->text().contains(QString(language) == "CommonRUS.lng" ? "строка 7" : "line 7"))
+            << result->text().toStdString();
+        auto *tabs = form.findChild<QTabWidget *>("Tabs");
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentWidget(page);
+        form.resize(1200, 760);
+        Screenshot(form, QString("designer-script-") +
+                             (QString(language) == "CommonRUS.lng" ? "ru" : "en"));
+
+        // A mended script checks clean; the layout is saved either way.
+        page->Editor()->setPlainText(ScriptText + "\nbegin\n  Title.Visible := True;\nend.");
+        EXPECT_TRUE(page->Check());
+        EXPECT_EQ(page->Editor()->MarkedLine(), 0);
+        form.ApplyScript();
+        EXPECT_TRUE(form.Modified());
+        EXPECT_TRUE(Report.Document()
+                        .Root()
+                        ->Prop("ScriptText.Text")
+                        .endsWith("\r\nbegin\r\n  Title.Visible := True;\r\nend."));
+        form.Undo();
+        EXPECT_EQ(page->ScriptText(), expected);
+    }
 }
 
 } // namespace
