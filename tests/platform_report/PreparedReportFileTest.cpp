@@ -17,7 +17,7 @@ namespace {
 
 // A field added to these structures needs its line in the file's tables and
 // in the cases below: the sizes stand here to be moved with them.
-static_assert(sizeof(TfrxDrawStyle) == 192, "a new style field: add it to the file and below");
+static_assert(sizeof(TfrxDrawStyle) == 248, "a new style field: add it to the file and below");
 static_assert(sizeof(TfrxDrawItem) == 80, "a new item field: add it to the file and below");
 static_assert(sizeof(TfrxOutlineItem) == 40, "a new outline field: add it to the file and below");
 
@@ -96,6 +96,14 @@ TEST_F(PreparedReportFileTest, EveryFieldComesBack)
         {"check mark", [](TfrxDrawStyle &S) { S.CheckMark = TfrxDrawMark::dmPlus; }},
         {"uncheck mark", [](TfrxDrawStyle &S) { S.UncheckMark = TfrxDrawMark::dmLineCross; }},
         {"check colour", [](TfrxDrawStyle &S) { S.CheckColor = QColor(0, 128, 0); }},
+        {"gradient form", [](TfrxDrawStyle &S) { S.GradientForm = TfrxDrawGradient::dgElliptic; }},
+        {"pattern", [](TfrxDrawStyle &S) { S.Pattern = Qt::DiagCrossPattern; }},
+        {"pattern colour", [](TfrxDrawStyle &S) { S.PatternColor = QColor(9, 8, 7); }},
+        {"HTML tags", [](TfrxDrawStyle &S) { S.HtmlTags = true; }},
+        {"letter spacing", [](TfrxDrawStyle &S) { S.CharSpacing = 1.5; }},
+        {"line spacing", [](TfrxDrawStyle &S) { S.LineSpacing = -2; }},
+        {"paragraph gap", [](TfrxDrawStyle &S) { S.ParagraphGap = 12.25; }},
+        {"ruled lines", [](TfrxDrawStyle &S) { S.Underlines = true; }},
         {"no colours",
          [](TfrxDrawStyle &S) { S.TextColor = S.FrameColor = S.ShadowColor = QColor(); }},
     };
