@@ -510,6 +510,10 @@ void TfrxODTExport::Write(const TfrxPreparedReport &Report, const std::vector<in
     table.setCellPadding(2);
     table.setCellSpacing(0);
     table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    // One edit for the whole document: the document looks over all its frames
+    // after each edit, which made every inserted table cost as much as all
+    // the tables before it.
+    cursor.beginEditBlock();
     for (size_t i = 0; i < Pages.size(); ++i) {
         if (i > 0) {
             QTextBlockFormat pageBreak;
@@ -529,6 +533,7 @@ void TfrxODTExport::Write(const TfrxPreparedReport &Report, const std::vector<in
         }
         PageDone();
     }
+    cursor.endEditBlock();
     QIODevice &device = Files.Open(FileName);
     QByteArray bytes;
     QBuffer buffer(&bytes);
