@@ -142,6 +142,14 @@ public:
     }
     void UpdateFadeList() override { Note(QStringLiteral("UpdateFadeList")); }
     void SortMedias() override { Note(QStringLiteral("SortMedias")); }
+    // The view's order as work for the loader, when a test gives one.
+    std::function<void(TMediaList &)> Sorter;
+    std::function<void(TMediaList &)> MediaSorter() override
+    {
+        if (Sorter)
+            Note(QStringLiteral("MediaSorter"));
+        return Sorter;
+    }
     bool UseMixTime() const override { return MixTime; }
 
 private:
@@ -268,6 +276,31 @@ TEST_F(TallyvoxLoaderTest, ReadsEveryDayOfThePeriodFromEitherNameAndInTimeOrder)
                           }));
     EXPECT_TRUE(Host.AllOnMainThread);
     EXPECT_EQ(Host.Display.ProcessParams().Max, 6);
+}
+
+// A host that gives the view's order has the list sorted by the loader's
+// worker (a year sorted on the main thread froze the window); the view is
+// then only refreshed.
+TEST_F(TallyvoxLoaderTest, TheViewsOrderIsSortedOnTheWorker)
+{
+    const TDateTime D = Day(2024, 1, 1);
+    WriteLog(Path("2024/01/2024_01_01.log"), {{"C:\\a.mp3", D + Time(8, 0), D + Time(8, 3)},
+                                              {"C:\\c.mp3", D + Time(9, 0), D + Time(9, 3)},
+                                              {"C:\\b.mp3", D + Time(10, 0), D + Time(10, 3)}});
+    Period(D, D);
+    bool SortedOnMainThread = true;
+    Host.Sorter = [&SortedOnMainThread](TMediaList &List) {
+        SortedOnMainThread = TThreadUtil::IsMainThread();
+        List.SortAlpha(true);
+    };
+
+    Loader.LoadReport(&Settings);
+
+    EXPECT_EQ(Loaded(), (QStringList{"c", "b", "a"}));
+    EXPECT_FALSE(SortedOnMainThread);
+    EXPECT_TRUE(Host.AllOnMainThread);
+    EXPECT_EQ(Host.Calls.mid(Host.Calls.size() - 3),
+              (QStringList{"MediaSorter", "ClearProgress", "UpdateMediaView 3"}));
 }
 
 TEST_F(TallyvoxLoaderTest, PlayTypeAndFileNameFiltersKeepOnlyWhatTheSettingAsksFor)
