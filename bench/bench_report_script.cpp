@@ -20,7 +20,6 @@ namespace {
 
 using namespace benchreport;
 
-constexpr int Runs = 5;
 
 QString Escape(QString Text)
 {
