@@ -242,7 +242,7 @@ TEST_F(PreparedReportFileTest, GoldenBytes)
     EXPECT_EQ(testutil::ReadBytes(file).toStdString(), std::string(
                                                            R"(<?xml version="1.0" encoding="UTF-8"?>
 <TallyvoxPreparedReport Version="2">
- <Style FontFamily="DejaVu Sans" FontPixelSize="13" Bold="1" Italic="0" Underline="0" StrikeOut="0" FontHinting="None" TextColor="#ff000000" FillColor="#fff0f0f0" TextFlags="33" GapX="2" GapY="1" FrameSides="8" FrameWidth="1" FrameColor="#ff000000" FrameStyle="Dash" DoubleFrame="0" ShadowWidth="0" ShadowColor="#ff000000" Rotation="0" KeepAspectRatio="1" Center="0" Stretched="1" Shape="Ellipse" Curve="0" GradientEnd="" GradientVertical="0" CheckMark="Cross" UncheckMark="Cross" CheckColor="#ff000000"/>
+ <Style FontFamily="DejaVu Sans" FontPixelSize="13" Bold="1" Italic="0" Underline="0" StrikeOut="0" FontHinting="None" TextColor="#ff000000" FillColor="#fff0f0f0" TextFlags="33" GapX="2" GapY="1" FrameSides="8" FrameWidth="1" FrameColor="#ff000000" FrameStyle="Dash" DoubleFrame="0" ShadowWidth="0" ShadowColor="#ff000000" Rotation="0" KeepAspectRatio="1" Center="0" Stretched="1" Shape="Ellipse" Curve="0" GradientEnd="" GradientVertical="0" CheckMark="Cross" UncheckMark="Cross" CheckColor="#ff000000" GradientForm="Linear" Pattern="None" PatternColor="" HtmlTags="0" CharSpacing="0" LineSpacing="0" ParagraphGap="0" Underlines="0"/>
  <Page PaperWidth="210" PaperHeight="297" Landscape="0">
   <Memo Style="0" Row="0" Left="37.795275590551178" Top="40.5" Width="200" Height="18.75" Text="Песня «1» &amp; &lt;2&gt;"/>
  </Page>
