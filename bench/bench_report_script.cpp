@@ -107,12 +107,16 @@ int main(int argc, char **argv)
     std::printf("list report: %d rows; the script colours the six memos of every row "
                 "(best of %d)\n",
                 RowCount, Runs);
-    const std::vector<TResult> results = BestInTurns({
-        [&] { return Run(plain, QString()); },
-        [&] { return Run(scripted, QString()); },
-        [&] { return Run(plain, dir.filePath("plain.pdf")); },
-        [&] { return Run(scripted, dir.filePath("scripted.pdf")); },
-    });
+    // "--prepare" times the preparations alone (for a profiler).
+    const bool prepareOnly = app.arguments().contains(QStringLiteral("--prepare"));
+    std::vector<std::function<int()>> runners{[&] { return Run(plain, QString()); },
+                                              [&] { return Run(scripted, QString()); }};
+    if (!prepareOnly) {
+        runners.push_back([&] { return Run(plain, dir.filePath("plain.pdf")); });
+        runners.push_back([&] { return Run(scripted, dir.filePath("scripted.pdf")); });
+    }
+    std::vector<TResult> results = BestInTurns(runners);
+    results.resize(4);
     Print("prepare, no script", results[0]);
     Print("prepare, script on every row", results[1]);
     Print("prepare + PDF, no script", results[2]);

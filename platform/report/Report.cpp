@@ -190,7 +190,8 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
         TfrxScriptRunner script(*root, layout, *this);
         script.MaxSteps = ScriptMaxSteps;
         TfrxPreparedReport result;
-        if (!TfrxEngine::Prepare(*this, layout, result, Warnings, &script)) {
+        if (!TfrxEngine::Prepare(*this, layout, result, Warnings,
+                                 script.Empty() ? nullptr : &script)) {
             Errors << Hooks::GetVar(QStringLiteral("Report.Error.Cancelled"));
             return false;
         }

@@ -415,6 +415,9 @@ private:
     TfrxReport &FReport;
     // The layout's script; null without one.
     TfrxScriptRunner *FScript;
+    // The styles of the looks a script gave each object (by the script's
+    // object index; a few per object, searched in turn), and of the rest.
+    std::vector<std::vector<std::pair<TScriptLook, int>>> FObjectLooks;
     QHash<TScriptLook, int> FScriptStyles;
     // The band Place is printing and the number of that print: a band drawn
     // again after it did not fit runs its objects' events only once.
@@ -837,16 +840,17 @@ private:
 
     // --- Data
 
+    // Cached by the name as written (each spelling once): lowering the case
+    // of every field's data-set name cost more than the lookup.
     TfrxUserDataSet *FindDataSet(const QString &Name) override
     {
-        const QString key = Name.toLower();
-        auto it = FDataSetOf.constFind(key);
+        auto it = FDataSetOf.constFind(Name);
         if (it != FDataSetOf.constEnd())
             return *it;
         TfrxUserDataSet *dataSet = FReport.DataSets().Find(Name);
         if (!dataSet)
             dataSet = FReport.EnabledDataSets().Find(Name);
-        FDataSetOf.insert(key, dataSet);
+        FDataSetOf.insert(Name, dataSet);
         return dataSet;
     }
 
@@ -1144,7 +1148,7 @@ private:
         for (size_t i = 0; i < count; ++i) {
             const TViewCode &code = Band.Views[i];
             if (FScript)
-                FScript->Fire(code.View, TfrxScriptEvent::seBeforePrint, stamp);
+                FScript->FireView(code.View, TfrxScriptEvent::seBeforePrint, stamp);
             const QRectF &bounds = code.View->Bounds;
             heights[i] = bounds.height();
             styles[i] = FScript ? ScriptStyle(code) : code.Style;
@@ -1207,9 +1211,11 @@ private:
     int ScriptStyle(const TViewCode &Code)
     {
         const TfrxView &view = *Code.View;
-        if (FScript->Hidden(&view))
+        int index = -1;
+        const int state = FScript->ViewState(&view, &index);
+        if (state & TfrxScriptRunner::vsHidden)
             return -1;
-        if (!FScript->Changed(&view))
+        if (!(state & TfrxScriptRunner::vsChanged) || index < 0)
             return Code.Style;
         TScriptLook look;
         look.View = &view;
@@ -1219,11 +1225,19 @@ private:
         look.Frame = view.Frame.Typ;
         for (int i = 0; i < 4; ++i)
             look.FontStyle |= view.Font.Style.Contains(TFontStyle(i)) ? 1 << i : 0;
+        constexpr size_t LooksPerObject = 16;
+        if (size_t(index) >= FObjectLooks.size())
+            FObjectLooks.resize(size_t(index) + 1);
+        auto &looks = FObjectLooks[size_t(index)];
+        for (const auto &[known, style] : looks)
+            if (known == look)
+                return style;
         const auto it = FScriptStyles.constFind(look);
-        if (it != FScriptStyles.constEnd())
-            return *it;
-        const int style = AddStyle(MakeStyle(view));
-        FScriptStyles.insert(look, style);
+        const int style = it != FScriptStyles.constEnd() ? *it : AddStyle(MakeStyle(view));
+        if (looks.size() < LooksPerObject)
+            looks.emplace_back(look, style);
+        else if (it == FScriptStyles.constEnd())
+            FScriptStyles.insert(look, style);
         return style;
     }
 

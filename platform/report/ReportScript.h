@@ -47,8 +47,8 @@ enum class TfrxSxKind
     sxIndex,     // Args[0][Args[1]]
     sxUnary,     // Op: opSub (negation) or the script's Not
     sxBinary,
-    sxSet, // [Args]
-           // Resolved expressions
+    sxSet,      // [Args]
+                // Resolved expressions
     sxLocal,    // Slot of the running routine
     sxGlobal,   // Slot of the program
     sxRoutine,  // Slot: the routine called with Args
@@ -76,6 +76,8 @@ struct TfrxSxExpr
     TfrxExprOp Op = TfrxExprOp::opAdd;
     int Line = 0;
     int Slot = -1;
+    // A property of an object named in the text: the object, found once.
+    int Object = -1;
     QVariant Value;
     QString Name;
     std::unique_ptr<TfrxExprNode> Reference;

@@ -356,9 +356,9 @@ private:
             Fail(Expr.Line, QStringLiteral("Report.Script.NoProperty"), {object.Name, joined});
         Expression(object);
         if (object.Kind == TfrxSxKind::sxConstant &&
-            object.Value.canConvert<TfrxScriptObjectRef>()) {
-            const TfrxScriptObject &target =
-                I.Objects[size_t(object.Value.value<TfrxScriptObjectRef>().Index)];
+            object.Value.metaType() == QMetaType::fromType<TfrxScriptObjectRef>()) {
+            Expr.Object = object.Value.value<TfrxScriptObjectRef>().Index;
+            const TfrxScriptObject &target = I.Objects[size_t(Expr.Object)];
             if (!TfrxScriptRunner::TImpl::PropertyApplies(prop, target.Kind))
                 Fail(Expr.Line, QStringLiteral("Report.Script.NoProperty"), {target.Name, joined});
         }
@@ -531,6 +531,7 @@ void TfrxScriptRunner::TImpl::Bind(const TfrxXMLItem &Root)
                                              {handler})});
                 } else {
                     object.Handlers[int(event.Event)] = routine;
+                    ViewEvents = ViewEvents || object.View;
                 }
                 Layout.NotDrawn.Events.removeOne(label);
             }

@@ -6,6 +6,7 @@
 #include "platform/report/ReportScriptRun.h"
 
 #include <QMetaType>
+#include <QVarLengthArray>
 
 // A set of styles or frame sides: bit i stands for the member of ordinal i.
 struct TfrxScriptSet
@@ -96,13 +97,11 @@ struct TfrxScriptProblem
 struct TfrxScriptFrame
 {
     const TfrxSxRoutine *Routine = nullptr;
-    std::vector<QVariant> Slots;
-    std::vector<QVariant *> Refs;
+    // Most routines have a few slots: they stay on the stack.
+    QVarLengthArray<QVariant, 8> Slots;
+    QVarLengthArray<QVariant *, 8> Refs;
 
-    QVariant &Slot(int Index)
-    {
-        return Refs[size_t(Index)] ? *Refs[size_t(Index)] : Slots[size_t(Index)];
-    }
+    QVariant &Slot(int Index) { return Refs[Index] ? *Refs[Index] : Slots[Index]; }
 };
 
 class TfrxScriptRunner::TImpl
@@ -143,8 +142,11 @@ public:
     int Depth = 0;
     int Line = 0;
     bool Stopped = false;
-    // Some object changed in this pass (most reports never change one).
+    // Some object changed in this pass (most reports never change one), some
+    // memo's text was set, some object (not a band or page) has an event.
     bool AnyChanged = false;
+    bool AnyParts = false;
+    bool ViewEvents = false;
     // The memo whose OnAfterData runs, and the text it shows.
     int AfterDataObject = -1;
     QString *AfterDataText = nullptr;

@@ -16,7 +16,13 @@ constexpr qint64 CancelEvery = 4096;
 constexpr double MaxCoordinate = 1e5;
 
 using TImpl = TfrxScriptRunner::TImpl;
-using TfrxExpression::ToBoolean;
+// A Boolean as it is; anything else as expressions read it.
+bool ToBoolean(const QVariant &Value)
+{
+    if (Value.typeId() == QMetaType::Bool)
+        return *static_cast<const bool *>(Value.constData());
+    return TfrxExpression::ToBoolean(Value);
+}
 
 // Counts the nesting of running statements, expressions and calls.
 class TNesting
@@ -52,6 +58,82 @@ QString Key(const QString &Name)
     return Name.toLower();
 }
 
+// The common cases without the general conversions: a whole number, a real
+// number, a text.
+bool IsWhole(const QVariant &Value)
+{
+    return Value.typeId() == QMetaType::LongLong;
+}
+
+qint64 Whole(const QVariant &Value)
+{
+    return *static_cast<const qint64 *>(Value.constData());
+}
+
+bool IsText(const QVariant &Value)
+{
+    return Value.typeId() == QMetaType::QString;
+}
+
+const QString &TextOf(const QVariant &Value)
+{
+    return *static_cast<const QString *>(Value.constData());
+}
+
+template <typename T> QVariant Ordered(TfrxExprOp Op, const T &A, const T &B)
+{
+    switch (Op) {
+    case TfrxExprOp::opEq:
+        return A == B;
+    case TfrxExprOp::opNe:
+        return A != B;
+    case TfrxExprOp::opLt:
+        return A < B;
+    case TfrxExprOp::opGt:
+        return A > B;
+    case TfrxExprOp::opLe:
+        return A <= B;
+    case TfrxExprOp::opGe:
+        return A >= B;
+    default:
+        return QVariant();
+    }
+}
+
+// Left Op Right as expressions compute it, quicker for two whole numbers and
+// for comparing two texts (the same results).
+QVariant Operate(TfrxExprOp Op, const QVariant &Left, const QVariant &Right,
+                 const TFormatSettings &Format)
+{
+    if (IsWhole(Left) && IsWhole(Right)) {
+        const qint64 a = Whole(Left), b = Whole(Right);
+        qint64 result = 0;
+        switch (Op) {
+        case TfrxExprOp::opAdd:
+            if (!__builtin_add_overflow(a, b, &result))
+                return result;
+            break;
+        case TfrxExprOp::opSub:
+            if (!__builtin_sub_overflow(a, b, &result))
+                return result;
+            break;
+        case TfrxExprOp::opMul:
+            if (!__builtin_mul_overflow(a, b, &result))
+                return result;
+            break;
+        default:
+            if (QVariant ordered = Ordered(Op, a, b); ordered.isValid())
+                return ordered;
+            break;
+        }
+    } else if (IsText(Left) && IsText(Right)) {
+        if (QVariant ordered = Ordered(Op, TextOf(Left).compare(TextOf(Right)), 0);
+            ordered.isValid())
+            return ordered;
+    }
+    return TfrxExpression::Operate(Op, Left, Right, Format);
+}
+
 } // namespace
 
 void TImpl::Raise(const QString &Key, const QVariantList &Args) const
@@ -65,7 +147,7 @@ void TImpl::Step()
         Stopped = true;
         Raise(QStringLiteral("Report.Script.TooLong"), {MaxSteps});
     }
-    if (Steps % CancelEvery == 0 && CheckCancel)
+    if ((Steps & (CancelEvery - 1)) == 0 && CheckCancel)
         CheckCancel();
 }
 
@@ -91,6 +173,8 @@ QVariant TImpl::Coerce(const QVariant &Value, TfrxSxType Type) const
 {
     switch (Type) {
     case TfrxSxType::stInteger: {
+        if (IsWhole(Value))
+            return Value;
         if (ReportValues::IsInteger(Value))
             return Value.toLongLong();
         QVariant rounded;
@@ -176,9 +260,14 @@ void TImpl::SetProperty(TfrxScriptObject &Object, TfrxScriptProp Prop, const QVa
         Raise(QStringLiteral("Report.Script.ReadOnly"), {Object.Name});
     TfrxView *view = Object.View;
     const auto number = [&](double Low, double High) {
-        return std::clamp(TfrxExpression::NumberOf(Value, Format()), Low, High);
+        return std::clamp(IsWhole(Value) ? double(Whole(Value))
+                                         : TfrxExpression::NumberOf(Value, Format()),
+                          Low, High);
     };
-    const auto color = [&] { return TColor(quint32(TfrxExpression::WholeOf(Value, Format()))); };
+    const auto color = [&] {
+        return TColor(
+            quint32(IsWhole(Value) ? Whole(Value) : TfrxExpression::WholeOf(Value, Format())));
+    };
     Object.Changed = true;
     AnyChanged = true;
     switch (Prop) {
@@ -202,6 +291,7 @@ void TImpl::SetProperty(TfrxScriptObject &Object, TfrxScriptProp Prop, const QVa
         QStringList errors;
         Object.Parts = ParseMemoText(text, errors);
         Object.HasParts = true;
+        AnyParts = true;
         break;
     }
     case P::spFontColor:
@@ -283,13 +373,18 @@ void TImpl::Assign(const TfrxSxExpr &Target, QVariant Value, TfrxScriptFrame *Fr
         Globals[size_t(Target.Slot)] = Coerce(Value, Program->Globals[size_t(Target.Slot)].Type);
         break;
     case TfrxSxKind::sxProperty:
-        SetProperty(ObjectOfValue(Eval(*Target.Args[0], Frame)), TfrxScriptProp(Target.Slot),
-                    Value);
+        SetProperty(Target.Object >= 0 ? Objects[size_t(Target.Object)]
+                                       : ObjectOfValue(Eval(*Target.Args[0], Frame)),
+                    TfrxScriptProp(Target.Slot), Value);
         break;
-    case TfrxSxKind::sxVariable:
-        Variables.insert(Key(ReportValues::ToText(Eval(*Target.Args[0], Frame), Format())),
-                         std::move(Value));
+    case TfrxSxKind::sxVariable: {
+        const QString name = Key(ReportValues::ToText(Eval(*Target.Args[0], Frame), Format()));
+        if (Variables.size() >= TfrxScriptRunner::MaxVariables && !Variables.contains(name))
+            Raise(QStringLiteral("Report.Script.TooManyVariables"),
+                  {TfrxScriptRunner::MaxVariables});
+        Variables.insert(name, std::move(Value));
         break;
+    }
     default:
         Raise(QStringLiteral("Report.Script.NotVariable"));
     }
@@ -307,7 +402,9 @@ QVariant TImpl::Eval(const TfrxSxExpr &Expr, TfrxScriptFrame *Frame)
     case TfrxSxKind::sxReference:
         return TfrxExpression::Evaluate(*Expr.Reference, *Context);
     case TfrxSxKind::sxProperty:
-        return GetProperty(ObjectOfValue(Eval(*Expr.Args[0], Frame)), TfrxScriptProp(Expr.Slot));
+        return GetProperty(Expr.Object >= 0 ? Objects[size_t(Expr.Object)]
+                                            : ObjectOfValue(Eval(*Expr.Args[0], Frame)),
+                           TfrxScriptProp(Expr.Slot));
     case TfrxSxKind::sxEngine:
         return EngineValue(Expr.Slot);
     case TfrxSxKind::sxVariable:
@@ -343,7 +440,7 @@ QVariant TImpl::Unary(const TfrxSxExpr &Expr, TfrxScriptFrame *Frame)
             return ~value.toLongLong();
         return !ToBoolean(value);
     }
-    return TfrxExpression::Operate(TfrxExprOp::opSub, qint64(0), value, Format());
+    return Operate(TfrxExprOp::opSub, qint64(0), value, Format());
 }
 
 static QVariant SetOperation(const TImpl &Impl, TfrxExprOp Op, quint32 A, quint32 B)
@@ -400,7 +497,7 @@ QVariant TImpl::Binary(const TfrxSxExpr &Expr, TfrxScriptFrame *Frame)
     const QVariant right = Eval(*Expr.Args[1], Frame);
     if (IsSet(left) || IsSet(right))
         return SetOperation(*this, Expr.Op, SetBits(*this, left), SetBits(*this, right));
-    QVariant result = TfrxExpression::Operate(Expr.Op, left, right, Format());
+    QVariant result = Operate(Expr.Op, left, right, Format());
     if (result.typeId() == QMetaType::QString &&
         result.toString().size() > TfrxScriptRunner::MaxTextLength)
         Raise(QStringLiteral("Report.Script.TextTooLong"), {TfrxScriptRunner::MaxTextLength});
@@ -434,8 +531,8 @@ QVariant TImpl::Builtin(const TfrxSxExpr &Expr, TfrxScriptFrame *Frame)
         QVariant *variable = Variable(*Expr.Args[0], Frame);
         const QVariant step =
             Expr.Args.size() > 1 ? Eval(*Expr.Args[1], Frame) : QVariant(qint64(1));
-        *variable = TfrxExpression::Operate(
-            Expr.Slot == sbInc ? TfrxExprOp::opAdd : TfrxExprOp::opSub, *variable, step, Format());
+        *variable = Operate(Expr.Slot == sbInc ? TfrxExprOp::opAdd : TfrxExprOp::opSub, *variable,
+                            step, Format());
         return QVariant();
     }
     QVariantList args;
@@ -459,17 +556,18 @@ QVariant TImpl::CallRoutine(int Index, QVariantList Args, QVariant **Refs)
     TfrxScriptFrame frame;
     frame.Routine = &routine;
     const size_t size = size_t(routine.SlotCount()) + routine.Constants.size();
-    frame.Slots.resize(size);
-    frame.Refs.assign(size, nullptr);
+    frame.Slots.resize(qsizetype(size));
+    frame.Refs.resize(qsizetype(size));
+    std::fill(frame.Refs.begin(), frame.Refs.end(), nullptr);
     frame.Slots[0] = Initial(routine.ResultType);
     for (size_t i = 0; i < routine.Params.size(); ++i) {
         if (Refs && Refs[i])
-            frame.Refs[i + 1] = Refs[i];
+            frame.Refs[qsizetype(i) + 1] = Refs[i];
         else
-            frame.Slots[i + 1] = Coerce(Args[qsizetype(i)], routine.Params[i].Type);
+            frame.Slots[qsizetype(i) + 1] = Coerce(Args[qsizetype(i)], routine.Params[i].Type);
     }
     for (size_t i = 0; i < routine.Locals.size(); ++i)
-        frame.Slots[1 + routine.Params.size() + i] = Initial(routine.Locals[i].Type);
+        frame.Slots[qsizetype(1 + routine.Params.size() + i)] = Initial(routine.Locals[i].Type);
     InitConstants(routine.Constants, routine.SlotCount(), &frame);
     Exec(*routine.Body, &frame);
     return frame.Slots[0];
@@ -481,7 +579,10 @@ void TImpl::InitConstants(const std::vector<TfrxSxConstant> &Constants, int Firs
     for (size_t i = 0; i < Constants.size(); ++i) {
         Line = Constants[i].Line;
         const QVariant value = Eval(*Constants[i].Value, Frame);
-        (Frame ? Frame->Slots : Globals)[size_t(First) + i] = value;
+        if (Frame)
+            Frame->Slots[qsizetype(size_t(First) + i)] = value;
+        else
+            Globals[size_t(First) + i] = value;
     }
 }
 
@@ -584,7 +685,9 @@ TImpl::TFlow TImpl::ExecCase(const TfrxSxStmt &Stmt, TfrxScriptFrame *Frame)
 {
     const QVariant value = Eval(*Stmt.Value, Frame);
     const auto compare = [&](const TfrxSxExpr &Label, TfrxExprOp Op) {
-        return ToBoolean(TfrxExpression::Operate(Op, value, Eval(Label, Frame), Format()));
+        if (Label.Kind == TfrxSxKind::sxConstant)
+            return ToBoolean(Operate(Op, value, Label.Value, Format()));
+        return ToBoolean(Operate(Op, value, Eval(Label, Frame), Format()));
     };
     for (const TfrxSxBranch &branch : Stmt.Branches)
         for (size_t i = 0; i < branch.Labels.size(); ++i) {
@@ -613,7 +716,7 @@ void TImpl::RestoreObjects()
         object.Parts.clear();
         std::fill(std::begin(object.Stamps), std::end(object.Stamps), -1);
     }
-    AnyChanged = false;
+    AnyChanged = AnyParts = false;
 }
 
 void TImpl::RunMain()
@@ -677,6 +780,25 @@ bool TfrxScriptRunner::Active() const
     return !FImpl->Broken && FImpl->Program;
 }
 
+bool TfrxScriptRunner::Empty() const
+{
+    const TImpl &impl = *FImpl;
+    if (impl.Broken || impl.HasScriptProblem || !impl.Problems.empty())
+        return false;
+    if (!impl.Program)
+        return true;
+    const bool handlers =
+        std::any_of(impl.Objects.begin(), impl.Objects.end(), [](const TfrxScriptObject &Object) {
+            return std::any_of(std::begin(Object.Handlers), std::end(Object.Handlers),
+                               [](int Handler) { return Handler >= 0; });
+        });
+    return !handlers && impl.Program->Globals.empty() && impl.Program->Routines.empty() &&
+           impl.Program->Constants.empty() &&
+           (!impl.Program->Main || impl.Program->Main->Body.empty() ||
+            std::all_of(impl.Program->Main->Body.begin(), impl.Program->Main->Body.end(),
+                        [](const auto &Stmt) { return Stmt->Kind == TfrxSxStmtKind::ssEmpty; }));
+}
+
 void TfrxScriptRunner::StartPass(IfrxExpressionContext &Context, const TfrxScriptEngineState &State,
                                  std::function<void()> CheckCancel)
 {
@@ -721,9 +843,17 @@ void TfrxScriptRunner::Fire(const void *Object, TfrxScriptEvent Event, qint64 St
     impl.RunEvent(object, Event);
 }
 
+void TfrxScriptRunner::FireView(const TfrxView *View, TfrxScriptEvent Event, qint64 Stamp)
+{
+    if (FImpl->ViewEvents)
+        Fire(View, Event, Stamp);
+}
+
 void TfrxScriptRunner::FireAfterData(const TfrxView *View, QString &Text, qint64 Stamp)
 {
     TImpl &impl = *FImpl;
+    if (!impl.ViewEvents)
+        return;
     impl.AfterDataObject = impl.ObjectOf.value(View, -1);
     impl.AfterDataText = &Text;
     Fire(View, TfrxScriptEvent::seAfterData, Stamp);
@@ -731,24 +861,22 @@ void TfrxScriptRunner::FireAfterData(const TfrxView *View, QString &Text, qint64
     impl.AfterDataObject = -1;
 }
 
-bool TfrxScriptRunner::Changed(const TfrxView *View) const
+int TfrxScriptRunner::ViewState(const TfrxView *View, int *Index) const
 {
     if (!FImpl->AnyChanged)
-        return false;
+        return 0;
     const int index = FImpl->ObjectOf.value(View, -1);
-    return index >= 0 && FImpl->Objects[size_t(index)].Changed;
-}
-
-bool TfrxScriptRunner::Hidden(const TfrxView *View) const
-{
-    const int index = FImpl->ObjectOf.value(View, -1);
-    return index >= 0 &&
-           (!FImpl->Objects[size_t(index)].Visible || !FImpl->Objects[size_t(index)].Printable);
+    if (Index)
+        *Index = index;
+    if (index < 0)
+        return 0;
+    const TfrxScriptObject &object = FImpl->Objects[size_t(index)];
+    return (object.Changed ? vsChanged : 0) | (!object.Visible || !object.Printable ? vsHidden : 0);
 }
 
 const std::vector<TfrxTextPart> *TfrxScriptRunner::TextParts(const TfrxView *View) const
 {
-    if (!FImpl->AnyChanged)
+    if (!FImpl->AnyParts)
         return nullptr;
     const int index = FImpl->ObjectOf.value(View, -1);
     return index >= 0 && FImpl->Objects[size_t(index)].HasParts

@@ -10,7 +10,8 @@
 // and the layout document is never touched. A script reaches nothing outside
 // the report: it has no file, process, network or memory functions. Every
 // run is bounded: MaxSteps statements and loop rounds in one preparation,
-// calls nested MaxCalls deep, texts of MaxTextLength characters, and the
+// calls nested MaxCalls deep, texts of MaxTextLength characters,
+// MaxVariables report variables, and the
 // engine's Cancel asked every few thousand steps.
 //
 // An error (syntax or at run time) never stops the preparation: a script
@@ -56,6 +57,7 @@ class TfrxScriptRunner
 public:
     static constexpr int MaxCalls = 100;
     static constexpr qsizetype MaxTextLength = 1 << 20;
+    static constexpr qsizetype MaxVariables = 10000;
 
     // Reads "ScriptText.Text", "ScriptLanguage" and the event attributes of
     // Root, whose drawing view is Layout; the events it runs leave Layout's
@@ -68,8 +70,10 @@ public:
     // Statements and loop rounds one preparation may run.
     qint64 MaxSteps = 50000000;
 
-    // Whether there is anything to run.
+    // Whether the script bound and runs.
     bool Active() const;
+    // Nothing to run and nothing to report (no script, or "begin end.").
+    bool Empty() const;
 
     // A pass of the preparation: objects as the layout has them, variables
     // empty; runs the main block and OnStartReport. CheckCancel raises to cancel.
@@ -81,14 +85,22 @@ public:
     // Stamp other than -1 fires the event once for the same stamp (a band
     // drawn again on the next page after it did not fit).
     void Fire(const void *Object, TfrxScriptEvent Event, qint64 Stamp = -1);
+    // An object's event (cheaper when no object has one).
+    void FireView(const TfrxView *View, TfrxScriptEvent Event, qint64 Stamp = -1);
     // A memo's OnAfterData: Text is the text it shows, which the script may read and change.
     void FireAfterData(const TfrxView *View, QString &Text, qint64 Stamp = -1);
 
     // What the script made of an object: changed since the pass began
     // (look, size, text), hidden (Visible or Printable false), its text parts
     // after the script set its text (null: the layout's own).
-    bool Changed(const TfrxView *View) const;
-    bool Hidden(const TfrxView *View) const;
+    enum TViewState
+    {
+        vsChanged = 1,
+        vsHidden = 2
+    };
+    // Index (optional): the object's place among the script's objects, the
+    // same for the whole preparation, for the caller's own caches.
+    int ViewState(const TfrxView *View, int *Index = nullptr) const;
     const std::vector<TfrxTextPart> *TextParts(const TfrxView *View) const;
 
     // Memo expressions see the script's global variables, Report.Variables

@@ -445,6 +445,8 @@ TEST_F(ReportScriptTest, RunawayRecursionAndTextsAreBounded)
          "Procedures call each other more than 100 deep."},
         {"var s: String;\nbegin s := 'ab'; while True do s := s + s; end.",
          "A text would grow longer than 1048576 characters."},
+        {"var i: Integer;\nbegin while True do begin Inc(i); Report.Variables[i] := i; end; end.",
+         "More than 10000 report variables."},
     };
     for (const auto &test : cases) {
         ASSERT_TRUE(Prepare(test.Script));
