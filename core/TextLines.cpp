@@ -366,6 +366,12 @@ qsizetype TextLineLimit()
     return LineLimitValue().load(std::memory_order_relaxed);
 }
 
+void RaiseLineTooLong(const QString &FileName)
+{
+    throw ELineTooLong(Hooks::GetVarFormat(QStringLiteral("TextLineTooLong"),
+                                           {FileName, QString::number(TextLineLimit())}));
+}
+
 void SetTextLineLimit(qsizetype Bytes)
 {
     // A line within one block is never held over: the limit is at least that.
@@ -405,8 +411,7 @@ bool ReadTextLines(QFile &File, TLineCodec Codec, QStringList &Lines)
         if (FirstBreak(Text, n - Skip, From) > LineLimit) {
             Buffer.Trim();
             Lines.clear();
-            throw ELineTooLong(Hooks::GetVarFormat(QStringLiteral("TextLineTooLong"),
-                                                   {File.fileName(), QString::number(LineLimit)}));
+            RaiseLineTooLong(File.fileName());
         }
         if (Got < Block) {
             Ok = Cutter.Cut(Text, n - Skip, true);

@@ -32,6 +32,7 @@ void SetTextLineLimit(qsizetype Bytes);
 
 // A line of the file is longer than TextLineLimit; the message names the file.
 TALLYVOX_DECLARE_EXCEPTION(ELineTooLong, Exception)
+[[noreturn]] void RaiseLineTooLong(const QString &FileName);
 
 // Reads File from its start into Lines (cleared first), cut at CR LF, CR or
 // LF; a final line break gives no empty line. UTF-8 skips a byte-order mark

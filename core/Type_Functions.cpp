@@ -526,6 +526,42 @@ bool WriteAll(QIODevice &File, const QByteArray &Bytes)
     return true;
 }
 
+// The block reader's line limit for a text decoded whole (UTF-16, a code
+// page of several bytes per character): each of its characters took at
+// least BytesPerChar bytes of the file.
+void RefuseLongLines(QStringList &Lines, const QString &FileName, qsizetype BytesPerChar)
+{
+    const qsizetype Limit = TextLineLimit();
+    for (const QString &Line : std::as_const(Lines))
+        if (Line.size() * BytesPerChar > Limit) {
+            Lines.clear();
+            RaiseLineTooLong(FileName);
+        }
+}
+
+// Reads the open file as LoadFromFileUTF8 does; false when a read failed
+// (Lines then hold what came before the failure).
+bool ReadOpenFile(QFile &File, QStringList &Lines)
+{
+    const auto Failed = [&File] { return File.error() != QFileDevice::NoError; };
+    if (ReadTextLines(File, TLineCodec::Utf8, Lines) && !Lines.isEmpty())
+        return !Failed();
+    if (Failed())
+        return false;
+    // Not strict UTF-8 (or no line): the whole file once more, in the
+    // encoding its byte-order mark names, else in the ANSI code page.
+    if (ReadAnsiLines(File, Lines) || Failed())
+        return !Failed();
+    Lines.clear();
+    if (!File.seek(0))
+        return false;
+    const QByteArray Bytes = File.readAll();
+    SetText(Lines, DecodeAnsiOrBom(Bytes));
+    const bool Utf16 = Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF");
+    RefuseLongLines(Lines, File.fileName(), Utf16 ? 2 : 1);
+    return !Failed();
+}
+
 } // namespace
 
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
@@ -535,14 +571,19 @@ bool LoadFromFileUTF8(QStringList &self, const QString &FileName)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    if (!ReadTextLines(file, TLineCodec::Utf8, self) || self.isEmpty()) {
-        // Not strict UTF-8 (or no line): the whole file once more, in the
-        // encoding its byte-order mark names, else in the ANSI code page.
-        if (!ReadAnsiLines(file, self)) {
-            self.clear();
-            if (file.seek(0))
-                SetText(self, DecodeAnsiOrBom(file.readAll()));
-        }
+    ReadOpenFile(file, self);
+    return !self.isEmpty();
+}
+
+bool LoadFromFileOrRaise(QStringList &self, const QString &FileName)
+{
+    self.clear();
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !ReadOpenFile(file, self)) {
+        self.clear();
+        throw EReadError(
+            Hooks::GetVarFormat(QStringLiteral("CantReadFile"),
+                                {QDir::toNativeSeparators(FileName), file.errorString()}));
     }
     return !self.isEmpty();
 }

@@ -78,7 +78,8 @@ TALLYVOX_DECLARE_EXCEPTION(EZDecompressionError, EDecodingError)
 // Raised when a text file cannot be created or written whole.
 TALLYVOX_DECLARE_EXCEPTION(EFCreateError, Exception)
 TALLYVOX_DECLARE_EXCEPTION(EWriteError, Exception)
-// Raised when a stream ends before the bytes a reader needs.
+// Raised when a stream ends before the bytes a reader needs, or when a text
+// file cannot be read.
 TALLYVOX_DECLARE_EXCEPTION(EReadError, Exception)
 
 // ---------------------------------------------------------------------------
@@ -272,6 +273,10 @@ void WriteParam(const QStringList &self, QStringList &SL, const QString &ID);
 // Reads strict UTF-8 first, then the ANSI code page (a byte-order mark choosing
 // its Unicode encoding). False for a missing file or one without lines.
 bool LoadFromFileUTF8(QStringList &self, const QString &FileName);
+// LoadFromFileUTF8 of a file that must be read whole when it is there: one
+// that cannot be opened or read raises EReadError naming the file and the
+// system's reason.
+bool LoadFromFileOrRaise(QStringList &self, const QString &FileName);
 // Replaces the file atomically with the list text preceded by the byte-order
 // mark. False when the folder cannot be created; write errors raise. With
 // OwnerOnly the file gets mode 0600 whatever it had: it holds a secret.

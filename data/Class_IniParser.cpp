@@ -2,6 +2,8 @@
 
 #include "core/Type_Functions.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -276,9 +278,13 @@ QStringList TIniParserFormat::TextLines(const QString &Text)
 
 bool TIniParserFormat::LoadLines(QStringList &Lines, TDataFile &File)
 {
-    if (!File.Exists())
+    // Only a missing file is an empty list. Whatever else stands under the
+    // name and cannot be read (a folder, a file without the right to read
+    // it) is an error: read as empty, the next save would replace the
+    // user's file with nothing.
+    if (!QFileInfo::exists(File.FileName()))
         return false;
-    TStringsTypeHelper::LoadFromFileUTF8(Lines, File.FileName());
+    TStringsTypeHelper::LoadFromFileOrRaise(Lines, File.FileName());
     File.ReadFileCreateTime();
     return true;
 }

@@ -180,6 +180,8 @@ protected:
     // The text of lines as a file holds it: every line ends with CR LF.
     static QString LinesText(const QStringList &Lines);
     static QStringList TextLines(const QString &Text);
+    // False for a missing file; raises EReadError with the file's name and
+    // the system's reason when what is there cannot be read.
     static bool LoadLines(QStringList &Lines, TDataFile &File);
     // Raises with the file's name and the system's reason when it fails.
     void SaveLines(const QStringList &Lines, TDataFile &File, bool Append) const;

@@ -202,6 +202,24 @@ TEST_F(TextLinesFile, ALineOverTheLimitEndsTheRead)
     // The general reader passes it on, without trying the file again as ANSI.
     QStringList Lines;
     EXPECT_THROW(TStringsTypeHelper::LoadFromFileUTF8(Lines, Write("general", Over)), ELineTooLong);
+    // A UTF-16 text is decoded whole, and held to the same limit: two bytes
+    // a character.
+    const auto Utf16 = [](const QByteArray &Latin1) {
+        QByteArray Bytes("\xFF\xFE");
+        for (const char c : Latin1)
+            Bytes.append(c).append('\0');
+        return Bytes;
+    };
+    const QByteArray HalfLimit(Limit / 2, 'x');
+    ASSERT_TRUE(TStringsTypeHelper::LoadFromFileUTF8(
+        Lines, Write("utf16-at-limit", Utf16("a\r\n" + HalfLimit))));
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_EQ(Lines.at(1).size(), Limit / 2);
+    Lines = QStringList{"stale"};
+    EXPECT_THROW(TStringsTypeHelper::LoadFromFileUTF8(
+                     Lines, Write("utf16-over", Utf16("a\r\n" + HalfLimit + "x"))),
+                 ELineTooLong);
+    EXPECT_TRUE(Lines.isEmpty());
 }
 
 // The byte-order mark at the start is no text, nor is a second one right

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <iostream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,30 @@ struct TColorList : TTestList<TColorProp>
             Result << Item->ID();
         return Result;
     }
+};
+
+// The text of one language key for as long as it lives (one at a time):
+// messages are checked with the file and the system's reason where the key
+// places them.
+class TOneText
+{
+public:
+    TOneText(const char *Key, const char *Text)
+    {
+        OneKey = Key;
+        OneText = Text;
+        Hooks::SetTextLookup([](const QString &Asked) {
+            return Asked == QLatin1StringView(OneKey) ? QString::fromUtf8(OneText) : Asked;
+        });
+    }
+    ~TOneText() { Hooks::SetTextLookup(Before); }
+    TOneText(const TOneText &) = delete;
+    TOneText &operator=(const TOneText &) = delete;
+
+private:
+    static inline const char *OneKey = nullptr;
+    static inline const char *OneText = nullptr;
+    const Hooks::TTextLookup Before = Hooks::TextLookup();
 };
 
 } // namespace
@@ -275,6 +301,52 @@ TEST(IniParserList, MissingFileLeavesTheListAsItWas)
     EXPECT_EQ(List.DataFile.FileCreateTime, 0);
 }
 
+// Read as an empty list, a file that is there but cannot be read would be
+// replaced by the next save: it raises with its name and the system's reason.
+TEST(IniParserList, AFileThatCannotBeReadRaisesAndLeavesTheListAsItWas)
+{
+    QTemporaryDir Dir;
+    const QString Folder = Dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    const QString Unreadable = Dir.filePath("unreadable.ini");
+    testutil::WriteBytes(Unreadable, "[Colors]\r\nID=lost\r\n");
+    QFile::setPermissions(Unreadable, QFileDevice::WriteOwner);
+    const struct
+    {
+        QString Name;
+        QString Reason;
+    } Cases[] = {
+        {Folder, "file to open is a directory"},
+        // Opens, but its first read fails (nothing is mapped at address 0):
+        // a read error, whatever the rights of the test.
+        {"/proc/self/mem", "Input/output error"},
+        {Unreadable, "Permission denied"},
+    };
+    const TOneText Lookup("CantReadFile", "Not read: %s (%s)");
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        if (Case.Name == Unreadable && QFile(Unreadable).open(QIODevice::ReadOnly)) {
+            std::cout << "running with rights that ignore file permissions: "
+                         "the unreadable file is read\n";
+            continue;
+        }
+        TColorList List;
+        List.Append("kept");
+        List.DataFile.SetFileName(Case.Name);
+        try {
+            List.Ini.ListLoadFromFile();
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError &Error) {
+            EXPECT_EQ(Error.Message(), "Not read: " + Case.Name + " (" + Case.Reason + ")");
+        }
+        EXPECT_THAT(List.Ids(), ElementsAre("kept"));
+        EXPECT_EQ(List.DataFile.FileCreateTime, 0);
+        // A single object reads its file the same way.
+        TColorProp One;
+        EXPECT_THROW(One.LoadFromFile(Case.Name), EReadError);
+    }
+}
+
 TEST(IniParserList, UnsetFormatIsAskedOfTheListThenRaisedWithTheElementClass)
 {
     QStringList Log;
@@ -381,17 +453,7 @@ TEST(IniParserFiles, FailedSavesAndAppendsAreReported)
     testutil::WriteBytes(Dir.filePath("file"), "x");
     const QString Blocked = Dir.filePath("file/sub/a.ini");
     // The message in the user's language, with the file and the system's reason.
-    struct TLookup
-    {
-        const Hooks::TTextLookup Before = Hooks::TextLookup();
-        TLookup()
-        {
-            Hooks::SetTextLookup([](const QString &Key) {
-                return Key == "CantWriteFile" ? QStringLiteral("Not written: %s (%s)") : Key;
-            });
-        }
-        ~TLookup() { Hooks::SetTextLookup(Before); }
-    } Lookup;
+    const TOneText Lookup("CantWriteFile", "Not written: %s (%s)");
     const QString Expected = "Not written: " + Blocked + " (Not a directory)";
     auto A = ColorItem("a");
     for (const bool Append : {false, true}) {
