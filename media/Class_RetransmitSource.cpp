@@ -130,6 +130,12 @@ bool TRetransmitSource::Read(const QString &AParam, const QString &AValue)
         SetRetransmitType(TRetransmitSourceTypeHelper::FromString(AValue));
         return true;
     }
+    // A line kind this program does not know leaves the kind the type gave:
+    // of no kind, the line would write nothing, and the file written would
+    // read back with the type's own kind.
+    if (TStringTypeHelper::SameText(AParam, QStringLiteral("MixerType")) &&
+        TMixerLineTypeHelper::FromString(AValue) == TMixerLineType::mltNone)
+        return true;
     return TStringTypeHelper::ReadParam(FadeID, KeyFadeID, AParam, AValue) ||
            TStringTypeHelper::ReadParam(StreamURL, KeyStreamURL, AParam, AValue) ||
            FMixerLine->Read(AParam, AValue);

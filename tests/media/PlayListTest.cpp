@@ -228,6 +228,9 @@ TEST_F(PlayListFileTest, OddFilesAreWrittenStablyAndCopiedAlike)
         {"mixer-line-of-a-relay",
          "[Header]\r\nListType=Src\r\n[Retransmit]\r\nTipe=Mixer\r\nMixerType=Mixer\r\n"
          "[Retransmit]\r\nType=Stream\r\n"},
+        // A line kind this program does not know.
+        {"unknown-mixer-line-kind",
+         "[Header]\r\nListType=Src\r\n[Retransmit]\r\nMixerType=Mixe\x8e\xf2\r\n"},
         // A name that merely ends in ".", a control character before it.
         {"path-ending-in-a-dot", QByteArray("\x00\nPath=\x00.", 9)},
         {"path-ending-in-part-of-an-extension", "[Files]\r\nPath=a.t\r\n"},
