@@ -59,7 +59,7 @@ const char *const kPartLists[pPartCount] = {"cellmemos",        "columnmemos",  
                                             "columntotalmemos", "rowtotalmemos", "cornermemos",
                                             "cellheadermemos"};
 
-struct TSpec
+struct TCrossSetup
 {
     QString DataSetName;
     QStringList RowFields;
@@ -135,7 +135,7 @@ TfrxView DefaultMemo(TPart Part)
     return memo;
 }
 
-void ReadMemos(const TfrxXMLItem &Item, TSpec &Spec)
+void ReadMemos(const TfrxXMLItem &Item, TCrossSetup &Setup)
 {
     const auto document = MemosDocument(Item);
     const TfrxXMLItem *root = document ? document->Root() : nullptr;
@@ -145,52 +145,52 @@ void ReadMemos(const TfrxXMLItem &Item, TSpec &Spec)
             TfrxView memo;
             if (TfrxLayoutReader::ReadObject(*list->Items(i), memo) &&
                 memo.Type == TfrxViewType::vtMemo)
-                Spec.Memos[size_t(part)].push_back(memo);
+                Setup.Memos[size_t(part)].push_back(memo);
         }
-        if (Spec.Memos[size_t(part)].empty())
-            Spec.Memos[size_t(part)].push_back(DefaultMemo(TPart(part)));
+        if (Setup.Memos[size_t(part)].empty())
+            Setup.Memos[size_t(part)].push_back(DefaultMemo(TPart(part)));
     }
     if (!root)
         return;
     for (const int number : Numbers(root->FindItem(QStringLiteral("cellfunctions"))))
-        Spec.Functions.push_back(TFunction(std::clamp(number, 0, int(TFunction::cfCount))));
+        Setup.Functions.push_back(TFunction(std::clamp(number, 0, int(TFunction::cfCount))));
     for (const int number : Numbers(root->FindItem(QStringLiteral("rowsort"))))
-        Spec.RowSort.push_back(TSort(std::clamp(number, 0, int(TSort::soNone))));
+        Setup.RowSort.push_back(TSort(std::clamp(number, 0, int(TSort::soNone))));
     for (const int number : Numbers(root->FindItem(QStringLiteral("columnsort"))))
-        Spec.ColumnSort.push_back(TSort(std::clamp(number, 0, int(TSort::soNone))));
+        Setup.ColumnSort.push_back(TSort(std::clamp(number, 0, int(TSort::soNone))));
 }
 
-TSpec ReadSpec(const TfrxXMLItem &Item)
+TCrossSetup ReadSetup(const TfrxXMLItem &Item)
 {
-    TSpec spec;
-    spec.DataSetName = Item.Prop(QStringLiteral("DataSetName"));
-    if (spec.DataSetName.isEmpty())
-        spec.DataSetName = Item.Prop(QStringLiteral("DataSet"));
-    spec.RowFields = Fields(Item, QStringLiteral("RowFields"));
-    spec.ColumnFields = Fields(Item, QStringLiteral("ColumnFields"));
-    spec.CellFields = Fields(Item, QStringLiteral("CellFields"));
+    TCrossSetup setup;
+    setup.DataSetName = Item.Prop(QStringLiteral("DataSetName"));
+    if (setup.DataSetName.isEmpty())
+        setup.DataSetName = Item.Prop(QStringLiteral("DataSet"));
+    setup.RowFields = Fields(Item, QStringLiteral("RowFields"));
+    setup.ColumnFields = Fields(Item, QStringLiteral("ColumnFields"));
+    setup.CellFields = Fields(Item, QStringLiteral("CellFields"));
     const auto flag = [&](const char *Name, bool Default) {
         return ToBool(Item.Prop(QLatin1String(Name)), Default);
     };
-    spec.ShowRowHeader = flag("ShowRowHeader", true);
-    spec.ShowColumnHeader = flag("ShowColumnHeader", true);
-    spec.ShowRowTotal = flag("ShowRowTotal", true);
-    spec.ShowColumnTotal = flag("ShowColumnTotal", true);
-    spec.AutoSize = flag("AutoSize", true);
-    spec.MinWidth = std::clamp(ToNumber(Item.Prop(QStringLiteral("MinWidth")), 0), 0.0, 2000.0);
-    spec.MaxWidth =
-        std::clamp(ToNumber(Item.Prop(QStringLiteral("MaxWidth")), 200), spec.MinWidth, 2000.0);
-    spec.DefHeight = std::clamp(ToNumber(Item.Prop(QStringLiteral("DefHeight")), 0), 0.0, 2000.0);
-    ReadMemos(Item, spec);
+    setup.ShowRowHeader = flag("ShowRowHeader", true);
+    setup.ShowColumnHeader = flag("ShowColumnHeader", true);
+    setup.ShowRowTotal = flag("ShowRowTotal", true);
+    setup.ShowColumnTotal = flag("ShowColumnTotal", true);
+    setup.AutoSize = flag("AutoSize", true);
+    setup.MinWidth = std::clamp(ToNumber(Item.Prop(QStringLiteral("MinWidth")), 0), 0.0, 2000.0);
+    setup.MaxWidth =
+        std::clamp(ToNumber(Item.Prop(QStringLiteral("MaxWidth")), 200), setup.MinWidth, 2000.0);
+    setup.DefHeight = std::clamp(ToNumber(Item.Prop(QStringLiteral("DefHeight")), 0), 0.0, 2000.0);
+    ReadMemos(Item, setup);
     // Functions may also be written by name ("cfSum, cfCount").
     const QStringList names = Item.Prop(QStringLiteral("CellFunctions"))
                                   .split(QRegularExpression("[,;\\s]+"), Qt::SkipEmptyParts);
-    if (spec.Functions.empty())
+    if (setup.Functions.empty())
         for (const QString &name : names)
             for (int f = 0; f <= int(TFunction::cfCount); ++f)
                 if (name.compare(QLatin1String(kFunctionNames[f]), Qt::CaseInsensitive) == 0)
-                    spec.Functions.push_back(TFunction(f));
-    return spec;
+                    setup.Functions.push_back(TFunction(f));
+    return setup;
 }
 
 // The values of one cell field over the records of a cell.
@@ -214,12 +214,12 @@ struct TKey
 class TTable
 {
 public:
-    TTable(const TSpec &Spec, IfrxObjectContext &Context) : FSpec(Spec), FContext(Context) {}
+    TTable(const TCrossSetup &Setup, IfrxObjectContext &Context) : FSetup(Setup), FContext(Context) {}
 
     // False when the data set is missing.
     bool Fill(const QString &Name)
     {
-        TfrxUserDataSet *dataSet = FContext.FindDataSet(FSpec.DataSetName);
+        TfrxUserDataSet *dataSet = FContext.FindDataSet(FSetup.DataSetName);
         if (!dataSet) {
             FContext.NotDrawn(QStringLiteral("TfrxDBCrossView ") + Name);
             return false;
@@ -232,12 +232,12 @@ public:
         if (FCut)
             FContext.Warn(Hooks::GetVarFormat(QStringLiteral("Report.Warning.CrossTabCut"),
                                               {Name, MaxRows, MaxColumns}));
-        RowOrder = Order(Rows, FSpec.RowSort);
-        ColumnOrder = Order(Columns, FSpec.ColumnSort);
+        RowOrder = Order(Rows, FSetup.RowSort);
+        ColumnOrder = Order(Columns, FSetup.ColumnSort);
         return true;
     }
 
-    int CellCount() const { return std::max(1, int(FSpec.CellFields.size())); }
+    int CellCount() const { return std::max(1, int(FSetup.CellFields.size())); }
 
     // The shown value of cell field Cell at a row and column; -1 is the total.
     QVariant Value(int Row, int Column, int Cell) const
@@ -252,7 +252,7 @@ public:
     std::vector<int> ColumnOrder;
 
 private:
-    const TSpec &FSpec;
+    const TCrossSetup &FSetup;
     IfrxObjectContext &FContext;
     QHash<QString, int> FRowOf;
     QHash<QString, int> FColumnOf;
@@ -261,9 +261,9 @@ private:
 
     TFunction Function(int Cell) const
     {
-        if (FSpec.CellFields.isEmpty())
+        if (FSetup.CellFields.isEmpty())
             return TFunction::cfCount;
-        return size_t(Cell) < FSpec.Functions.size() ? FSpec.Functions[size_t(Cell)]
+        return size_t(Cell) < FSetup.Functions.size() ? FSetup.Functions[size_t(Cell)]
                                                      : TFunction::cfSum;
     }
 
@@ -301,13 +301,13 @@ private:
 
     void Add(TfrxUserDataSet &DataSet)
     {
-        const int row = Find(Rows, FRowOf, KeyOf(DataSet, FSpec.RowFields), MaxRows);
-        const int column = Find(Columns, FColumnOf, KeyOf(DataSet, FSpec.ColumnFields), MaxColumns);
+        const int row = Find(Rows, FRowOf, KeyOf(DataSet, FSetup.RowFields), MaxRows);
+        const int column = Find(Columns, FColumnOf, KeyOf(DataSet, FSetup.ColumnFields), MaxColumns);
         if (row < 0 || column < 0)
             return;
         for (int cell = 0; cell < CellCount() && cell < 64; ++cell) {
             const QVariant value =
-                FSpec.CellFields.isEmpty() ? QVariant(1) : DataSet.Value(FSpec.CellFields[cell]);
+                FSetup.CellFields.isEmpty() ? QVariant(1) : DataSet.Value(FSetup.CellFields[cell]);
             for (const auto &[r, c] : {std::pair{row, column}, {row, -1}, {-1, column}, {-1, -1}})
                 Accumulate(FCells[Index(r, c, cell)], value);
         }
@@ -395,16 +395,16 @@ class TCrossCode : public TfrxObjectCode
 {
 public:
     TCrossCode(const TfrxView &View, IfrxObjectContext &Context)
-        : FName(View.Name), FSpec(ReadSpec(*View.Source))
+        : FName(View.Name), FSetup(ReadSetup(*View.Source))
     {
         for (int part = 0; part < pPartCount; ++part)
-            for (const TfrxView &memo : FSpec.Memos[size_t(part)])
+            for (const TfrxView &memo : FSetup.Memos[size_t(part)])
                 FStyles[part].push_back(Context.MemoStyle(memo));
         // The totals column's header stands centred over its cells.
-        TfrxView header = FSpec.Memos[pColumnTotal].front();
+        TfrxView header = FSetup.Memos[pColumnTotal].front();
         header.HAlign = TfrxHAlign::haCenter;
         FTotalHeader = Context.MemoStyle(header);
-        FTotal = FSpec.Memos[pColumnTotal].front().Text.trimmed();
+        FTotal = FSetup.Memos[pColumnTotal].front().Text.trimmed();
         if (FTotal.isEmpty())
             FTotal = Hooks::GetVar(QStringLiteral("Report.CrossTab.Total"));
     }
@@ -414,8 +414,8 @@ public:
     std::vector<std::vector<TfrxObjectStrip>> Flow(IfrxObjectContext &Context,
                                                    double Width) override
     {
-        TTable table(FSpec, Context);
-        if (FSpec.DataSetName.isEmpty()) {
+        TTable table(FSetup, Context);
+        if (FSetup.DataSetName.isEmpty()) {
             // A cross-tab without data set is filled by the layout's script.
             Context.NotDrawn(QStringLiteral("TfrxCrossView ") + FName);
             return {};
@@ -446,7 +446,7 @@ public:
 
 private:
     QString FName;
-    TSpec FSpec;
+    TCrossSetup FSetup;
     std::vector<int> FStyles[pPartCount];
     QString FTotal;
     int FTotalHeader = -1;
@@ -465,7 +465,7 @@ private:
 
     const TfrxView &MemoOf(TPart Part, int Index = 0) const
     {
-        const std::vector<TfrxView> &memos = FSpec.Memos[Part];
+        const std::vector<TfrxView> &memos = FSetup.Memos[Part];
         return memos[size_t(std::clamp(Index, 0, int(memos.size()) - 1))];
     }
 
@@ -496,9 +496,9 @@ private:
 
     double Fit(double Width, TPart Part, int Index = 0) const
     {
-        if (!FSpec.AutoSize)
+        if (!FSetup.AutoSize)
             return std::max(1.0, MemoOf(Part, Index).Bounds.width());
-        return std::clamp(Width, std::max(FSpec.MinWidth, 8.0), std::max(FSpec.MaxWidth, 8.0));
+        return std::clamp(Width, std::max(FSetup.MinWidth, 8.0), std::max(FSetup.MaxWidth, 8.0));
     }
 
     void Measure()
@@ -506,17 +506,17 @@ private:
         const TTable &table = *FTable;
         FHeaders.clear();
         FData.clear();
-        const int levels = FSpec.ShowRowHeader ? int(FSpec.RowFields.size()) : 0;
+        const int levels = FSetup.ShowRowHeader ? int(FSetup.RowFields.size()) : 0;
         for (int level = 0; level < levels; ++level) {
-            double width = TextWidth(pCorner, FSpec.RowFields[level]);
+            double width = TextWidth(pCorner, FSetup.RowFields[level]);
             for (const TKey &row : table.Rows)
                 width = std::max(width, TextWidth(pRow, row.Texts.value(level)));
-            if (level == 0 && FSpec.ShowRowTotal)
+            if (level == 0 && FSetup.ShowRowTotal)
                 width = std::max(width, TextWidth(pRowTotal, FTotal));
             FHeaders.push_back({-1, level, Fit(width, pRow)});
         }
         std::vector<int> columns = table.ColumnOrder;
-        if (FSpec.ShowColumnTotal)
+        if (FSetup.ShowColumnTotal)
             columns.push_back(-1);
         for (const int column : columns)
             for (int cell = 0; cell < table.CellCount(); ++cell) {
@@ -524,23 +524,23 @@ private:
                 const TPart header = column < 0 ? pColumnTotal : pColumn;
                 const TPart part = column < 0 ? pColumnTotal : pCell;
                 double width = 0;
-                for (int level = 0; level < int(FSpec.ColumnFields.size()); ++level)
+                for (int level = 0; level < int(FSetup.ColumnFields.size()); ++level)
                     if (table.CellCount() == 1)
                         width = std::max(width, TextWidth(header, ColumnText(column, level)));
                 if (table.CellCount() > 1)
-                    width = std::max(width, TextWidth(pCellHeader, FSpec.CellFields[cell]));
+                    width = std::max(width, TextWidth(pCellHeader, FSetup.CellFields[cell]));
                 for (const int row : table.RowOrder)
                     width = std::max(width, TextWidth(part, CellText(row, column, cell), cell));
-                if (FSpec.ShowRowTotal)
+                if (FSetup.ShowRowTotal)
                     width =
                         std::max(width, TextWidth(pColumnTotal, CellText(-1, column, cell), cell));
                 FData.push_back({column, cell, Fit(width, pCell, cell)});
             }
         const TfrxDrawStyle &cell = FContext->Style(StyleOf(pCell));
-        FRowHeight = FSpec.AutoSize
+        FRowHeight = FSetup.AutoSize
                          ? std::ceil(QFontMetricsF(cell.Font).height() + 2 * cell.GapY + 2)
                          : MemoOf(pCell).Bounds.height();
-        FRowHeight = std::max({FRowHeight, FSpec.DefHeight, 4.0});
+        FRowHeight = std::max({FRowHeight, FSetup.DefHeight, 4.0});
     }
 
     double HeaderWidth() const
@@ -575,7 +575,7 @@ private:
     {
         TfrxObjectStrip strip;
         strip.Repeat = true;
-        const int levels = FSpec.ShowColumnHeader ? int(FSpec.ColumnFields.size()) : 0;
+        const int levels = FSetup.ShowColumnHeader ? int(FSetup.ColumnFields.size()) : 0;
         const int lines = levels + (FTable->CellCount() > 1 ? 1 : 0);
         strip.Height = lines * FRowHeight;
         if (lines == 0)
@@ -583,7 +583,7 @@ private:
         double x = 0;
         for (const TGridColumn &header : FHeaders) {
             Cell(strip, StyleOf(pCorner), QRectF(x, 0, header.Width, strip.Height),
-                 FSpec.RowFields.value(header.Cell));
+                 FSetup.RowFields.value(header.Cell));
             x += header.Width;
         }
         for (int level = 0; level < levels; ++level) {
@@ -612,7 +612,7 @@ private:
             for (size_t i = First; i < Last; ++i) {
                 Cell(strip, StyleOf(pCellHeader, FData[i].Cell),
                      QRectF(left, levels * FRowHeight, FData[i].Width, FRowHeight),
-                     FSpec.CellFields[FData[i].Cell]);
+                     FSetup.CellFields[FData[i].Cell]);
                 left += FData[i].Width;
             }
         }
@@ -667,7 +667,7 @@ private:
             strips.push_back(std::move(header));
         for (const int row : FTable->RowOrder)
             strips.push_back(RowStrip(row, First, Last));
-        if (FSpec.ShowRowTotal)
+        if (FSetup.ShowRowTotal)
             strips.push_back(RowStrip(-1, First, Last));
         return strips;
     }

@@ -287,7 +287,7 @@ namespace {
 // ('L', 'R', 'C'), initial visibility ('y', 'n', 'E' only in mctHistoryError)
 // and the sets that have the row ('*' all, 'N' all but embedded, 'P' play and
 // history, 'S' statistics, 'V' view and play, 'H' history).
-struct TSpecRow
+struct TColumnCase
 {
     int Tag;
     int Width;
@@ -296,9 +296,9 @@ struct TSpecRow
     char Only;
 };
 
-std::vector<TSpecRow> SpecRows()
+std::vector<TColumnCase> ColumnCases()
 {
-    std::vector<TSpecRow> rows = {
+    std::vector<TColumnCase> rows = {
         {0, 75, 'R', 'y', 'N'},    {127, 30, 'C', 'y', '*'},  {1, 30, 'C', 'y', 'P'},
         {3, 30, 'C', 'y', '*'},    {4, 50, 'C', 'y', 'S'},    {2, 30, 'L', 'y', '*'},
         {101, 200, 'L', 'y', '*'}, {104, 80, 'R', 'n', '*'},  {113, 80, 'R', 'y', '*'},
@@ -360,18 +360,18 @@ char AlignChar(TAlignment Align)
 TEST_F(MediaColumns, ColumnSetsOfEveryTypeFollowTheTable)
 {
     using enum TMediaColumnsType;
-    EXPECT_EQ(SpecRows().size(), 76u);
+    EXPECT_EQ(ColumnCases().size(), 76u);
     for (TMediaColumnsType type :
          {mctView, mctPlay, mctEmbedded, mctHistory, mctHistoryError, mctHistoryStat}) {
         SCOPED_TRACE(static_cast<int>(type));
-        std::vector<TSpecRow> expected;
-        for (const TSpecRow &row : SpecRows())
+        std::vector<TColumnCase> expected;
+        for (const TColumnCase &row : ColumnCases())
             if (RowBelongs(row.Only, type))
                 expected.push_back(row);
         const std::vector<TMediaColumnDef> actual = TMediaColumns::ColumnSet(type);
         ASSERT_EQ(actual.size(), expected.size());
         for (std::size_t i = 0; i < actual.size(); ++i) {
-            const TSpecRow &e = expected[i];
+            const TColumnCase &e = expected[i];
             const bool visible = e.Visible == 'y' || (e.Visible == 'E' && type == mctHistoryError);
             EXPECT_EQ(actual[i].Tag, e.Tag) << "row " << i;
             EXPECT_EQ(actual[i].Width, e.Width) << "tag " << e.Tag;
