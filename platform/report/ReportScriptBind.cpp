@@ -7,6 +7,8 @@
 #include "platform/report/ReportScriptImpl.h"
 #include "platform/report/XMLDocument.h"
 
+#include <optional>
+
 namespace {
 
 [[noreturn]] void Fail(int Line, const QString &Key, const QVariantList &Args = {})
@@ -20,42 +22,24 @@ struct TNamedValue
     qint64 Value;
 };
 
-// Colours, and the ordinals of font styles and frame sides (members of sets).
-const TNamedValue kConstants[] = {{"clBlack", clBlack},
-                                  {"clMaroon", clMaroon},
-                                  {"clGreen", clGreen},
-                                  {"clOlive", clOlive},
-                                  {"clNavy", clNavy},
-                                  {"clPurple", clPurple},
-                                  {"clTeal", clTeal},
-                                  {"clGray", clGray},
-                                  {"clSilver", clSilver},
-                                  {"clRed", clRed},
-                                  {"clLime", clLime},
-                                  {"clYellow", clYellow},
-                                  {"clBlue", clBlue},
-                                  {"clFuchsia", clFuchsia},
-                                  {"clAqua", clAqua},
-                                  {"clLtGray", clLtGray},
-                                  {"clDkGray", clDkGray},
-                                  {"clWhite", clWhite},
-                                  {"clMoneyGreen", clMoneyGreen},
-                                  {"clSkyBlue", clSkyBlue},
-                                  {"clCream", clCream},
-                                  {"clMedGray", clMedGray},
-                                  {"clNone", clNone},
-                                  {"clDefault", clDefault},
-                                  {"clBtnFace", qint64(clBtnFace)},
-                                  {"clWindow", qint64(clWindow)},
-                                  {"clWindowText", qint64(clWindowText)},
-                                  {"fsBold", 0},
-                                  {"fsItalic", 1},
-                                  {"fsUnderline", 2},
-                                  {"fsStrikeOut", 3},
-                                  {"ftLeft", 0},
-                                  {"ftRight", 1},
-                                  {"ftTop", 2},
-                                  {"ftBottom", 3}};
+// Beside the named colours of the colour texts: two older colour names, and
+// the ordinals of font styles and frame sides (members of sets).
+const TNamedValue kConstants[] = {
+    {"clLtGray", clLtGray}, {"clDkGray", clDkGray}, {"fsBold", 0}, {"fsItalic", 1},
+    {"fsUnderline", 2},     {"fsStrikeOut", 3},     {"ftLeft", 0}, {"ftRight", 1},
+    {"ftTop", 2},           {"ftBottom", 3}};
+
+// The value of a constant's lower-case name.
+std::optional<qint64> NamedConstant(const QString &Key)
+{
+    for (const TColorConstant &colour : ColorConstants())
+        if (Key == QLatin1String(colour.Name).toString().toLower())
+            return qint64(colour.Value);
+    for (const TNamedValue &constant : kConstants)
+        if (Key == QLatin1String(constant.Name).toString().toLower())
+            return constant.Value;
+    return std::nullopt;
+}
 
 struct TPropertyName
 {
@@ -298,11 +282,10 @@ private:
     // A constant or an object named without arguments.
     bool Value(TfrxSxExpr &Expr, const QString &Key)
     {
-        for (const TNamedValue &constant : kConstants)
-            if (Key == QLatin1String(constant.Name).toString().toLower()) {
-                Constant(Expr, constant.Value);
-                return true;
-            }
+        if (const std::optional<qint64> constant = NamedConstant(Key)) {
+            Constant(Expr, *constant);
+            return true;
+        }
         if (Key == u"true" || Key == u"false") {
             Constant(Expr, Key == u"true");
             return true;
