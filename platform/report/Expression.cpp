@@ -244,20 +244,8 @@ private:
     std::unique_ptr<TfrxExprNode> Number()
     {
         const qsizetype start = FPos;
-        while (Peek().isDigit())
-            ++FPos;
         bool real = false;
-        if (Peek() == u'.' && Peek(1).isDigit()) {
-            real = true;
-            for (++FPos; Peek().isDigit();)
-                ++FPos;
-        }
-        if ((Peek() == u'e' || Peek() == u'E') &&
-            (Peek(1).isDigit() || ((Peek(1) == u'+' || Peek(1) == u'-') && Peek(2).isDigit()))) {
-            real = true;
-            for (FPos += 2; Peek().isDigit();)
-                ++FPos;
-        }
+        FPos = TfrxExpression::DecimalNumberEnd(FText, FPos, real);
         const QStringView text = QStringView(FText).mid(start, FPos - start);
         bool ok = false;
         if (!real) {
@@ -707,6 +695,28 @@ bool ToBoolean(const QVariant &Value)
                text.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
     }
     return Value.toBool();
+}
+
+qsizetype DecimalNumberEnd(QStringView Text, qsizetype From, bool &Real)
+{
+    const auto at = [&](qsizetype Pos) { return Pos < Text.size() ? Text.at(Pos) : QChar(); };
+    qsizetype pos = From;
+    while (at(pos).isDigit())
+        ++pos;
+    Real = false;
+    if (at(pos) == u'.' && at(pos + 1).isDigit()) {
+        Real = true;
+        for (++pos; at(pos).isDigit();)
+            ++pos;
+    }
+    const QChar sign = at(pos + 1);
+    if ((at(pos) == u'e' || at(pos) == u'E') &&
+        (sign.isDigit() || ((sign == u'+' || sign == u'-') && at(pos + 2).isDigit()))) {
+        Real = true;
+        for (pos += 2; at(pos).isDigit();)
+            ++pos;
+    }
+    return pos;
 }
 
 } // namespace TfrxExpression

@@ -111,6 +111,10 @@ QVariant Operate(TfrxExprOp Op, const QVariant &Left, const QVariant &Right,
 // a whole number; raise EExpressionError for anything else.
 double NumberOf(const QVariant &Value, const TFormatSettings &Settings);
 qint64 WholeOf(const QVariant &Value, const TFormatSettings &Settings);
+// Where the decimal number written at From ends (digits, then a fraction,
+// then an exponent, each only when a digit follows), and whether it had a
+// fraction or an exponent; scripts write their numbers as expressions do.
+qsizetype DecimalNumberEnd(QStringView Text, qsizetype From, bool &Real);
 
 } // namespace TfrxExpression
 

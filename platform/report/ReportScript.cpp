@@ -1,6 +1,7 @@
 #include "platform/report/ReportScript.h"
 
 #include "core/Hooks.h"
+#include "platform/report/Expression.h"
 
 #include <cmath>
 
@@ -171,20 +172,8 @@ private:
                      {FText.mid(start, FPos - start)});
             return qint64(value);
         }
-        while (Peek().isDigit())
-            ++FPos;
         bool real = false;
-        if (Peek() == u'.' && Peek(1).isDigit()) {
-            real = true;
-            for (++FPos; Peek().isDigit();)
-                ++FPos;
-        }
-        if ((Peek() == u'e' || Peek() == u'E') &&
-            (Peek(1).isDigit() || ((Peek(1) == u'+' || Peek(1) == u'-') && Peek(2).isDigit()))) {
-            real = true;
-            for (FPos += 2; Peek().isDigit();)
-                ++FPos;
-        }
+        FPos = TfrxExpression::DecimalNumberEnd(FText, FPos, real);
         const QStringView text = QStringView(FText).mid(start, FPos - start);
         if (!real) {
             const qlonglong whole = text.toLongLong(&ok);
